@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Runs every test: the native build (portable code, fakes, sanitizers) and the
+# windows build under wine (real registry, files, services and windows).
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+
+ensure_packages
+
+status=0
+native_summary=""
+windows_summary=""
+
+build_native -DZAMBER_WERROR=ON -DZAMBER_SANITIZE=ON
+log "Native tests"
+if ! (cd "$BUILD_NATIVE" && ctest --output-on-failure -j "$JOBS" | tee "$BUILD_NATIVE/ctest.log"); then
+    status=1
+fi
+native_summary="$(grep -E 'tests passed|tests failed' "$BUILD_NATIVE/ctest.log" | tail -1 || true)"
+
+PREFIX_DIR="$(mktemp -d /tmp/zamber-wine.XXXXXX)"
+cleanup() {
+    wineserver -k >/dev/null 2>&1 || true
+    stop_display
+    rm -rf "$PREFIX_DIR"
+}
+trap cleanup EXIT
+make_wineprefix "$PREFIX_DIR"
+ensure_display
+
+build_windows -DZAMBER_WERROR=ON
+log "Windows tests under wine (prefix $WINEPREFIX, display $DISPLAY)"
+if ! (cd "$BUILD_WINDOWS" && ctest --output-on-failure | tee "$BUILD_WINDOWS/ctest.log"); then
+    status=1
+fi
+windows_summary="$(grep -E 'tests passed|tests failed' "$BUILD_WINDOWS/ctest.log" | tail -1 || true)"
+
+log "Summary"
+echo "native:  $native_summary"
+echo "windows: $windows_summary"
+exit $status

@@ -1,0 +1,26 @@
+// Seam: the few file operations the programs need.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zamber::platform {
+
+class Files {
+public:
+    virtual ~Files() = default;
+
+    // The folder that holds the running program file, without a trailing separator.
+    virtual std::string ProgramFolder() = 0;
+    // True for an existing file (not a folder).
+    virtual bool FileExists(std::string_view path) = 0;
+    virtual bool RemoveFile(std::string_view path) = 0;
+    // The whole file, converted from the ANSI code page to UTF-8; nothing when it cannot be read.
+    virtual std::optional<std::string> ReadAllText(std::string_view path) = 0;
+    // Opens the file for appending (creating it), writes the text in the ANSI
+    // code page followed by CR LF, and closes it. False when that fails.
+    virtual bool AppendLine(std::string_view path, std::string_view line) = 0;
+};
+
+}  // namespace zamber::platform

@@ -1,0 +1,17 @@
+// File operations through the Win32 file functions.
+#pragma once
+
+#include "platform/Files.h"
+
+namespace zamber::platform {
+
+class Win32Files : public Files {
+public:
+    std::string ProgramFolder() override;
+    bool FileExists(std::string_view path) override;
+    bool RemoveFile(std::string_view path) override;
+    std::optional<std::string> ReadAllText(std::string_view path) override;
+    bool AppendLine(std::string_view path, std::string_view line) override;
+};
+
+}  // namespace zamber::platform

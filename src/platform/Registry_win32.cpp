@@ -1,0 +1,83 @@
+#include "platform/Registry_win32.h"
+
+#include <vector>
+
+#include "platform/Win32Util.h"
+
+namespace zamber::platform {
+
+namespace {
+
+HKEY RootHandle(RootKey root) {
+    switch (root) {
+        case RootKey::CurrentUser: return HKEY_CURRENT_USER;
+        case RootKey::LocalMachine: return HKEY_LOCAL_MACHINE;
+        case RootKey::Users: return HKEY_USERS;
+        case RootKey::CurrentConfig: return HKEY_CURRENT_CONFIG;
+        case RootKey::DynData: return HKEY_DYN_DATA;
+        case RootKey::None: break;
+    }
+    return nullptr;
+}
+
+// Access for creating a key: query, set, create subkey, enumerate, notify, create link.
+constexpr REGSAM kCreateAccess = 0x3F;
+
+}  // namespace
+
+std::optional<std::string> Win32Registry::QueryString(RootKey root, std::string_view subKey,
+                                                      std::string_view valueName) {
+    const HKEY rootKey = RootHandle(root);
+    if (rootKey == nullptr) return std::nullopt;
+    win32::UniqueHKey key;
+    if (::RegOpenKeyExW(rootKey, win32::Widen(subKey).c_str(), 0, KEY_QUERY_VALUE, key.put()) != ERROR_SUCCESS) {
+        return std::nullopt;
+    }
+    const std::wstring name = win32::Widen(valueName);
+    // Ask for the size, then read; repeat if the value grew in between.
+    std::vector<BYTE> buf(256);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        DWORD size = static_cast<DWORD>(buf.size());
+        const LONG rc = ::RegQueryValueExW(key.get(), name.c_str(), nullptr, nullptr, buf.data(), &size);
+        if (rc == ERROR_MORE_DATA) {
+            buf.assign(size + sizeof(wchar_t), 0);
+            continue;
+        }
+        if (rc != ERROR_SUCCESS) return std::nullopt;
+        std::wstring_view wide(reinterpret_cast<const wchar_t*>(buf.data()), size / sizeof(wchar_t));
+        const auto nul = wide.find(L'\0');
+        if (nul != std::wstring_view::npos) wide = wide.substr(0, nul);
+        return win32::Narrow(wide);
+    }
+    return std::nullopt;
+}
+
+bool Win32Registry::SetString(RootKey root, std::string_view subKey, std::string_view valueName,
+                              std::string_view value) {
+    const HKEY rootKey = RootHandle(root);
+    if (rootKey == nullptr) return false;
+    win32::UniqueHKey key;
+    if (::RegCreateKeyExW(rootKey, win32::Widen(subKey).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, kCreateAccess,
+                          nullptr, key.put(), nullptr) != ERROR_SUCCESS) {
+        return false;
+    }
+    const std::wstring data = win32::Widen(value);
+    const auto bytes = static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t));
+    return ::RegSetValueExW(key.get(), win32::Widen(valueName).c_str(), 0, REG_SZ,
+                            reinterpret_cast<const BYTE*>(data.c_str()), bytes) == ERROR_SUCCESS;
+}
+
+bool Win32Registry::DeleteKey(RootKey root, std::string_view subKey) {
+    const HKEY rootKey = RootHandle(root);
+    if (rootKey == nullptr || subKey.empty()) return false;
+    return ::RegDeleteKeyW(rootKey, win32::Widen(subKey).c_str()) == ERROR_SUCCESS;
+}
+
+bool Win32Registry::KeyExists(RootKey root, std::string_view subKey) {
+    const HKEY rootKey = RootHandle(root);
+    if (rootKey == nullptr) return false;
+    win32::UniqueHKey key;
+    return ::RegOpenKeyExW(rootKey, win32::Widen(subKey).c_str(), 0, KEY_QUERY_VALUE, key.put()) == ERROR_SUCCESS;
+}
+
+}  // namespace zamber::platform

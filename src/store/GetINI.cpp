@@ -1,0 +1,28 @@
+#include "store/GetINI.h"
+
+#include "store/INI_File.h"
+
+namespace zamber::GetINI {
+
+std::string OptionsFilePath(platform::Files& files) { return files.ProgramFolder() + "\\Options.ini"; }
+
+Options GetOptions(platform::Files& files, platform::ProfileFile& profile) {
+    Options options;
+    const std::string path = OptionsFilePath(files);
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        options[i] = INI_File::ReadINI(profile, path, kOptionKeys[i].section, kOptionKeys[i].key);
+    }
+    return options;
+}
+
+std::string ReadOption(platform::Files& files, platform::ProfileFile& profile, OptionIndex index) {
+    const auto& k = kOptionKeys[static_cast<std::size_t>(index)];
+    return INI_File::ReadINI(profile, OptionsFilePath(files), k.section, k.key);
+}
+
+void WriteOption(platform::Files& files, platform::ProfileFile& profile, OptionIndex index, std::string_view value) {
+    const auto& k = kOptionKeys[static_cast<std::size_t>(index)];
+    INI_File::WriteINI(profile, OptionsFilePath(files), k.section, k.key, value);
+}
+
+}  // namespace zamber::GetINI

@@ -1,0 +1,70 @@
+#include "store/M_Registry.h"
+
+#include <algorithm>
+
+namespace zamber::M_Registry {
+
+using platform::RootKey;
+
+RootKey GetHiveHandle(std::string_view hiveName) {
+    if (hiveName == "HKEY_CURRENT_USER") return RootKey::CurrentUser;
+    if (hiveName == "HKEY_LOCAL_MACHINE") return RootKey::LocalMachine;
+    if (hiveName == "HKEY_USERS") return RootKey::Users;
+    if (hiveName == "HKEY_CURRENT_CONFIG") return RootKey::CurrentConfig;
+    if (hiveName == "HKEY_DYN_DATA") return RootKey::DynData;
+    return RootKey::None;
+}
+
+void SplitRegPath(std::string& fullKeyPath, std::string& hiveName, std::string& subKeyPath) {
+    std::erase(fullKeyPath, '\r');
+    std::erase(fullKeyPath, '\n');
+    const auto pos = fullKeyPath.find('\\');
+    if (pos == std::string::npos) {
+        hiveName = fullKeyPath;
+        subKeyPath.clear();
+    } else {
+        hiveName = fullKeyPath.substr(0, pos);
+        subKeyPath = fullKeyPath.substr(pos + 1);
+    }
+}
+
+namespace {
+
+struct Target {
+    RootKey root;
+    std::string subKey;
+};
+
+Target Resolve(std::string& fullKeyPath) {
+    std::string hive;
+    std::string subKey;
+    SplitRegPath(fullKeyPath, hive, subKey);
+    return {GetHiveHandle(hive), std::move(subKey)};
+}
+
+}  // namespace
+
+std::string GetRegValue(platform::Registry& reg, std::string fullKeyPath, std::string_view valueName,
+                        std::string_view defaultValue) {
+    const Target t = Resolve(fullKeyPath);
+    if (t.root == RootKey::None) return std::string(defaultValue);
+    // Values of any length are read whole.
+    auto value = reg.QueryString(t.root, t.subKey, valueName);
+    return value ? std::move(*value) : std::string(defaultValue);
+}
+
+void SetRegValue(platform::Registry& reg, std::string fullKeyPath, std::string_view valueName,
+                 std::string_view value) {
+    const Target t = Resolve(fullKeyPath);
+    if (t.root == RootKey::None) return;
+    reg.SetString(t.root, t.subKey, valueName, value);
+}
+
+void DeleteRegKey(platform::Registry& reg, std::string fullKeyPath, std::string_view name) {
+    if (name.empty()) return;
+    const Target t = Resolve(fullKeyPath);
+    if (t.root == RootKey::None) return;
+    reg.DeleteKey(t.root, t.subKey);
+}
+
+}  // namespace zamber::M_Registry

@@ -1,0 +1,25 @@
+// Registry access by full key path ("HKEY_LOCAL_MACHINE\Software\..."); every
+// value is text. Never raises and never reports: a failed read gives the
+// caller's default, a failed write or delete is dropped.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/Registry.h"
+
+namespace zamber::M_Registry {
+
+std::string GetRegValue(platform::Registry& reg, std::string fullKeyPath, std::string_view valueName,
+                        std::string_view defaultValue);
+void SetRegValue(platform::Registry& reg, std::string fullKeyPath, std::string_view valueName,
+                 std::string_view value);
+// Deletes the key the path names, with its values; nothing when name is empty.
+void DeleteRegKey(platform::Registry& reg, std::string fullKeyPath, std::string_view name);
+
+// Exact, case-sensitive lookup of the five hive names.
+platform::RootKey GetHiveHandle(std::string_view hiveName);
+// Removes CR and LF from the path (in place), then splits at the first backslash.
+void SplitRegPath(std::string& fullKeyPath, std::string& hiveName, std::string& subKeyPath);
+
+}  // namespace zamber::M_Registry

@@ -1,0 +1,28 @@
+// What a contract suite runs against: the fakes natively, the Win32
+// implementations under wine.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/Clock.h"
+#include "platform/Files.h"
+#include "platform/ProfileFile.h"
+#include "platform/Registry.h"
+
+namespace zamber::contract {
+
+std::unique_ptr<platform::Registry> MakeRegistry();
+// Files and INI access over the same file system.
+struct FileBackends {
+    std::unique_ptr<platform::Files> files;
+    std::unique_ptr<platform::ProfileFile> profile;
+};
+FileBackends MakeFileBackends();
+std::unique_ptr<platform::Clock> MakeClock();
+// An existing, writable folder for files the tests create (without a trailing separator).
+std::string ScratchFolder();
+// A key below HKEY_CURRENT_USER that no other test run uses.
+std::string ScratchKey();
+
+}  // namespace zamber::contract

@@ -1,0 +1,21 @@
+#include "contract/Backend.h"
+
+#include "fakes/FakeClock.h"
+#include "fakes/FakeFiles.h"
+#include "fakes/FakeProfileFile.h"
+#include "fakes/FakeRegistry.h"
+
+namespace zamber::contract {
+
+std::unique_ptr<platform::Registry> MakeRegistry() { return std::make_unique<fakes::FakeRegistry>(); }
+FileBackends MakeFileBackends() {
+    auto files = std::make_unique<fakes::FakeFiles>("C:\\Zamber");
+    files->AddFolder(ScratchFolder());
+    auto profile = std::make_unique<fakes::FakeProfileFile>(*files);
+    return {std::move(files), std::move(profile)};
+}
+std::unique_ptr<platform::Clock> MakeClock() { return std::make_unique<fakes::FakeClock>(); }
+std::string ScratchFolder() { return "C:\\Scratch"; }
+std::string ScratchKey() { return "Software\\ZamberContract\\Run"; }
+
+}  // namespace zamber::contract

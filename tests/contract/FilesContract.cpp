@@ -1,0 +1,75 @@
+// The file seam: what the fake must share with the Win32 file functions.
+#include <gtest/gtest.h>
+
+#include "contract/Backend.h"
+
+namespace zamber::contract {
+namespace {
+
+class FilesContract : public ::testing::Test {
+protected:
+    void TearDown() override { files_->RemoveFile(path_); }
+    FileBackends backends_ = MakeFileBackends();
+    platform::Files* files_ = backends_.files.get();
+    std::string path_ = ScratchFolder() + "\\" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
+};
+
+TEST_F(FilesContract, ProgramFolderHasNoTrailingSeparator) {
+    const std::string folder = files_->ProgramFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_NE(folder.back(), '\\');
+    EXPECT_NE(folder.back(), '/');
+}
+
+TEST_F(FilesContract, AppendCreatesTheFileAndAddsLinesInOrder) {
+    EXPECT_FALSE(files_->FileExists(path_));
+    EXPECT_EQ(files_->ReadAllText(path_), std::nullopt);
+    ASSERT_TRUE(files_->AppendLine(path_, "[1] ... Task: <A> wurde ausgeführt."));
+    ASSERT_TRUE(files_->AppendLine(path_, ""));
+    ASSERT_TRUE(files_->AppendLine(path_, "zwei"));
+    EXPECT_TRUE(files_->FileExists(path_));
+    EXPECT_EQ(files_->ReadAllText(path_), "[1] ... Task: <A> wurde ausgeführt.\r\n\r\nzwei\r\n");
+}
+
+TEST_F(FilesContract, RemoveDeletesOnlyExistingFiles) {
+    EXPECT_FALSE(files_->RemoveFile(path_));
+    ASSERT_TRUE(files_->AppendLine(path_, "x"));
+    EXPECT_TRUE(files_->RemoveFile(path_));
+    EXPECT_FALSE(files_->FileExists(path_));
+    // The next append starts a new file.
+    ASSERT_TRUE(files_->AppendLine(path_, "y"));
+    EXPECT_EQ(files_->ReadAllText(path_), "y\r\n");
+}
+
+TEST_F(FilesContract, FoldersAreNotFilesAndMissingFoldersCannotBeWritten) {
+    EXPECT_FALSE(files_->FileExists(ScratchFolder()));
+    const std::string inMissing = ScratchFolder() + "\\no such folder\\log.txt";
+    EXPECT_FALSE(files_->AppendLine(inMissing, "x"));
+    EXPECT_FALSE(files_->FileExists(inMissing));
+}
+
+TEST(ClockContract, NowIsAValidLocalTime) {
+    auto clock = MakeClock();
+    const dates::DateParts p = clock->LocalNow();
+    EXPECT_GE(p.year, 2000);
+    EXPECT_TRUE(p.month >= 1 && p.month <= 12);
+    EXPECT_TRUE(p.day >= 1 && p.day <= 31);
+    EXPECT_TRUE(p.hour >= 0 && p.hour <= 23);
+    EXPECT_TRUE(p.minute >= 0 && p.minute <= 59);
+    EXPECT_TRUE(p.second >= 0 && p.second <= 59);
+    EXPECT_TRUE(p.millisecond >= 0 && p.millisecond <= 999);
+}
+
+TEST(ClockContract, GeneralDateLeavesOutMidnight) {
+    auto clock = MakeClock();
+    const std::string midnight = clock->FormatGeneralDate(dates::FromParts(2002, 12, 11));
+    const std::string evening = clock->FormatGeneralDate(dates::FromParts(2002, 12, 11, 17, 18, 5));
+    EXPECT_EQ(midnight.find(':'), std::string::npos) << midnight;
+    EXPECT_NE(midnight.find("2002"), std::string::npos) << midnight;
+    EXPECT_EQ(evening.rfind(midnight + " ", 0), 0u) << evening;  // date, a blank, the time
+    EXPECT_NE(evening.find("18"), std::string::npos) << evening;
+    EXPECT_NE(evening.find("05"), std::string::npos) << evening;
+}
+
+}  // namespace
+}  // namespace zamber::contract

@@ -1,0 +1,100 @@
+// The registry seam: what the fake must share with the real registry.
+#include <gtest/gtest.h>
+
+#include "contract/Backend.h"
+
+namespace zamber::contract {
+namespace {
+
+using platform::RootKey;
+constexpr RootKey kRoot = RootKey::CurrentUser;
+
+class RegistryContract : public ::testing::Test {
+protected:
+    void TearDown() override {
+        // Delete what the test created, deepest keys first.
+        for (auto it = created_.rbegin(); it != created_.rend(); ++it) reg_->DeleteKey(kRoot, *it);
+    }
+    std::string Key(const std::string& rel) {
+        const std::string k = base_ + (rel.empty() ? "" : "\\" + rel);
+        created_.push_back(k);
+        return k;
+    }
+    std::unique_ptr<platform::Registry> reg_ = MakeRegistry();
+    std::string base_ = ScratchKey();
+    std::vector<std::string> created_{base_};
+};
+
+TEST_F(RegistryContract, WriteCreatesIntermediateKeysAndReadsBack) {
+    const std::string leaf = Key("A") + "\\B\\C";
+    Key("A\\B");
+    created_.push_back(leaf);
+    ASSERT_FALSE(reg_->KeyExists(kRoot, base_));
+    ASSERT_TRUE(reg_->SetString(kRoot, leaf, "Path", "C:\\Tools\\run.exe"));
+    EXPECT_TRUE(reg_->KeyExists(kRoot, base_ + "\\A"));
+    EXPECT_TRUE(reg_->KeyExists(kRoot, base_ + "\\A\\B"));
+    EXPECT_EQ(reg_->QueryString(kRoot, leaf, "Path"), "C:\\Tools\\run.exe");
+}
+
+TEST_F(RegistryContract, NamesCompareWithoutLetterCase) {
+    const std::string k = Key("Task One");
+    ASSERT_TRUE(reg_->SetString(kRoot, k, "Enabled", "True"));
+    EXPECT_EQ(reg_->QueryString(kRoot, base_ + "\\TASK one", "eNaBlEd"), "True");
+    // Writing under another spelling replaces the same value.
+    ASSERT_TRUE(reg_->SetString(kRoot, base_ + "\\task ONE", "ENABLED", "False"));
+    EXPECT_EQ(reg_->QueryString(kRoot, k, "Enabled"), "False");
+}
+
+TEST_F(RegistryContract, MissingKeysAndValuesReadAsNothingButEmptyValuesAsEmpty) {
+    const std::string k = Key("Values");
+    EXPECT_EQ(reg_->QueryString(kRoot, k, "Path"), std::nullopt);
+    ASSERT_TRUE(reg_->SetString(kRoot, k, "Empty", ""));
+    EXPECT_EQ(reg_->QueryString(kRoot, k, "Empty"), std::optional<std::string>(""));
+    EXPECT_EQ(reg_->QueryString(kRoot, k, "Other"), std::nullopt);
+    EXPECT_EQ(reg_->QueryString(RootKey::None, k, "Empty"), std::nullopt);
+    EXPECT_FALSE(reg_->SetString(RootKey::None, k, "X", "1"));
+}
+
+TEST_F(RegistryContract, LongAndNonAsciiTextsRoundTrip) {
+    const std::string k = Key("Texts");
+    const std::vector<std::string> texts = {
+        std::string(99, 'a'), std::string(100, 'b'), std::string(200, 'c'), std::string(5000, 'd'),
+        "Grüße aus Köln – 5 €", "C:\\Program Files\\Tool\\run.exe",
+    };
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const std::string name = "V" + std::to_string(i);
+        ASSERT_TRUE(reg_->SetString(kRoot, k, name, texts[i]));
+        EXPECT_EQ(reg_->QueryString(kRoot, k, name), texts[i]) << name;
+    }
+}
+
+TEST_F(RegistryContract, DeleteRemovesLeafWithValuesButNotKeysWithSubkeys) {
+    const std::string parent = Key("Parent");
+    const std::string child = Key("Parent\\Child");
+    ASSERT_TRUE(reg_->SetString(kRoot, child, "X", "1"));
+    ASSERT_TRUE(reg_->SetString(kRoot, parent, "Y", "2"));
+
+    EXPECT_FALSE(reg_->DeleteKey(kRoot, parent));  // has a subkey
+    EXPECT_EQ(reg_->QueryString(kRoot, parent, "Y"), "2");
+
+    EXPECT_TRUE(reg_->DeleteKey(kRoot, child));
+    EXPECT_FALSE(reg_->KeyExists(kRoot, child));
+    EXPECT_EQ(reg_->QueryString(kRoot, child, "X"), std::nullopt);
+    EXPECT_TRUE(reg_->KeyExists(kRoot, parent));  // parents remain
+
+    EXPECT_FALSE(reg_->DeleteKey(kRoot, child));  // already gone
+    EXPECT_TRUE(reg_->DeleteKey(kRoot, parent));
+    EXPECT_FALSE(reg_->DeleteKey(kRoot, ""));  // never the root itself
+}
+
+TEST_F(RegistryContract, AKeyDeletedAndCreatedAgainStartsEmpty) {
+    const std::string k = Key("Again");
+    ASSERT_TRUE(reg_->SetString(kRoot, k, "Old", "1"));
+    ASSERT_TRUE(reg_->DeleteKey(kRoot, k));
+    ASSERT_TRUE(reg_->SetString(kRoot, k, "New", "2"));
+    EXPECT_EQ(reg_->QueryString(kRoot, k, "Old"), std::nullopt);
+    EXPECT_EQ(reg_->QueryString(kRoot, k, "New"), "2");
+}
+
+}  // namespace
+}  // namespace zamber::contract

@@ -1,0 +1,103 @@
+#include "fakes/FakeRegistry.h"
+
+#include "common/Text.h"
+
+namespace zamber::fakes {
+
+using platform::RootKey;
+
+namespace {
+
+// Normalises separators the way the registry does: no leading or trailing
+// backslash.
+std::string_view StripSlashes(std::string_view s) {
+    while (!s.empty() && s.front() == '\\') s.remove_prefix(1);
+    while (!s.empty() && s.back() == '\\') s.remove_suffix(1);
+    return s;
+}
+
+}  // namespace
+
+std::string FakeRegistry::Fold(RootKey root, std::string_view subKey) {
+    return std::to_string(static_cast<int>(root)) + "|" + text::FoldCase(StripSlashes(subKey));
+}
+
+std::optional<std::string> FakeRegistry::QueryString(RootKey root, std::string_view subKey,
+                                                     std::string_view valueName) {
+    ++reads;
+    if (root == RootKey::None) return std::nullopt;
+    const auto k = keys_.find(Fold(root, subKey));
+    if (k == keys_.end()) return std::nullopt;
+    const auto v = k->second.values.find(text::FoldCase(valueName));
+    if (v == k->second.values.end()) return std::nullopt;
+    return v->second.data;
+}
+
+bool FakeRegistry::SetString(RootKey root, std::string_view subKey, std::string_view valueName,
+                             std::string_view value) {
+    ++writes;
+    if (root == RootKey::None || readOnly) return false;
+    // Create the key and every key above it.
+    const std::string path(StripSlashes(subKey));
+    std::size_t pos = 0;
+    for (;;) {
+        const auto next = path.find('\\', pos);
+        const std::string prefix = path.substr(0, next);
+        auto [it, added] = keys_.try_emplace(Fold(root, prefix));
+        if (added) it->second.name = path.substr(pos, next == std::string::npos ? std::string::npos : next - pos);
+        if (next == std::string::npos) break;
+        pos = next + 1;
+    }
+    Key& key = keys_[Fold(root, path)];
+    const std::string folded = text::FoldCase(valueName);
+    auto [v, added] = key.values.try_emplace(folded);
+    if (added) {
+        v->second.name = std::string(valueName);
+        key.order.push_back(folded);
+    }
+    v->second.data = std::string(value);
+    return true;
+}
+
+bool FakeRegistry::DeleteKey(RootKey root, std::string_view subKey) {
+    ++writes;
+    if (root == RootKey::None || readOnly || StripSlashes(subKey).empty()) return false;
+    const std::string folded = Fold(root, subKey);
+    const auto k = keys_.find(folded);
+    if (k == keys_.end()) return false;
+    const std::string childPrefix = folded + "\\";
+    const auto child = keys_.lower_bound(childPrefix);
+    if (child != keys_.end() && child->first.starts_with(childPrefix)) return false;  // has subkeys
+    keys_.erase(k);
+    return true;
+}
+
+bool FakeRegistry::KeyExists(RootKey root, std::string_view subKey) {
+    if (root == RootKey::None) return false;
+    if (StripSlashes(subKey).empty()) return true;
+    return keys_.contains(Fold(root, subKey));
+}
+
+std::vector<std::string> FakeRegistry::ValueNames(RootKey root, std::string_view subKey) const {
+    std::vector<std::string> names;
+    const auto k = keys_.find(Fold(root, subKey));
+    if (k == keys_.end()) return names;
+    for (const auto& folded : k->second.order) {
+        if (k->second.values.contains(folded)) names.push_back(k->second.values.at(folded).name);
+    }
+    return names;
+}
+
+std::vector<std::string> FakeRegistry::SubKeyNames(RootKey root, std::string_view subKey) const {
+    std::vector<std::string> names;
+    const std::string base = Fold(root, subKey);
+    const std::string prefix = StripSlashes(subKey).empty() ? base : base + "\\";
+    for (auto it = keys_.lower_bound(prefix); it != keys_.end() && it->first.starts_with(prefix); ++it) {
+        if (it->first.find('\\', prefix.size()) == std::string::npos && it->first.size() > prefix.size()) {
+            names.push_back(it->second.name);
+        }
+    }
+    return names;
+}
+
+}  // namespace zamber::fakes

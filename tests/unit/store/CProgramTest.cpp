@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include "common/Errors.h"
+#include "fakes/FakeRegistry.h"
+#include "store/CProgram.h"
+#include "store/M_Registry.h"
+
+namespace zamber {
+namespace {
+
+using platform::RootKey;
+
+const std::vector<std::string> kLayout = {
+    "Enabled",  "Interval",  "StartupDelay", "Parameters",     "Path",      "EnhancedOptions", "Monday",
+    "Thuesday", "Wednesday", "Thursday",     "Friday",         "Saturday",  "Sunday",          "TimeLimitation",
+    "StartTime", "StopTime", "StartTime2",   "StartTimeTrigger", "Taskoption",
+};
+
+class CProgramTest : public ::testing::Test {
+protected:
+    std::string Key(const std::string& name) { return std::string(kBaseKeyPath) + "\\" + name; }
+    void Put(const std::string& name, const std::string& value, const std::string& task = "Backup") {
+        M_Registry::SetRegValue(reg_, Key(task), name, value);
+    }
+    std::string Get(const std::string& name, const std::string& task = "Backup") {
+        return M_Registry::GetRegValue(reg_, Key(task), name, "<missing>");
+    }
+    fakes::FakeRegistry reg_;
+};
+
+TEST_F(CProgramTest, NewRecordIsEmptyAndUnbound) {
+    CProgram p(reg_);
+    EXPECT_EQ(p.Name(), "");
+    EXPECT_EQ(p.KeyPath(), "");
+    EXPECT_EQ(p.Taskoption(), "0");
+    EXPECT_EQ(p.StartTime(), 0.0);
+    EXPECT_EQ(p.NextRunTime(), 0.0);
+    EXPECT_FALSE(p.Enabled());  // reads nowhere: the default
+    p.SetEnabled(true);         // writes nowhere
+    EXPECT_EQ(reg_.SubKeyNames(RootKey::LocalMachine, "").size(), 0u);
+}
+
+TEST_F(CProgramTest, LoadOfAKeyWithOnlyAPathCreatesTheFlags) {
+    Put("Path", "  C:\\Tools\\run.exe  ");
+    CProgram p(reg_);
+    p.Load("  " + std::string(kBaseKeyPath) + " ", "  Backup ");
+    EXPECT_EQ(p.Name(), "Backup");
+    EXPECT_EQ(p.KeyPath(), Key("Backup"));
+    EXPECT_EQ(p.Path(), "C:\\Tools\\run.exe");
+    for (std::size_t i = 0; i < CProgram::kFlagCount; ++i) {
+        const char* flag = CProgram::FlagValueName(static_cast<CProgram::Flag>(i));
+        EXPECT_EQ(Get(flag), "False") << flag;
+    }
+    EXPECT_EQ(p.StartTime(), 0.0);
+    EXPECT_EQ(p.StopTime(), 0.0);
+    EXPECT_EQ(p.StartTime2(), 0.0);
+    EXPECT_EQ(p.Taskoption(), "0");
+    EXPECT_EQ(Get("Interval"), "<missing>");  // Load writes only the flags
+}
+
+TEST_F(CProgramTest, LoadRewritesFlagsInCanonicalFormAndSkipsUnreadableOnes) {
+    struct Case {
+        const char* stored;
+        const char* after;
+    };
+    const Case cases[] = {{"1", "True"}, {"0", "False"}, {"tRUE", "True"}, {"-1", "True"},
+                          {"false", "False"}, {"yes", "yes"}, {"", ""}};
+    for (const auto& c : cases) {
+        Put("Monday", c.stored);
+        CProgram p(reg_);
+        p.Load(kBaseKeyPath, "Backup");
+        EXPECT_EQ(Get("Monday"), c.after) << c.stored;
+    }
+    // A flag that is no truth value fails its getter with the conversion error.
+    CProgram p(reg_);
+    p.Load(kBaseKeyPath, "Backup");
+    try {
+        (void)p.GetFlag(CProgram::Flag::Monday);
+        ADD_FAILURE() << "no error";
+    } catch (const ZamberError& e) {
+        EXPECT_EQ(e.Number(), kErrTypeMismatch);
+    }
+}
+
+TEST_F(CProgramTest, TextsAreTrimmedAndLongPathsKept) {
+    const std::string longPath = "C:\\" + std::string(197, 'p');
+    Put("Path", longPath);
+    Put("Interval", " 5M ");
+    Put("StartupDelay", "  ");
+    Put("Parameters", " -a -b ");
+    CProgram p(reg_);
+    p.Load(kBaseKeyPath, "Backup");
+    EXPECT_EQ(p.Path(), longPath);
+    EXPECT_EQ(p.Interval(), "5M");
+    EXPECT_EQ(p.Delay(), "");
+    EXPECT_EQ(p.Parameters(), "-a -b");
+    p.SetPath("  x  ");
+    EXPECT_EQ(p.Path(), "x");
+}
+
+TEST_F(CProgramTest, TimesReadInAnyLocaleFormAndKeepTheirValueWhenUnreadable) {
+    Put("StartTime", "3:00:00 PM");
+    Put("StopTime", "17:30");
+    Put("StartTime2", "Mittag");
+    CProgram p(reg_);
+    p.SetStartTime2(dates::FromParts(1899, 12, 30, 6, 0, 0));
+    p.Load(kBaseKeyPath, "Backup");
+    EXPECT_EQ(dates::FormatTime(p.StartTime()), "15:00:00");
+    EXPECT_EQ(dates::FormatTime(p.StopTime()), "17:30:00");
+    EXPECT_EQ(dates::FormatTime(p.StartTime2()), "06:00:00");  // kept
+}
+
+TEST_F(CProgramTest, TaskoptionConversion) {
+    struct Case {
+        const char* text;
+        const char* result;  // after the set
+        std::int32_t error;  // 0: none
+    };
+    const Case cases[] = {{"1", "1", 0},    {"2", "2", 0},      {" 2 ", "2", 0},          {"1.5", "2", 0},
+                          {"2.5", "2", 0},  {"", "2", kErrTypeMismatch}, {"Reboot", "2", kErrTypeMismatch},
+                          {"40000", "2", kErrOverflow}, {"-3", "-3", 0}};
+    CProgram p(reg_);
+    p.SetTaskoption("2");
+    for (const auto& c : cases) {
+        const std::string before = p.Taskoption();
+        try {
+            p.SetTaskoption(c.text);
+            EXPECT_EQ(c.error, 0) << c.text;
+            EXPECT_EQ(p.Taskoption(), c.result) << c.text;
+        } catch (const ZamberError& e) {
+            EXPECT_EQ(e.Number(), c.error) << c.text;
+            EXPECT_EQ(p.Taskoption(), before) << c.text;
+        }
+    }
+}
+
+TEST_F(CProgramTest, SaveWritesTheNineteenValuesOfTheLayout) {
+    CProgram p(reg_);
+    p.Load(kBaseKeyPath, "Backup");
+    p.SetInterval("10S");
+    p.SetDelay("1M");
+    p.SetParameters("/quiet");
+    p.SetPath("C:\\run.bat");
+    p.SetFriday(true);
+    p.SetStartTime(dates::FromParts(1899, 12, 30, 8, 0, 0));
+    p.SetStopTime(dates::FromParts(1899, 12, 30, 17, 5, 9));
+    p.SetTaskoption("1");
+    p.Save();
+
+    auto names = reg_.ValueNames(RootKey::LocalMachine, "Software\\Tavrel\\Orvik\\Backup");
+    std::sort(names.begin(), names.end());
+    auto expected = kLayout;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+
+    EXPECT_EQ(Get("Interval"), "10S");
+    EXPECT_EQ(Get("StartupDelay"), "1M");
+    EXPECT_EQ(Get("Parameters"), "/quiet");
+    EXPECT_EQ(Get("Path"), "C:\\run.bat");
+    EXPECT_EQ(Get("Friday"), "True");
+    EXPECT_EQ(Get("Monday"), "False");
+    EXPECT_EQ(Get("StartTime"), "08:00:00");
+    EXPECT_EQ(Get("StopTime"), "17:05:09");
+    EXPECT_EQ(Get("StartTime2"), "00:00:00");
+    EXPECT_EQ(Get("Taskoption"), "1");
+}
+
+TEST_F(CProgramTest, SaveStopsAtTheFirstFlagThatIsNoTruthValue) {
+    CProgram p(reg_);
+    p.Load(kBaseKeyPath, "Backup");
+    Put("Wednesday", "kaputt");
+    p.SetPath("C:\\new.exe");
+    p.SetStartTime(dates::FromParts(1899, 12, 30, 9, 0, 0));
+    EXPECT_THROW(p.Save(), ZamberError);
+    EXPECT_EQ(Get("Path"), "C:\\new.exe");   // before the bad flag
+    EXPECT_EQ(Get("StartTime"), "<missing>");  // after it
+}
+
+TEST_F(CProgramTest, RemoveDeletesTheKeyAndFlagsReadFalseAfterwards) {
+    Put("Enabled", "True");
+    CProgram p(reg_);
+    p.Load(kBaseKeyPath, "Backup");
+    ASSERT_TRUE(p.Enabled());
+    p.Remove();
+    EXPECT_FALSE(reg_.KeyExists(RootKey::LocalMachine, "Software\\Tavrel\\Orvik\\Backup"));
+    EXPECT_TRUE(reg_.KeyExists(RootKey::LocalMachine, "Software\\Tavrel\\Orvik"));
+    EXPECT_FALSE(p.Enabled());
+}
+
+TEST_F(CProgramTest, FlagsAreSharedThroughTheRegistry) {
+    CProgram editor(reg_);
+    CProgram service(reg_);
+    editor.Load(kBaseKeyPath, "Backup");
+    service.Load(kBaseKeyPath, "BACKUP");
+    editor.SetEnabled(true);
+    EXPECT_TRUE(service.Enabled());
+    editor.SetPath("C:\\changed.exe");
+    EXPECT_EQ(service.Path(), "");  // memory properties are a snapshot
+}
+
+}  // namespace
+}  // namespace zamber
