@@ -1,0 +1,71 @@
+// The scheduler object: every stored task as a CProgram, loaded once at
+// creation, plus the global switch and the scheduling pass.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/Dates.h"
+#include "platform/Platform.h"
+#include "store/CProgram.h"
+
+namespace zamber {
+
+// Fields 2 to 20 of LoadApp and SaveApp, in their fixed order.
+struct TaskFields {
+    bool enabled = false;
+    std::string interval;
+    std::string parameters;
+    std::string path;
+    std::string delay;
+    bool enhancedOptions = false;
+    std::array<bool, 7> days{};  // Monday, Thuesday, Wednesday, Thursday, Friday, Saturday, Sunday
+    bool timeLimitation = false;
+    dates::Date startTime = 0.0;
+    dates::Date stopTime = 0.0;
+    dates::Date startTime2 = 0.0;
+    bool startTimeTrigger = false;
+    std::string taskoption = "0";
+};
+
+class TaskScheduler {
+public:
+    // Loads every task named in "Programs" and gives each its first run time.
+    // Raises a ZamberError when the stored list cannot be loaded.
+    explicit TaskScheduler(platform::Platform& platform);
+    ~TaskScheduler();
+    TaskScheduler(const TaskScheduler&) = delete;
+    TaskScheduler& operator=(const TaskScheduler&) = delete;
+
+    // One scheduling pass. processPendingEvents lets the host handle its
+    // waiting events once per task started by interval.
+    void Schedule(const std::function<void()>& processPendingEvents = {});
+
+    void LoadApp(std::string_view name, TaskFields& out);
+    void SaveApp(std::string_view name, const TaskFields& fields);
+    void RemoveApp(std::string_view name);
+
+    // The global switch, read and written at every access. Get raises 13 when
+    // the stored text is not a truth value.
+    bool SchedulerEnable() const;
+    void SetSchedulerEnable(bool on);
+
+    // Task names in collection order, joined by ",".
+    std::string SchedulerApps() const;
+
+    // Read access for the editor and the tests.
+    std::size_t Count() const;
+    const CProgram* Find(std::string_view name) const;  // without letter case; nullptr when absent
+    std::vector<std::string> Names() const;              // collection keys in order
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace zamber

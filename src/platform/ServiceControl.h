@@ -1,0 +1,49 @@
+// Seam: the service control manager. Every call opens and closes its own
+// handles and returns 0 on success or the Windows error code of the call that
+// failed. (Method names avoid the Win32 macro names such as StartService.)
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zamber::platform {
+
+// SERVICE_* state values.
+enum ServiceState : std::uint32_t {
+    kServiceStopped = 1,
+    kServiceStartPending = 2,
+    kServiceStopPending = 3,
+    kServiceRunning = 4,
+    kServiceContinuePending = 5,
+    kServicePausePending = 6,
+    kServicePaused = 7,
+};
+
+struct ServiceEntry {
+    std::string serviceName;
+    std::string displayName;
+    std::uint32_t currentState = 0;
+};
+
+class ServiceControl {
+public:
+    virtual ~ServiceControl() = default;
+
+    // Manager opened with SC_MANAGER_CONNECT; service with SERVICE_START.
+    virtual std::uint32_t Start(std::string_view serviceName) = 0;
+    // Service opened with SERVICE_STOP; sends SERVICE_CONTROL_STOP.
+    virtual std::uint32_t Stop(std::string_view serviceName) = 0;
+    // Service opened with SERVICE_CHANGE_CONFIG; changes the start type only.
+    virtual std::uint32_t SetStartType(std::string_view serviceName, std::uint32_t startType) = 0;
+    // The current state (SERVICE_QUERY_STATUS).
+    virtual std::uint32_t QueryState(std::string_view serviceName, std::uint32_t& state) = 0;
+    // All Win32 services with their states (manager opened with SC_MANAGER_ENUMERATE_SERVICE).
+    virtual std::uint32_t Enumerate(std::vector<ServiceEntry>& services) = 0;
+    // The system's message for an error code; nothing when it has none.
+    virtual std::optional<std::string> SystemMessage(std::int32_t code) = 0;
+};
+
+}  // namespace zamber::platform
