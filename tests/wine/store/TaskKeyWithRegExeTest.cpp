@@ -1,0 +1,82 @@
+// The task record against the real registry, checked with wine's reg.exe as an
+// independent client: what we store is what reg.exe sees, and what reg.exe
+// stores is what we read.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/Registry_win32.h"
+#include "store/CProgram.h"
+#include "store/M_Registry.h"
+
+namespace zamber {
+namespace {
+
+// Runs a command line through the command interpreter and returns its output.
+std::string RunCommand(const std::string& command) {
+    std::string out;
+    FILE* pipe = _popen(command.c_str(), "r");
+    if (pipe == nullptr) return out;
+    char buf[4096];
+    while (std::fgets(buf, sizeof buf, pipe) != nullptr) out += buf;
+    _pclose(pipe);
+    return out;
+}
+
+class TaskKeyWithRegExe : public ::testing::Test {
+protected:
+    void TearDown() override { M_Registry::DeleteRegKey(reg_, key_, name_); }
+    platform::Win32Registry reg_;
+    std::string name_ = "ZamberStoreTest" + std::to_string(::GetCurrentProcessId());
+    std::string key_ = std::string(kBaseKeyPath) + "\\" + name_;
+};
+
+TEST_F(TaskKeyWithRegExe, SavedRecordShowsTheNineteenValuesToRegExe) {
+    const std::string longPath = "C:\\" + std::string(190, 'p') + "\\run.exe";
+    CProgram p(reg_);
+    p.Load(kBaseKeyPath, name_);
+    p.SetPath(longPath);
+    p.SetInterval("10S");
+    p.SetStartTime(dates::FromParts(1899, 12, 30, 15, 0, 0));
+    p.SetEnabled(true);
+    p.Save();
+
+    const std::string out = RunCommand("reg query \"HKLM\\Software\\Tavrel\\Orvik\\" + name_ + "\"");
+    const char* expected[] = {
+        "Enabled    REG_SZ    True", "Interval    REG_SZ    10S", "StartupDelay    REG_SZ", "Parameters    REG_SZ",
+        "Path    REG_SZ    C:\\ppp", "EnhancedOptions    REG_SZ    False", "Monday    REG_SZ    False",
+        "Thuesday    REG_SZ    False", "Wednesday    REG_SZ    False", "Thursday    REG_SZ    False",
+        "Friday    REG_SZ    False", "Saturday    REG_SZ    False", "Sunday    REG_SZ    False",
+        "TimeLimitation    REG_SZ    False", "StartTime    REG_SZ    15:00:00", "StopTime    REG_SZ    00:00:00",
+        "StartTime2    REG_SZ    00:00:00", "StartTimeTrigger    REG_SZ    False", "Taskoption    REG_SZ    0",
+    };
+    for (const char* line : expected) EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+    EXPECT_NE(out.find(longPath), std::string::npos) << out;
+    std::size_t values = 0;
+    for (std::size_t pos = out.find("REG_SZ"); pos != std::string::npos; pos = out.find("REG_SZ", pos + 1)) ++values;
+    EXPECT_EQ(values, 19u) << out;
+}
+
+TEST_F(TaskKeyWithRegExe, ValuesStoredByRegExeAreLoaded) {
+    const std::string longPath = "C:\\Tools\\" + std::string(191, 'x') + ".bat";
+    const std::string key = "\"HKLM\\Software\\Tavrel\\Orvik\\" + name_ + "\"";
+    RunCommand("reg add " + key + " /v Path /t REG_SZ /d \"" + longPath + "\" /f");
+    RunCommand("reg add " + key + " /v Enabled /t REG_SZ /d 1 /f");
+    RunCommand("reg add " + key + " /v StartTime2 /t REG_SZ /d \"3:30:00 PM\" /f");
+    RunCommand("reg add " + key + " /v Taskoption /t REG_SZ /d 2 /f");
+
+    CProgram p(reg_);
+    p.Load(kBaseKeyPath, name_);
+    EXPECT_EQ(p.Path(), longPath);  // 200 characters, read whole
+    EXPECT_TRUE(p.Enabled());
+    EXPECT_EQ(dates::FormatTime(p.StartTime2()), "15:30:00");
+    EXPECT_EQ(p.Taskoption(), "2");
+    // Load rewrote the numeric flag in its canonical form.
+    EXPECT_NE(RunCommand("reg query " + key + " /v Enabled").find("True"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zamber
