@@ -33,20 +33,29 @@ struct TaskFields {
     std::string taskoption = "0";
 };
 
+// A name a task can be stored under: not blank, and without "," (the list
+// separator of "Programs") and without a backslash (it would name a subkey).
+bool IsValidTaskName(std::string_view name);
+
 class TaskScheduler {
 public:
     // Loads every task named in "Programs" and gives each its first run time.
-    // Raises a ZamberError when the stored list cannot be loaded.
+    // A bad list never stops it: a name that comes again (ignoring letter case
+    // and surrounding blanks) is loaded once, blank names are skipped.
     explicit TaskScheduler(platform::Platform& platform);
     ~TaskScheduler();
     TaskScheduler(const TaskScheduler&) = delete;
     TaskScheduler& operator=(const TaskScheduler&) = delete;
 
     // One scheduling pass. processPendingEvents lets the host handle its
-    // waiting events once per task started by interval.
+    // waiting events once per task started by interval. A call made while a
+    // pass runs (from inside processPendingEvents) returns at once.
     void Schedule(const std::function<void()>& processPendingEvents = {});
 
+    // Names are looked up without letter case and without surrounding blanks.
     void LoadApp(std::string_view name, TaskFields& out);
+    // Refuses (with the "SaveApp - Error: 5, ..." box) a name that is not
+    // IsValidTaskName; the editor should check that first.
     void SaveApp(std::string_view name, const TaskFields& fields);
     void RemoveApp(std::string_view name);
 

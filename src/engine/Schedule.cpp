@@ -1,0 +1,173 @@
+// The scheduling pass: one look at every task, starting those that are due.
+#include <algorithm>
+
+#include "common/Errors.h"
+#include "engine/IntervalCodes.h"
+#include "engine/LogFile.h"
+#include "engine/TaskCommandLine.h"
+#include "engine/TaskScheduler.h"
+#include "engine/TaskSchedulerImpl.h"
+#include "engine/modShutDown.h"
+#include "store/GetINI.h"
+
+namespace zamber {
+
+namespace {
+
+constexpr std::int64_t kDay = dates::kSecondsPerDay;
+
+std::int64_t SecondsOfDay(std::int64_t serial) {
+    const std::int64_t r = serial % kDay;
+    return r < 0 ? r + kDay : r;
+}
+
+std::int64_t DayOf(std::int64_t serial) { return (serial - SecondsOfDay(serial)) / kDay; }
+
+// Sunday = 1 ... Saturday = 7; serial day 0 (1899-12-30) was a Saturday.
+int WeekdayOf(std::int64_t serial) {
+    std::int64_t w = (DayOf(serial) + 6) % 7;
+    if (w < 0) w += 7;
+    return static_cast<int>(w) + 1;
+}
+
+// Clears a flag when the pass is left, however it is left.
+class PassGuard {
+public:
+    explicit PassGuard(bool& flag) : flag_(flag) { flag_ = true; }
+    ~PassGuard() { flag_ = false; }
+    PassGuard(const PassGuard&) = delete;
+    PassGuard& operator=(const PassGuard&) = delete;
+
+private:
+    bool& flag_;
+};
+
+class Pass {
+public:
+    Pass(SchedulerState& s, int windowStyle, const std::function<void()>& events)
+        : s_(s), log_(s.platform.files), windowStyle_(windowStyle), events_(events) {}
+
+    // One task; raises to end the pass. The task counts as looked at only
+    // when its look is complete.
+    void Look(TaskEntry& e) {
+        const std::int64_t now = s_.Now();
+        const std::int64_t previousLook = e.lastLook;
+        Decide(e, now, previousLook);
+        e.lastLook = std::max(e.lastLook, now);
+    }
+
+private:
+    void Decide(TaskEntry& e, std::int64_t now, std::int64_t previousLook) {
+        CProgram& p = *e.program;
+        if (!p.Enabled()) return;
+        if (!p.EnhancedOptions()) return IntervalRule(e, now);
+        if (!TodaysFlag(p, now)) return;
+        if (p.TimeLimitation()) {
+            if (InWindow(p, now)) IntervalRule(e, now);
+            return;
+        }
+        if (p.StartTimeTrigger()) return StartTimeRule(e, now, previousLook);
+        IntervalRule(e, now);
+    }
+
+    // The flags are read Monday first, up to the first that is today's and set.
+    static bool TodaysFlag(const CProgram& p, std::int64_t now) {
+        using F = CProgram::Flag;
+        static constexpr std::pair<F, int> kDays[] = {{F::Monday, 2},   {F::Thuesday, 3}, {F::Wednesday, 4},
+                                                      {F::Thursday, 5}, {F::Friday, 6},   {F::Saturday, 7},
+                                                      {F::Sunday, 1}};
+        const int today = WeekdayOf(now);
+        for (const auto& [flag, day] : kDays) {
+            if (p.GetFlag(flag) && day == today) return true;
+        }
+        return false;
+    }
+
+    // Both ends belong to the window. A window whose stop lies before its
+    // start spans midnight.
+    static bool InWindow(const CProgram& p, std::int64_t now) {
+        const int t = static_cast<int>(SecondsOfDay(now));
+        const int start = dates::SecondsOfDay(p.StartTime());
+        const int stop = dates::SecondsOfDay(p.StopTime());
+        if (stop < start) return t >= start || t <= stop;
+        return t >= start && t <= stop;
+    }
+
+    void StartTimeRule(TaskEntry& e, std::int64_t now, std::int64_t previousLook) {
+        const std::int64_t moment = now - SecondsOfDay(now) + dates::SecondsOfDay(e.program->StartTime2());
+        if (moment <= previousLook || moment > now || e.firedDay == DayOf(now)) return;
+        e.firedDay = DayOf(now);
+        Dispatch(*e.program);
+    }
+
+    void IntervalRule(TaskEntry& e, std::int64_t now) {
+        CProgram& p = *e.program;
+        if (dates::ToSerialSeconds(p.NextRunTime()) > now) return;
+        const std::int32_t interval = GetIntervalSeconds(p.Interval());
+        const int kind = p.TaskoptionValue();
+        // Reboot and shutdown need a real interval; without one they run only at a start time.
+        if ((kind == 1 || kind == 2) && interval <= 0) return;
+        // Counted from now: missed runs are not made up. A task without a
+        // valid interval is due again in the next second.
+        p.SetNextRunTime(dates::FromSerialSeconds(now + std::max<std::int32_t>(interval, 1)));
+        if (events_) events_();
+        Dispatch(p);
+    }
+
+    void Dispatch(const CProgram& p) {
+        std::uint32_t result = 0;
+        switch (p.TaskoptionValue()) {
+            case 0: {
+                const std::string interpreter =
+                    IsBatchFile(p.Path()) ? s_.platform.starter.CommandInterpreter() : std::string();
+                const std::string commandLine = BuildTaskCommandLine(p.Path(), p.Parameters(), interpreter);
+                if (!commandLine.empty()) result = s_.platform.starter.Start(commandLine, windowStyle_);
+                break;
+            }
+            case 1:
+                modShutDown::ShutDownWindows(s_.platform.power, 2, 2);
+                result = 1;
+                break;
+            case 2:
+                modShutDown::ShutDownWindows(s_.platform.power, 1, 2);
+                result = 1;
+                break;
+            default: break;
+        }
+        const std::string stamp = "[" + s_.platform.clock.FormatGeneralDate(dates::FromSerialSeconds(s_.Now())) + "]";
+        if (result != 0) {
+            log_.WriteLog(stamp + " ... Task: <" + p.Name() + "> wurde ausgeführt.");
+        } else {
+            log_.WriteLog(stamp + " ... konnte Task: <" + p.Name() + "> nicht starten.");
+        }
+    }
+
+    SchedulerState& s_;
+    LogFile log_;
+    int windowStyle_;
+    const std::function<void()>& events_;
+};
+
+}  // namespace
+
+void TaskScheduler::Schedule(const std::function<void()>& processPendingEvents) {
+    Impl& s = *impl_;
+    if (s.inPass) return;  // passes never overlap
+    PassGuard guard(s.inPass);
+
+    const GetINI::Options options = GetINI::GetOptions(s.platform.files, s.platform.profile);
+    const int windowStyle = options[GetINI::kShowTask] == "True" ? 1 : 0;
+    Pass pass(s, windowStyle, processPendingEvents);
+    try {
+        if (!SchedulerEnable() || s.entries.empty()) return;
+        const std::uint64_t generation = s.generation;
+        for (std::size_t i = 0; i < s.entries.size() && s.generation == generation; ++i) {
+            const std::shared_ptr<TaskEntry> entry = s.entries[i];
+            pass.Look(*entry);
+        }
+    } catch (const ZamberError&) {
+        // Any failure ends the pass quietly; the tasks after it get their turn next time.
+    }
+}
+
+}  // namespace zamber

@@ -1,0 +1,224 @@
+#include "engine/TaskScheduler.h"
+
+#include <algorithm>
+
+#include "common/Errors.h"
+#include "common/Text.h"
+#include "engine/IntervalCodes.h"
+#include "engine/TaskSchedulerImpl.h"
+#include "store/M_Registry.h"
+
+namespace zamber {
+
+namespace {
+
+// Runs one step of LoadApp, SaveApp or RemoveApp; a raised error skips only that step.
+template <typename F>
+void Step(F&& f) {
+    try {
+        f();
+    } catch (const ZamberError&) {
+    }
+}
+
+std::int64_t SerialNow(platform::Clock& clock) {
+    dates::DateParts p = clock.LocalNow();
+    p.millisecond = 0;  // the scheduler works in whole seconds
+    return dates::ToSerialSeconds(dates::FromParts(p));
+}
+
+}  // namespace
+
+bool IsValidTaskName(std::string_view name) {
+    const std::string trimmed = text::Trim(name);
+    return !trimmed.empty() && trimmed.find_first_of(",\\") == std::string::npos;
+}
+
+// --- Impl ---------------------------------------------------------------
+
+std::int64_t SchedulerState::Now() {
+    const std::int64_t now = SerialNow(platform.clock);
+    if (latestSeen != std::numeric_limits<std::int64_t>::min() && now < latestSeen) {
+        const std::int64_t back = latestSeen - now;
+        for (auto& e : entries) {
+            const std::int64_t next = dates::ToSerialSeconds(e->program->NextRunTime());
+            e->program->SetNextRunTime(dates::FromSerialSeconds(next - back));
+            e->lastLook -= back;
+        }
+    }
+    latestSeen = now;
+    return now;
+}
+
+TaskEntry* SchedulerState::FindEntry(std::string_view name) {
+    const auto it = index.find(text::FoldCase(text::Trim(name)));
+    return it == index.end() ? nullptr : entries[it->second].get();
+}
+
+void SchedulerState::RebuildIndex() {
+    index.clear();
+    for (std::size_t i = 0; i < entries.size(); ++i) index.emplace(text::FoldCase(entries[i]->key), i);
+}
+
+void SchedulerState::SetFirstRunTime(TaskEntry& e, std::int64_t now) {
+    CProgram& p = *e.program;
+    std::int64_t first = now + GetIntervalSeconds(p.Delay());
+    // A reboot or shutdown task waits a whole interval after a start of the
+    // service; otherwise it would end Windows again right after every boot.
+    const int kind = p.TaskoptionValue();
+    if (kind == 1 || kind == 2) first += GetIntervalSeconds(p.Interval());
+    p.SetNextRunTime(dates::FromSerialSeconds(first));
+    e.lastLook = now;
+}
+
+void SchedulerState::StorePrograms() {
+    std::string list;
+    for (const auto& e : entries) {
+        if (!list.empty()) list += ',';
+        list += e->program->Name();
+    }
+    M_Registry::SetRegValue(platform.registry, kSettingsKeyPath, "Programs", list);
+}
+
+void SchedulerState::ShowLookupError(const char* operation, std::int32_t number) {
+    platform.messages.ShowMessage(std::string(operation) + " - Error: " + std::to_string(number) + ", " +
+                                  StandardErrorDescription(number));
+}
+
+// --- TaskScheduler ------------------------------------------------------
+
+TaskScheduler::TaskScheduler(platform::Platform& platform) : impl_(std::make_unique<Impl>(platform)) {
+    Impl& s = *impl_;
+    const std::string list = M_Registry::GetRegValue(s.platform.registry, kSettingsKeyPath, "Programs", "");
+    if (list.empty()) return;
+    for (const std::string& element : text::Split(list, ',')) {
+        std::string key = text::Trim(element);
+        // A blank element is no task; a repeated name is the same task key.
+        if (key.empty() || s.FindEntry(key) != nullptr) continue;
+        auto entry = std::make_shared<TaskEntry>();
+        entry->program = std::make_unique<CProgram>(s.platform.registry);
+        entry->program->Load(kBaseKeyPath, element);
+        entry->key = std::move(key);
+        s.SetFirstRunTime(*entry, s.Now());
+        s.index.emplace(text::FoldCase(entry->key), s.entries.size());
+        s.entries.push_back(std::move(entry));
+    }
+}
+
+TaskScheduler::~TaskScheduler() = default;
+
+void TaskScheduler::LoadApp(std::string_view name, TaskFields& out) {
+    TaskEntry* e = impl_->FindEntry(name);
+    if (e == nullptr) {
+        impl_->ShowLookupError("LoadApp", kErrInvalidArgument);
+        return;
+    }
+    const CProgram& p = *e->program;
+    Step([&] { out.enabled = p.Enabled(); });
+    out.interval = p.Interval();
+    out.delay = p.Delay();
+    out.parameters = p.Parameters();
+    out.path = p.Path();
+    Step([&] { out.enhancedOptions = p.EnhancedOptions(); });
+    static constexpr std::array<CProgram::Flag, 7> kDays = {
+        CProgram::Flag::Monday, CProgram::Flag::Thuesday, CProgram::Flag::Wednesday, CProgram::Flag::Thursday,
+        CProgram::Flag::Friday, CProgram::Flag::Saturday, CProgram::Flag::Sunday};
+    for (std::size_t d = 0; d < kDays.size(); ++d) Step([&] { out.days[d] = p.GetFlag(kDays[d]); });
+    Step([&] { out.timeLimitation = p.TimeLimitation(); });
+    out.startTime = p.StartTime();
+    out.stopTime = p.StopTime();
+    out.startTime2 = p.StartTime2();
+    Step([&] { out.startTimeTrigger = p.StartTimeTrigger(); });
+    out.taskoption = p.Taskoption();
+}
+
+void TaskScheduler::SaveApp(std::string_view name, const TaskFields& f) {
+    Impl& s = *impl_;
+    if (!IsValidTaskName(name)) {
+        s.ShowLookupError("SaveApp", kErrInvalidArgument);
+        return;
+    }
+    TaskEntry* e = s.FindEntry(name);
+    const bool added = e == nullptr;
+    if (added) {
+        auto entry = std::make_shared<TaskEntry>();
+        entry->program = std::make_unique<CProgram>(s.platform.registry);
+        entry->program->Load(kBaseKeyPath, name);
+        entry->key = entry->program->Name();
+        s.index.emplace(text::FoldCase(entry->key), s.entries.size());
+        s.entries.push_back(std::move(entry));
+        ++s.generation;
+        e = s.entries.back().get();
+    }
+    CProgram& p = *e->program;
+    Step([&] { p.SetEnabled(f.enabled); });
+    p.SetInterval(f.interval);
+    p.SetDelay(f.delay);
+    p.SetParameters(f.parameters);
+    p.SetPath(f.path);
+    Step([&] { p.SetEnhancedOptions(f.enhancedOptions); });
+    Step([&] { p.SetMonday(f.days[0]); });
+    Step([&] { p.SetThuesday(f.days[1]); });
+    Step([&] { p.SetWednesday(f.days[2]); });
+    Step([&] { p.SetThursday(f.days[3]); });
+    Step([&] { p.SetFriday(f.days[4]); });
+    Step([&] { p.SetSaturday(f.days[5]); });
+    Step([&] { p.SetSunday(f.days[6]); });
+    Step([&] { p.SetTimeLimitation(f.timeLimitation); });
+    p.SetStartTime(f.startTime);
+    p.SetStopTime(f.stopTime);
+    p.SetStartTime2(f.startTime2);
+    Step([&] { p.SetStartTimeTrigger(f.startTimeTrigger); });
+    Step([&] { p.SetTaskoption(f.taskoption); });
+    Step([&] { p.Save(); });
+    // A new task starts like one loaded now; an existing one keeps its run time.
+    if (added) s.SetFirstRunTime(*e, s.Now());
+    Step([&] { s.StorePrograms(); });
+}
+
+void TaskScheduler::RemoveApp(std::string_view name) {
+    Impl& s = *impl_;
+    TaskEntry* e = s.FindEntry(name);
+    if (e == nullptr) {
+        s.ShowLookupError("RemoveApp", kErrInvalidArgument);
+        return;
+    }
+    Step([&] { e->program->Remove(); });
+    std::erase_if(s.entries, [e](const auto& p) { return p.get() == e; });
+    s.RebuildIndex();
+    ++s.generation;
+    Step([&] { s.StorePrograms(); });
+}
+
+bool TaskScheduler::SchedulerEnable() const {
+    return text::ToBool(M_Registry::GetRegValue(impl_->platform.registry, kSettingsKeyPath, "SchedulerEnable", "False"));
+}
+
+void TaskScheduler::SetSchedulerEnable(bool on) {
+    M_Registry::SetRegValue(impl_->platform.registry, kSettingsKeyPath, "SchedulerEnable", text::BoolText(on));
+}
+
+std::string TaskScheduler::SchedulerApps() const {
+    std::string list;
+    for (const auto& e : impl_->entries) {
+        if (!list.empty()) list += ',';
+        list += e->program->Name();
+    }
+    return list;
+}
+
+std::size_t TaskScheduler::Count() const { return impl_->entries.size(); }
+
+const CProgram* TaskScheduler::Find(std::string_view name) const {
+    const TaskEntry* e = impl_->FindEntry(name);
+    return e == nullptr ? nullptr : e->program.get();
+}
+
+std::vector<std::string> TaskScheduler::Names() const {
+    std::vector<std::string> names;
+    names.reserve(impl_->entries.size());
+    for (const auto& e : impl_->entries) names.push_back(e->key);
+    return names;
+}
+
+}  // namespace zamber
