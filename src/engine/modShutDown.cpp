@@ -32,7 +32,7 @@ void ShutDownWindows(platform::Power& power, int mode, int force) {
     if (nt) EnableShutdownPrivilege(power);
     const ShutdownRequest r = ComputeShutdownRequest(mode, force, nt, IsWindows2000OrLater(power));
     if (r.killProgramManager) KillProgramManager(power);
-    power.ExitWindows(r.flags, kExitReserved);
+    power.RequestExitWindows(r.flags, kExitReserved);
 }
 
 void EnableShutdownPrivilege(platform::Power& power) { power.EnableShutdownPrivilege(); }

@@ -17,7 +17,8 @@ public:
     virtual void EnableShutdownPrivilege() = 0;
     virtual OsVersion Version() = 0;
     virtual void KillProgramManager() = 0;
-    virtual void ExitWindows(std::uint32_t flags, std::uint32_t reserved) = 0;
+    // Hands the flags to ExitWindowsEx. (Not named ExitWindows: that is a Win32 macro.)
+    virtual void RequestExitWindows(std::uint32_t flags, std::uint32_t reserved) = 0;
 };
 
 }  // namespace zamber::platform

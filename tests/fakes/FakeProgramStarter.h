@@ -1,0 +1,34 @@
+// Records every program start instead of starting anything. A start fails
+// (process id 0) when the command line contains one of the failing texts.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/ProgramStarter.h"
+
+namespace zamber::fakes {
+
+class FakeProgramStarter : public platform::ProgramStarter {
+public:
+    struct StartCall {
+        std::string commandLine;
+        int windowStyle = 0;
+        std::uint32_t processId = 0;
+    };
+
+    std::uint32_t Start(std::string_view commandLine, int windowStyle) override;
+    std::string CommandInterpreter() override { return commandInterpreter; }
+
+    // Starts with a command line that contains this text fail.
+    void FailWhenContains(std::string_view text) { failing_.emplace_back(text); }
+
+    std::string commandInterpreter = "C:\\Windows\\system32\\cmd.exe";
+    std::vector<StartCall> starts;
+    std::uint32_t nextProcessId = 4000;
+
+private:
+    std::vector<std::string> failing_;
+};
+
+}  // namespace zamber::fakes
