@@ -1,0 +1,92 @@
+#include "platform/ServiceControl_win32.h"
+
+#include <functional>
+
+#include "platform/Win32Util.h"
+
+namespace zamber::platform {
+
+namespace {
+
+// Opens the manager with SC_MANAGER_CONNECT and the service with one right,
+// runs the operation and closes both handles; the result is 0 or the error
+// code of the first call that failed, taken right after it failed.
+std::uint32_t WithService(std::string_view serviceName, DWORD access,
+                          const std::function<bool(SC_HANDLE)>& operation) {
+    win32::UniqueScHandle manager(::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+    if (!manager) return ::GetLastError();
+    win32::UniqueScHandle service(::OpenServiceW(manager.get(), win32::Widen(serviceName).c_str(), access));
+    if (!service) return ::GetLastError();
+    if (!operation(service.get())) return ::GetLastError();
+    return 0;
+}
+
+}  // namespace
+
+std::uint32_t Win32ServiceControl::Start(std::string_view serviceName) {
+    return WithService(serviceName, SERVICE_START,
+                       [](SC_HANDLE s) { return ::StartServiceW(s, 0, nullptr) != FALSE; });
+}
+
+std::uint32_t Win32ServiceControl::Stop(std::string_view serviceName) {
+    return WithService(serviceName, SERVICE_STOP, [](SC_HANDLE s) {
+        SERVICE_STATUS status{};
+        return ::ControlService(s, SERVICE_CONTROL_STOP, &status) != FALSE;
+    });
+}
+
+std::uint32_t Win32ServiceControl::SetStartType(std::string_view serviceName, std::uint32_t startType) {
+    return WithService(serviceName, SERVICE_CHANGE_CONFIG, [startType](SC_HANDLE s) {
+        return ::ChangeServiceConfigW(s, SERVICE_NO_CHANGE, startType, SERVICE_NO_CHANGE, nullptr, nullptr, nullptr,
+                                      nullptr, nullptr, nullptr, nullptr) != FALSE;
+    });
+}
+
+std::uint32_t Win32ServiceControl::QueryState(std::string_view serviceName, std::uint32_t& state) {
+    return WithService(serviceName, SERVICE_QUERY_STATUS, [&state](SC_HANDLE s) {
+        SERVICE_STATUS status{};
+        if (!::QueryServiceStatus(s, &status)) return false;
+        state = status.dwCurrentState;
+        return true;
+    });
+}
+
+std::uint32_t Win32ServiceControl::Enumerate(std::vector<ServiceEntry>& services) {
+    win32::UniqueScHandle manager(::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ENUMERATE_SERVICE));
+    if (!manager) return ::GetLastError();
+    std::vector<ServiceEntry> found;
+    std::vector<BYTE> buffer(64 * 1024);
+    DWORD resume = 0;
+    for (;;) {
+        DWORD needed = 0;
+        DWORD count = 0;
+        const BOOL ok = ::EnumServicesStatusExW(manager.get(), SC_ENUM_PROCESS_INFO, SERVICE_WIN32, SERVICE_STATE_ALL,
+                                                buffer.data(), static_cast<DWORD>(buffer.size()), &needed, &count,
+                                                &resume, nullptr);
+        const DWORD err = ok ? 0 : ::GetLastError();
+        if (!ok && err != ERROR_MORE_DATA) return err;
+        const auto* records = reinterpret_cast<const ENUM_SERVICE_STATUS_PROCESSW*>(buffer.data());
+        for (DWORD i = 0; i < count; ++i) {
+            found.push_back({win32::Narrow(records[i].lpServiceName ? records[i].lpServiceName : L""),
+                             win32::Narrow(records[i].lpDisplayName ? records[i].lpDisplayName : L""),
+                             records[i].ServiceStatusProcess.dwCurrentState});
+        }
+        if (ok) break;
+        // More data: continue from the resume position, with room for at least one more record.
+        if (count == 0 && needed > buffer.size()) buffer.resize(needed);
+    }
+    services = std::move(found);
+    return 0;
+}
+
+std::optional<std::string> Win32ServiceControl::SystemMessage(std::int32_t code) {
+    // FROM_SYSTEM | IGNORE_INSERTS | MAX_WIDTH_MASK (0x12FF), default language, 260 characters.
+    wchar_t buffer[260];
+    const DWORD n = ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS |
+                                         FORMAT_MESSAGE_MAX_WIDTH_MASK,
+                                     nullptr, static_cast<DWORD>(code), 0, buffer, 260, nullptr);
+    if (n == 0) return std::nullopt;
+    return win32::Narrow(std::wstring_view(buffer, n));
+}
+
+}  // namespace zamber::platform

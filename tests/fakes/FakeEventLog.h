@@ -1,0 +1,28 @@
+// An event log that keeps its entries in memory, in the order written.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/EventLog.h"
+
+namespace zamber::fakes {
+
+class FakeEventLog : public platform::EventLog {
+public:
+    struct Entry {
+        platform::EventKind kind;
+        std::uint32_t messageNumber;
+        std::string text;
+        bool operator==(const Entry&) const = default;
+    };
+
+    bool Write(platform::EventKind kind, std::uint32_t messageNumber, std::string_view text) override;
+
+    std::vector<Entry> entries;
+    // When set, every write fails and nothing is kept (a full or missing log).
+    bool failWrites = false;
+};
+
+}  // namespace zamber::fakes
