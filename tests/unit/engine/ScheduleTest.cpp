@@ -1,0 +1,482 @@
+// Whole days of scheduling passes on a fake clock.
+#include "EngineFixture.h"
+
+namespace zamber::testing {
+namespace {
+
+using Times = std::vector<std::string>;
+
+class Schedule : public EngineFixture {
+protected:
+    // Times of day from the first, every `step` seconds, `count` times.
+    static Times Every(int h, int m, int s, int step, int count) {
+        Times t;
+        for (int i = 0; i < count; ++i) {
+            const int secs = (h * 3600 + m * 60 + s + i * step) % 86400;
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", secs / 3600, secs / 60 % 60, secs % 60);
+            t.emplace_back(buf);
+        }
+        return t;
+    }
+    void One(const std::string& name, Values values) {
+        StoreTask(name, std::move(values));
+        SetPrograms(name);
+        Create();
+    }
+};
+
+TEST_F(Schedule, IntervalOfNSecondsStartsEveryNSeconds) {
+    for (int n : {1, 2, 5, 7, 60}) {
+        files = fakes::FakeFiles();
+        clock.Set(2026, 12, 14, 8, 0, 0, 250);
+        One("Job", {{"Interval", std::to_string(n) + "S"}, {"Path", "C:\\job.exe"}});
+        RunSeconds(180);
+        EXPECT_EQ(StartTimes("Job"), Every(8, 0, 0, n, (180 + n - 1) / n)) << n;
+    }
+}
+
+TEST_F(Schedule, HourlyTaskDoesNotDriftOverADay) {
+    clock.Set(2026, 12, 14, 0, 0, 0, 900);  // ticks late in their second
+    One("Hourly", {{"Interval", "1H"}, {"Path", "C:\\h.exe"}});
+    RunSeconds(86400);
+    EXPECT_EQ(StartTimes("Hourly"), Every(0, 0, 0, 3600, 24));
+}
+
+TEST_F(Schedule, MissedRunsAreNotMadeUpAndTheIntervalCountsFromThePass) {
+    One("Job", {{"Interval", "10S"}, {"Path", "C:\\job.exe"}});
+    Pass();                 // 08:00:00
+    clock.Advance(35);      // the service was busy: 08:00:35
+    RunSeconds(31);
+    EXPECT_EQ(StartTimes("Job"), (Times{"08:00:00", "08:00:35", "08:00:45", "08:00:55", "08:01:05"}));
+}
+
+TEST_F(Schedule, StartDelayPostponesTheFirstRun) {
+    One("Job", {{"Interval", "1M"}, {"StartupDelay", "90S"}, {"Path", "C:\\job.exe"}});
+    RunSeconds(240);
+    EXPECT_EQ(StartTimes("Job"), (Times{"08:01:30", "08:02:30", "08:03:30"}));
+}
+
+TEST_F(Schedule, InvalidIntervalStartsOncePerSecondEvenWithSeveralPassesInIt) {
+    One("Job", {{"Interval", "zz"}, {"Path", "C:\\job.exe"}});
+    for (int i = 0; i < 5; ++i) {
+        Pass();
+        clock.Advance(0, 300);
+        Pass();
+        clock.Advance(0, 700);
+    }
+    EXPECT_EQ(StartTimes("Job"), Every(8, 0, 0, 1, 5));
+}
+
+TEST_F(Schedule, DayFlagsPickTheDaysOfAWeek) {
+    // Monday 14.12.2026 to Sunday 20.12.2026, passes every 10 minutes.
+    clock.Set(2026, 12, 14, 0, 0, 0);
+    StoreTask("MoWe", {{"Interval", "6H"}, {"Path", "C:\\a.exe"}, {"EnhancedOptions", "True"},
+                       {"Monday", "True"}, {"Wednesday", "True"}});
+    StoreTask("Sunday", {{"Interval", "12H"}, {"Path", "C:\\b.exe"}, {"EnhancedOptions", "True"}, {"Sunday", "1"}});
+    StoreTask("NoDay", {{"Interval", "1S"}, {"Path", "C:\\c.exe"}, {"EnhancedOptions", "True"}});
+    StoreTask("Plain", {{"Interval", "1D"}, {"Path", "C:\\d.exe"}, {"Sunday", "True"}});  // flags unused without EnhancedOptions
+    SetPrograms("MoWe,Sunday,NoDay,Plain");
+    Create();
+    RunSeconds(7 * 86400, 600);
+    EXPECT_EQ(StartStamps("MoWe"), (Times{"14.12.2026", "14.12.2026 06:00:00", "14.12.2026 12:00:00",
+                                          "14.12.2026 18:00:00", "16.12.2026", "16.12.2026 06:00:00",
+                                          "16.12.2026 12:00:00", "16.12.2026 18:00:00"}));
+    EXPECT_EQ(StartStamps("Sunday"), (Times{"20.12.2026", "20.12.2026 12:00:00"}));
+    EXPECT_EQ(LogCount("NoDay"), 0u);
+    EXPECT_EQ(StartStamps("Plain").size(), 7u);
+}
+
+TEST_F(Schedule, TimeWindowIncludesBothEndsAndMaySpanMidnight) {
+    struct Case {
+        const char* start;
+        const char* stop;
+        Times inside;   // passes at these times start the task
+        Times outside;  // and these do not
+    };
+    const Case cases[] = {
+        {"09:00:00", "17:00:00", {"09:00:00", "12:00:00", "17:00:00"}, {"08:59:59", "17:00:01", "23:00:00", "00:00:00"}},
+        {"22:00:00", "02:00:00", {"22:00:00", "23:59:59", "00:00:00", "02:00:00"}, {"21:59:59", "02:00:01", "12:00:00"}},
+        {"00:00:00", "23:59:59", {"00:00:00", "12:00:00", "23:59:59"}, {}},
+        {"12:00:00", "12:00:00", {"12:00:00"}, {"11:59:59", "12:00:01"}},
+    };
+    for (const auto& c : cases) {
+        auto check = [&](const std::string& at, bool expected) {
+            files = fakes::FakeFiles();
+            clock.Set(2026, 12, 14, std::stoi(at.substr(0, 2)), std::stoi(at.substr(3, 2)), std::stoi(at.substr(6, 2)));
+            One("Win", {{"Interval", "1S"}, {"Path", "C:\\w.exe"}, {"EnhancedOptions", "True"}, {"Monday", "True"},
+                        {"TimeLimitation", "True"}, {"StartTime", c.start}, {"StopTime", c.stop}});
+            Pass();
+            EXPECT_EQ(LogCount("Win"), expected ? 1u : 0u) << c.start << "-" << c.stop << " at " << at;
+        };
+        for (const auto& t : c.inside) check(t, true);
+        for (const auto& t : c.outside) check(t, false);
+    }
+}
+
+TEST_F(Schedule, WindowAcrossMidnightRunsAWholeNight) {
+    clock.Set(2026, 12, 14, 12, 0, 0);
+    One("Night", {{"Interval", "1H"}, {"Path", "C:\\n.exe"}, {"EnhancedOptions", "True"}, {"Monday", "True"},
+                  {"Tuesday", "False"}, {"Thuesday", "True"}, {"TimeLimitation", "True"}, {"StartTime", "22:30:00"},
+                  {"StopTime", "01:30:00"}});
+    RunSeconds(86400, 60);
+    EXPECT_EQ(StartStamps("Night"), (Times{"14.12.2026 22:30:00", "14.12.2026 23:30:00", "15.12.2026 00:30:00",
+                                           "15.12.2026 01:30:00"}));
+}
+
+TEST_F(Schedule, WindowWinsOverStartTimeAndDayFlagsApplyToIt) {
+    // Both on: the window applies with the interval, StartTime2 is not looked at.
+    clock.Set(2026, 12, 14, 9, 59, 0);
+    One("Both", {{"Interval", "30S"}, {"Path", "C:\\b.exe"}, {"EnhancedOptions", "True"}, {"Monday", "True"},
+                 {"TimeLimitation", "True"}, {"StartTime", "10:00:00"}, {"StopTime", "10:01:00"},
+                 {"StartTimeTrigger", "True"}, {"StartTime2", "09:59:30"}});
+    RunSeconds(180);
+    EXPECT_EQ(StartTimes("Both"), (Times{"10:00:00", "10:00:30", "10:01:00"}));
+}
+
+class StartTimeRule : public Schedule {
+protected:
+    void SetUp() override {
+        Schedule::SetUp();
+        clock.Set(2026, 12, 14, 10, 0, 0);
+        allDays_ = {{"Path", "C:\\fixed.exe"}, {"EnhancedOptions", "True"}, {"StartTimeTrigger", "True"},
+                    {"StartTime2", "10:30:00"}, {"Interval", "1S"}};
+        for (const char* d : {"Monday", "Thuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"}) {
+            allDays_[d] = "True";
+        }
+    }
+    Values allDays_;
+};
+
+TEST_F(StartTimeRule, FiresOnceAtTheSecondAndIgnoresTheRunTime) {
+    One("Fixed", allDays_);
+    RunSeconds(3600);
+    EXPECT_EQ(StartTimes("Fixed"), Times{"10:30:00"});
+    EXPECT_EQ(dates::ToSerialSeconds(scheduler->Find("Fixed")->NextRunTime()),
+              dates::ToSerialSeconds(dates::FromParts(2026, 12, 14, 10, 0, 0)));
+}
+
+TEST_F(StartTimeRule, LateSkippedAndDoubledTicks) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, int>> ticks;  // seconds after 10:29:55 and milliseconds
+        Times fired;
+    };
+    const Case cases[] = {
+        {"on time", {{0, 0}, {4, 0}, {5, 0}, {6, 0}}, {"10:30:00"}},
+        {"late tick", {{0, 0}, {4, 0}, {7, 0}, {8, 0}}, {"10:30:02"}},
+        {"several skipped", {{0, 0}, {65, 0}, {66, 0}}, {"10:31:00"}},
+        {"two passes in the second", {{4, 0}, {5, 100}, {5, 900}, {6, 0}}, {"10:30:00"}},
+        {"first pass after the moment", {{6, 0}, {7, 0}}, {"10:30:01"}},
+    };
+    for (const auto& c : cases) {
+        files = fakes::FakeFiles();
+        clock.Set(2026, 12, 14, 10, 0, 0);
+        One("Fixed", allDays_);
+        for (const auto& [sec, ms] : c.ticks) {
+            clock.Set(2026, 12, 14, 10, 29, 55, 0);
+            clock.Advance(sec, ms);
+            Pass();
+        }
+        EXPECT_EQ(StartTimes("Fixed"), c.fired) << c.what;
+    }
+}
+
+TEST_F(StartTimeRule, MidnightFiresAcrossTheDayBoundaryOncePerDay) {
+    allDays_["StartTime2"] = "00:00:00";
+    clock.Set(2026, 12, 14, 23, 59, 58);
+    One("Midnight", allDays_);
+    Pass();
+    clock.Set(2026, 12, 15, 0, 0, 2);  // the tick at midnight itself is skipped
+    Pass();
+    clock.Set(2026, 12, 15, 0, 0, 3);
+    Pass();
+    RunSeconds(86400 + 10, 7);
+    EXPECT_EQ(StartStamps("Midnight"), (Times{"15.12.2026 00:00:02", "16.12.2026 00:00:04"}));
+}
+
+TEST_F(StartTimeRule, CreatedAfterTheTimeWaitsForTheNextDay) {
+    clock.Set(2026, 12, 14, 11, 0, 0);
+    One("Fixed", allDays_);
+    RunSeconds(86400, 13);
+    EXPECT_EQ(StartStamps("Fixed"), Times{"15.12.2026 10:30:04"});  // the first pass from 10:30 on
+}
+
+TEST_F(StartTimeRule, AMomentPassedWhileDisabledIsNotMadeUp) {
+    One("Fixed", allDays_);
+    RunSeconds(60);
+    SetValue("Fixed", "Enabled", "False");
+    clock.Set(2026, 12, 14, 10, 29, 0);
+    RunSeconds(120);
+    SetValue("Fixed", "Enabled", "True");
+    RunSeconds(60);
+    EXPECT_EQ(LogCount("Fixed"), 0u);
+}
+
+TEST_F(StartTimeRule, DayFlagsDecideAndTheClockGoingBackDoesNotRepeatTheDay) {
+    allDays_["Monday"] = "False";  // 14.12.2026 is a Monday
+    One("Fixed", allDays_);
+    RunSeconds(86400 * 2, 5);
+    EXPECT_EQ(StartStamps("Fixed"), Times{"15.12.2026 10:30:00"});
+    // Set back by hand to before the time on a day it has fired.
+    clock.Set(2026, 12, 16, 10, 29, 0);
+    RunSeconds(120);
+    clock.Set(2026, 12, 16, 10, 20, 0);
+    RunSeconds(1200);
+    EXPECT_EQ(StartStamps("Fixed"), (Times{"15.12.2026 10:30:00", "16.12.2026 10:30:00"}));
+}
+
+TEST_F(StartTimeRule, ClockSetBackBeforeAnUnfiredMomentStillFiresIt) {
+    clock.Set(2026, 12, 14, 10, 40, 0);
+    One("Fixed", allDays_);
+    RunSeconds(60);
+    clock.Set(2026, 12, 14, 10, 25, 0);  // back by hand: today's 10:30 has not run yet
+    RunSeconds(600);
+    EXPECT_EQ(StartTimes("Fixed"), Times{"10:30:00"});
+}
+
+TEST_F(Schedule, TaskKinds) {
+    StoreTask("Normal", {{"Interval", "1M"}, {"Path", "C:\\n.exe"}, {"Parameters", "-x"}});
+    StoreTask("Reboot", {{"Interval", "1M"}, {"Taskoption", "1"}});
+    StoreTask("Shutdown", {{"Interval", "1M"}, {"Taskoption", "2"}});
+    StoreTask("Unknown", {{"Interval", "1M"}, {"Path", "C:\\u.exe"}, {"Taskoption", "5"}});
+    SetPrograms("Normal,Reboot,Shutdown,Unknown");
+    Create();
+    RunSeconds(120);
+    EXPECT_EQ(StartTimes("Normal"), (Times{"08:00:00", "08:01:00"}));
+    // Reboot and shutdown wait one interval after the start of the service.
+    EXPECT_EQ(StartTimes("Reboot"), Times{"08:01:00"});
+    EXPECT_EQ(StartTimes("Shutdown"), Times{"08:01:00"});
+    EXPECT_EQ(power.exitFlags, (std::vector<std::uint32_t>{0x13, 0x11}));
+    EXPECT_EQ(power.calls.front(), "EnableShutdownPrivilege");
+    // An unknown kind is due as usual and logs the failure each time.
+    EXPECT_EQ(LogCount("Unknown"), 2u);
+    EXPECT_EQ(StartTimes("Unknown"), Times{});
+    ASSERT_EQ(starter.starts.size(), 2u);
+    EXPECT_EQ(starter.starts[0].commandLine, "\"C:\\n.exe\" -x");
+    EXPECT_TRUE(LogText().find("] ... konnte Task: <Unknown> nicht starten.\r\n") != std::string::npos);
+}
+
+TEST_F(Schedule, RebootWithoutIntervalRunsOnlyAtItsStartTime) {
+    StoreTask("RebootNoInterval", {{"Taskoption", "1"}});
+    StoreTask("ShutdownBadInterval", {{"Taskoption", "2"}, {"Interval", "0S"}});
+    StoreTask("RebootAtNight", {{"Taskoption", "1"}, {"EnhancedOptions", "True"}, {"Tuesday", "True"},
+                                {"Thuesday", "True"}, {"StartTimeTrigger", "True"}, {"StartTime2", "03:00:00"}});
+    SetPrograms("RebootNoInterval,ShutdownBadInterval,RebootAtNight");
+    Create();
+    RunSeconds(86400, 7);
+    EXPECT_EQ(LogCount("RebootNoInterval"), 0u);
+    EXPECT_EQ(LogCount("ShutdownBadInterval"), 0u);
+    EXPECT_EQ(StartStamps("RebootAtNight"), Times{"15.12.2026 03:00:04"});  // the first pass from 03:00 on
+    EXPECT_EQ(power.exitFlags, std::vector<std::uint32_t>{0x13});
+}
+
+TEST_F(Schedule, ServiceRestartDoesNotRebootAgain) {
+    StoreTask("Reboot", {{"Taskoption", "1"}, {"Interval", "1D"}});
+    SetPrograms("Reboot");
+    for (int boot = 0; boot < 3; ++boot) {
+        Create();  // every boot starts the service anew
+        RunSeconds(600);
+        clock.Advance(60);
+    }
+    EXPECT_TRUE(power.exitFlags.empty());
+}
+
+TEST_F(Schedule, LogLinesAreExact) {
+    StoreTask("Gut", {{"Interval", "1H"}, {"Path", "C:\\ok.exe"}});
+    StoreTask("Fehlt", {{"Interval", "1H"}, {"Path", "C:\\missing.exe"}});
+    SetPrograms("Gut,Fehlt");
+    starter.FailWhenContains("missing");
+    clock.Set(2026, 12, 14, 0, 0, 0);
+    Create();
+    Pass();
+    clock.Set(2026, 12, 14, 1, 0, 5);
+    Pass();
+    EXPECT_EQ(LogText(),
+              "[14.12.2026] ... Task: <Gut> wurde ausgeführt.\r\n"
+              "[14.12.2026] ... konnte Task: <Fehlt> nicht starten.\r\n"
+              "[14.12.2026 01:00:05] ... Task: <Gut> wurde ausgeführt.\r\n"
+              "[14.12.2026 01:00:05] ... konnte Task: <Fehlt> nicht starten.\r\n");
+}
+
+TEST_F(Schedule, MissingProgramIsLoggedAndThePassGoesOn) {
+    StoreTask("First", {{"Interval", "10S"}, {"Path", "C:\\first.exe"}});
+    StoreTask("Missing", {{"Interval", "10S"}, {"Path", "C:\\missing.exe"}});
+    StoreTask("NoPath", {{"Interval", "10S"}});
+    StoreTask("Last", {{"Interval", "10S"}, {"Path", "C:\\last.bat"}, {"Parameters", "a"}});
+    SetPrograms("First,Missing,NoPath,Last");
+    starter.FailWhenContains("missing");
+    Create();
+    RunSeconds(20);
+    EXPECT_EQ(StartTimes("First"), (Times{"08:00:00", "08:00:10"}));
+    EXPECT_EQ(StartTimes("Last"), (Times{"08:00:00", "08:00:10"}));
+    EXPECT_EQ(LogCount("Missing"), 2u);
+    EXPECT_EQ(LogCount("NoPath"), 2u);
+    EXPECT_EQ(StartTimes("Missing"), Times{});
+    EXPECT_EQ(starter.starts.back().commandLine, "\"C:\\Windows\\system32\\cmd.exe\" /s /c \"\"C:\\last.bat\" a\"");
+}
+
+TEST_F(Schedule, AFailingFlagEndsThePassQuietlyAndKeepsTheMovedRunTime) {
+    StoreTask("A", {{"Interval", "1M"}, {"Path", "C:\\a.exe"}});
+    StoreTask("B", {{"Interval", "1M"}, {"Path", "C:\\b.exe"}, {"EnhancedOptions", "kaputt"}});
+    StoreTask("C", {{"Interval", "1M"}, {"Path", "C:\\c.exe"}});
+    SetPrograms("A,B,C");
+    Create();
+    SetValue("B", "EnhancedOptions", "kaputt");  // Load canonicalised nothing it could not read
+    RunSeconds(3);
+    EXPECT_EQ(StartTimes("A"), Times{"08:00:00"});  // moved once, not started again
+    EXPECT_EQ(LogCount("B"), 0u);
+    EXPECT_EQ(LogCount("C"), 0u);  // never reached
+    SetValue("B", "EnhancedOptions", "False");
+    RunSeconds(1);
+    EXPECT_EQ(StartTimes("B"), Times{"08:00:03"});
+    EXPECT_EQ(StartTimes("C"), Times{"08:00:03"});
+    EXPECT_EQ(StartTimes("A"), Times{"08:00:00"});
+}
+
+TEST_F(Schedule, AFailingLogWriteEndsThePassAndTheRunTimeStaysMoved) {
+    StoreTask("A", {{"Interval", "1M"}, {"Path", "C:\\a.exe"}});
+    StoreTask("B", {{"Interval", "1M"}, {"Path", "C:\\b.exe"}});
+    SetPrograms("A,B");
+    Create();
+    files.Lock(LogFile::FilePath(files));
+    Pass();
+    EXPECT_EQ(starter.starts.size(), 1u);  // A started, its line failed, B not looked at
+    files.Unlock(LogFile::FilePath(files));
+    clock.Advance(1);
+    Pass();
+    EXPECT_EQ(starter.starts.size(), 2u);
+    EXPECT_EQ(starter.starts[1].commandLine, "\"C:\\b.exe\"");
+    EXPECT_EQ(StartTimes("A"), Times{});
+    EXPECT_EQ(StartTimes("B"), Times{"08:00:01"});
+}
+
+TEST_F(Schedule, SwitchOffOrNoTasksDoesNothing) {
+    StoreTask("A", {{"Interval", "1S"}, {"Path", "C:\\a.exe"}});
+    SetPrograms("A");
+    Create();
+    for (const char* off : {"False", "0", "nein"}) {
+        SetSwitch(off);
+        RunSeconds(5);
+    }
+    M_Registry::DeleteRegKey(registry, kSettingsKeyPath, "Settings");
+    RunSeconds(5);
+    EXPECT_TRUE(starter.starts.empty());
+    EXPECT_FALSE(files.FileExists(LogFile::FilePath(files)));
+
+    SetPrograms("");
+    SetSwitch("True");
+    Create();
+    RunSeconds(5);
+    EXPECT_FALSE(files.FileExists(LogFile::FilePath(files)));
+    EXPECT_EQ(files.appends, 0);
+}
+
+TEST_F(Schedule, ShowTaskTrueExactlyGivesAVisibleWindow) {
+    struct Case {
+        const char* option;  // nullptr: no options file
+        int style;
+    } cases[] = {{nullptr, 0}, {"True", 1}, {"true", 0}, {"TRUE", 0}, {"False", 0}, {"1", 0}};
+    for (const auto& c : cases) {
+        files = fakes::FakeFiles();
+        if (c.option) SetShowTask(c.option);
+        starter.starts.clear();
+        One("A", {{"Interval", "1S"}, {"Path", "C:\\a.exe"}});
+        Pass();
+        ASSERT_EQ(starter.starts.size(), 1u);
+        EXPECT_EQ(starter.starts[0].windowStyle, c.style) << (c.option ? c.option : "(none)");
+    }
+}
+
+TEST_F(Schedule, ClockGoingBackMovesIntervalRunTimesBack) {
+    struct Case {
+        const char* what;
+        dates::DateParts from;
+        dates::DateParts to;
+    };
+    const Case cases[] = {
+        {"end of daylight saving time", {2026, 10, 25, 2, 59, 59}, {2026, 10, 25, 2, 0, 0}},
+        {"set back by hand", {2026, 12, 14, 9, 30, 0}, {2026, 12, 14, 8, 0, 0}},
+        {"set back across midnight", {2026, 12, 15, 0, 0, 5}, {2026, 12, 14, 23, 0, 5}},
+    };
+    for (const auto& c : cases) {
+        files = fakes::FakeFiles();
+        clock.Set(c.from);
+        clock.Advance(-29);
+        One("Ten", {{"Interval", "10S"}, {"Path", "C:\\ten.exe"}});
+        RunSeconds(30);
+        clock.Set(c.to);
+        RunSeconds(30);
+        // Runs at from-29, from-19, from-9; the next was due one second
+        // after the jump and stays so, then every ten seconds.
+        const Times times = StartTimes("Ten");
+        ASSERT_EQ(times.size(), 6u) << c.what;
+        EXPECT_EQ(Times(times.begin() + 3, times.end()), Every(c.to.hour, c.to.minute, c.to.second + 1, 10, 3))
+            << c.what;
+    }
+}
+
+TEST_F(Schedule, SpringForwardRunsOnceAndGoesOn) {
+    clock.Set(2026, 3, 29, 1, 59, 50);
+    One("Ten", {{"Interval", "10S"}, {"Path", "C:\\ten.exe"}});
+    RunSeconds(10);
+    clock.Set(2026, 3, 29, 3, 0, 0);
+    RunSeconds(25);
+    EXPECT_EQ(StartTimes("Ten"), (Times{"01:59:50", "03:00:00", "03:00:10", "03:00:20"}));
+}
+
+TEST_F(Schedule, EventsRunAfterTheRunTimeMovedAndCannotStartASecondPass) {
+    StoreTask("A", {{"Interval", "30S"}, {"Path", "C:\\a.exe"}});
+    StoreTask("B", {{"Interval", "30S"}, {"Path", "C:\\b.exe"}, {"EnhancedOptions", "True"}, {"Monday", "True"},
+                    {"StartTimeTrigger", "True"}, {"StartTime2", "08:00:00"}});
+    SetPrograms("A,B");
+    clock.Set(2026, 12, 14, 7, 59, 59);
+    Create();
+    clock.Advance(1);
+    int calls = 0;
+    Pass([&] {
+        ++calls;
+        // The task about to start is already moved on by its interval.
+        EXPECT_EQ(dates::ToSerialSeconds(scheduler->Find("A")->NextRunTime()),
+                  dates::ToSerialSeconds(clock.Now()) + 30);
+        EXPECT_TRUE(starter.starts.empty());
+        scheduler->Schedule({});  // a tick handled meanwhile: no overlapping pass
+    });
+    EXPECT_EQ(calls, 1);  // only for the task started by interval
+    EXPECT_EQ(starter.starts.size(), 2u);
+    EXPECT_EQ(LogCount("A"), 1u);
+    EXPECT_EQ(LogCount("B"), 1u);
+}
+
+TEST_F(Schedule, RemovingTasksWhileEventsRunEndsThePassSafely) {
+    StoreTask("A", {{"Interval", "30S"}, {"Path", "C:\\a.exe"}});
+    StoreTask("B", {{"Interval", "30S"}, {"Path", "C:\\b.exe"}});
+    SetPrograms("A,B");
+    Create();
+    Pass([&] {
+        scheduler->RemoveApp("A");
+        scheduler->RemoveApp("B");
+    });
+    EXPECT_EQ(StartTimes("A"), Times{"08:00:00"});  // the task at hand is finished
+    EXPECT_EQ(LogCount("B"), 0u);
+    EXPECT_EQ(scheduler->Count(), 0u);
+    clock.Advance(1);
+    Pass();
+}
+
+TEST_F(Schedule, FlagChangesAreSeenAtTheNextPass) {
+    One("A", {{"Interval", "1S"}, {"Path", "C:\\a.exe"}});
+    RunSeconds(3);
+    SetValue("A", "Enabled", "False");
+    RunSeconds(3);
+    SetValue("A", "Enabled", "True");
+    RunSeconds(2);
+    EXPECT_EQ(StartTimes("A"), (Times{"08:00:00", "08:00:01", "08:00:02", "08:00:06", "08:00:07"}));
+    // A task removed by the editor while the service runs reads as not enabled.
+    M_Registry::DeleteRegKey(registry, TaskKey("A"), "A");
+    RunSeconds(3);
+    EXPECT_EQ(LogCount("A"), 5u);
+}
+
+}  // namespace
+}  // namespace zamber::testing

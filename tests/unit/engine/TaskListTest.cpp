@@ -1,0 +1,263 @@
+// The scheduler object as the editor uses it: loading the stored list,
+// LoadApp, SaveApp, RemoveApp, the global switch.
+#include "EngineFixture.h"
+
+#include "common/Errors.h"
+
+namespace zamber::testing {
+namespace {
+
+using platform::RootKey;
+
+const char* const kNoKey = "Invalid procedure call or argument";
+
+TaskFields SampleFields() {
+    TaskFields f;
+    f.enabled = true;
+    f.interval = "10M";
+    f.parameters = "-q  /x";
+    f.path = "C:\\Tools\\run.exe";
+    f.delay = "30S";
+    f.enhancedOptions = true;
+    f.days = {true, false, true, false, true, false, true};
+    f.timeLimitation = true;
+    f.startTime = dates::FromParts(1899, 12, 30, 9, 0, 0);
+    f.stopTime = dates::FromParts(1899, 12, 30, 17, 30, 15);
+    f.startTime2 = dates::FromParts(1899, 12, 30, 12, 0, 0);
+    f.startTimeTrigger = true;
+    f.taskoption = "2";
+    return f;
+}
+
+void ExpectSameFields(const TaskFields& a, const TaskFields& b) {
+    EXPECT_EQ(a.enabled, b.enabled);
+    EXPECT_EQ(a.interval, b.interval);
+    EXPECT_EQ(a.parameters, b.parameters);
+    EXPECT_EQ(a.path, b.path);
+    EXPECT_EQ(a.delay, b.delay);
+    EXPECT_EQ(a.enhancedOptions, b.enhancedOptions);
+    EXPECT_EQ(a.days, b.days);
+    EXPECT_EQ(a.timeLimitation, b.timeLimitation);
+    EXPECT_EQ(dates::SecondsOfDay(a.startTime), dates::SecondsOfDay(b.startTime));
+    EXPECT_EQ(dates::SecondsOfDay(a.stopTime), dates::SecondsOfDay(b.stopTime));
+    EXPECT_EQ(dates::SecondsOfDay(a.startTime2), dates::SecondsOfDay(b.startTime2));
+    EXPECT_EQ(a.startTimeTrigger, b.startTimeTrigger);
+    EXPECT_EQ(a.taskoption, b.taskoption);
+}
+
+class TaskList : public EngineFixture {};
+
+TEST_F(TaskList, StoredListLoadsInOrderAndSkipsRepeatsAndBlanks) {
+    struct Case {
+        const char* programs;
+        std::vector<std::string> names;
+        const char* apps;
+    };
+    const Case cases[] = {
+        {"", {}, ""},
+        {"A,B", {"A", "B"}, "A,B"},
+        {"B,A", {"B", "A"}, "B,A"},
+        // A name twice, in other letter case or with blanks around it, is one task.
+        {"A,B,A", {"A", "B"}, "A,B"},
+        {"Backup,BACKUP,backup", {"Backup"}, "Backup"},
+        {"A, A,A ,B", {"A", "B"}, "A,B"},
+        {" Spaced ,X", {"Spaced", "X"}, "Spaced,X"},
+        {",A,,B,", {"A", "B"}, "A,B"},
+        {" , ", {}, ""},
+    };
+    for (const auto& c : cases) {
+        SetPrograms(c.programs);
+        TaskScheduler& s = Create();
+        EXPECT_EQ(s.Names(), c.names) << c.programs;
+        EXPECT_EQ(s.Count(), c.names.size()) << c.programs;
+        EXPECT_EQ(s.SchedulerApps(), c.apps) << c.programs;
+        EXPECT_TRUE(messages.messages.empty());
+    }
+}
+
+TEST_F(TaskList, AbsentListGivesNoTasks) {
+    TaskScheduler& s = Create();
+    EXPECT_EQ(s.Count(), 0u);
+    EXPECT_EQ(s.SchedulerApps(), "");
+    EXPECT_EQ(s.Find("A"), nullptr);
+}
+
+TEST_F(TaskList, FirstRunTimeIsCreationPlusDelayAndForEndingTasksPlusInterval) {
+    struct Case {
+        const char* delay;
+        const char* interval;
+        const char* kind;
+        int expectedOffset;
+    };
+    const Case cases[] = {
+        {"", "10S", "0", 0},      {"30S", "10S", "0", 30},  {"2M", "", "0", 120},   {"bad", "1H", "0", 0},
+        {"", "1D", "1", 86400},   {"5M", "1H", "2", 3900},  {"", "", "1", 0},       {"", "1H", "7", 0},
+    };
+    std::string list;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        StoreTask("T" + std::to_string(i),
+                  {{"StartupDelay", cases[i].delay}, {"Interval", cases[i].interval}, {"Taskoption", cases[i].kind}});
+        list += (i ? "," : "") + ("T" + std::to_string(i));
+    }
+    SetPrograms(list);
+    TaskScheduler& s = Create();
+    const auto created = dates::ToSerialSeconds(clock.Now());
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const CProgram* p = s.Find("t" + std::to_string(i));
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(dates::ToSerialSeconds(p->NextRunTime()) - created, cases[i].expectedOffset) << i;
+    }
+}
+
+TEST_F(TaskList, SaveAppStoresEveryFieldAndTheListAndLoadAppGivesThemBack) {
+    TaskScheduler& s = Create();
+    const TaskFields in = SampleFields();
+    s.SaveApp("Backup", in);
+    EXPECT_EQ(Programs(), "Backup");
+    const std::vector<std::pair<std::string, std::string>> stored = {
+        {"Enabled", "True"},          {"Interval", "10M"},       {"StartupDelay", "30S"},
+        {"Parameters", "-q  /x"},     {"Path", "C:\\Tools\\run.exe"}, {"EnhancedOptions", "True"},
+        {"Monday", "True"},           {"Thuesday", "False"},     {"Wednesday", "True"},
+        {"Thursday", "False"},        {"Friday", "True"},        {"Saturday", "False"},
+        {"Sunday", "True"},           {"TimeLimitation", "True"}, {"StartTime", "09:00:00"},
+        {"StopTime", "17:30:15"},     {"StartTime2", "12:00:00"}, {"StartTimeTrigger", "True"},
+        {"Taskoption", "2"},
+    };
+    for (const auto& [name, value] : stored) {
+        EXPECT_EQ(M_Registry::GetRegValue(registry, TaskKey("Backup"), name, "<missing>"), value) << name;
+    }
+    TaskFields out;
+    s.LoadApp("BACKUP", out);
+    ExpectSameFields(out, in);
+
+    // A new scheduler object (the service after a restart) reads the same task.
+    TaskScheduler& again = Create();
+    TaskFields reloaded;
+    again.LoadApp("Backup", reloaded);
+    ExpectSameFields(reloaded, in);
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(TaskList, SaveAppAddsAtTheEndAndUpdatesWithoutRenaming) {
+    SetPrograms("A,B");
+    TaskScheduler& s = Create();
+    TaskFields f = SampleFields();
+    s.SaveApp("C", f);
+    EXPECT_EQ(s.SchedulerApps(), "A,B,C");
+    f.interval = "5S";
+    s.SaveApp("a", f);  // other letter case: the existing task, still called "A"
+    EXPECT_EQ(s.SchedulerApps(), "A,B,C");
+    EXPECT_EQ(Programs(), "A,B,C");
+    EXPECT_EQ(s.Find("A")->Name(), "A");
+    EXPECT_EQ(s.Find("A")->Interval(), "5S");
+    EXPECT_EQ(registry.SubKeyNames(RootKey::LocalMachine, "Software\\Tavrel\\Orvik").size(), 4u);  // A, B, C, Settings
+}
+
+TEST_F(TaskList, NamesWithBlanksAroundThemAreTheSameTask) {
+    TaskScheduler& s = Create();
+    TaskFields f = SampleFields();
+    s.SaveApp("A", f);
+    f.path = "C:\\Other.exe";
+    s.SaveApp(" A", f);
+    s.SaveApp("a  ", f);
+    EXPECT_EQ(s.Names(), std::vector<std::string>{"A"});
+    EXPECT_EQ(Programs(), "A");
+    EXPECT_EQ(s.Find(" a ")->Path(), "C:\\Other.exe");
+    // A new name with blanks is stored without them.
+    s.SaveApp("  B  ", f);
+    EXPECT_EQ(Programs(), "A,B");
+    EXPECT_TRUE(registry.KeyExists(RootKey::LocalMachine, "Software\\Tavrel\\Orvik\\B"));
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(TaskList, SaveAppRefusesNamesThatCannotBeStored) {
+    SetPrograms("A");
+    TaskScheduler& s = Create();
+    const auto keysBefore = registry.SubKeyNames(RootKey::LocalMachine, "Software\\Tavrel\\Orvik");
+    for (const char* bad : {"", "   ", "X,Y", "X\\Y", ","}) {
+        messages.messages.clear();
+        s.SaveApp(bad, SampleFields());
+        EXPECT_EQ(messages.messages, std::vector<std::string>{std::string("SaveApp - Error: 5, ") + kNoKey}) << bad;
+    }
+    EXPECT_EQ(s.SchedulerApps(), "A");
+    EXPECT_EQ(Programs(), "A");
+    EXPECT_EQ(registry.SubKeyNames(RootKey::LocalMachine, "Software\\Tavrel\\Orvik"), keysBefore);
+    EXPECT_EQ(registry.ValueNames(RootKey::LocalMachine, "Software\\Tavrel\\Orvik").size(), 0u);
+    EXPECT_TRUE(IsValidTaskName(" Backup täglich "));
+}
+
+TEST_F(TaskList, UnknownNamesShowTheOperationsMessageAndChangeNothing) {
+    SetPrograms("A");
+    TaskScheduler& s = Create();
+    TaskFields out = SampleFields();
+    s.LoadApp("Missing", out);
+    ExpectSameFields(out, SampleFields());  // outputs untouched
+    s.RemoveApp("Missing");
+    EXPECT_EQ(messages.messages, (std::vector<std::string>{std::string("LoadApp - Error: 5, ") + kNoKey,
+                                                           std::string("RemoveApp - Error: 5, ") + kNoKey}));
+    EXPECT_EQ(Programs(), "A");
+}
+
+TEST_F(TaskList, LoadAppSkipsAFlagThatIsNoTruthValue) {
+    StoreTask("A", {{"Interval", "5S"}, {"Monday", "True"}});
+    SetPrograms("A");
+    TaskScheduler& s = Create();
+    SetValue("A", "Monday", "vielleicht");
+    SetValue("A", "Path", "C:\\New.exe");  // memory only: not seen until a new object
+    TaskFields out;
+    out.days[0] = false;
+    out.path = "unchanged?";
+    s.LoadApp("A", out);
+    EXPECT_FALSE(out.days[0]);
+    EXPECT_TRUE(out.enabled);
+    EXPECT_EQ(out.interval, "5S");
+    EXPECT_EQ(out.path, "");
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(TaskList, RemoveAppDeletesTheKeyAndRewritesTheList) {
+    SetPrograms("A,B");
+    TaskScheduler& s = Create();
+    s.SaveApp("A", SampleFields());
+    s.SaveApp("B", SampleFields());
+    s.RemoveApp(" a");
+    EXPECT_EQ(s.Names(), std::vector<std::string>{"B"});
+    EXPECT_EQ(Programs(), "B");
+    EXPECT_FALSE(registry.KeyExists(RootKey::LocalMachine, "Software\\Tavrel\\Orvik\\A"));
+    EXPECT_EQ(s.Find("A"), nullptr);
+    s.RemoveApp("B");
+    EXPECT_EQ(Programs(), "");
+    EXPECT_EQ(s.Count(), 0u);
+    // Renaming is remove and save.
+    s.SaveApp("A", SampleFields());
+    EXPECT_EQ(Programs(), "A");
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(TaskList, GlobalSwitchIsReadAndWrittenAtEveryAccess) {
+    TaskScheduler& s = Create();
+    struct Case {
+        const char* stored;
+        bool on;
+    } cases[] = {{"True", true}, {"False", false}, {"true", true}, {"1", true}, {"0", false}};
+    for (const auto& c : cases) {
+        SetSwitch(c.stored);
+        EXPECT_EQ(s.SchedulerEnable(), c.on) << c.stored;
+    }
+    registry.DeleteKey(RootKey::LocalMachine, "Software\\Tavrel\\Orvik\\Settings");
+    EXPECT_FALSE(s.SchedulerEnable());
+    s.SetSchedulerEnable(true);
+    EXPECT_EQ(M_Registry::GetRegValue(registry, kSettingsKeyPath, "SchedulerEnable", ""), "True");
+    s.SetSchedulerEnable(false);
+    EXPECT_EQ(M_Registry::GetRegValue(registry, kSettingsKeyPath, "SchedulerEnable", ""), "False");
+    SetSwitch("an");
+    try {
+        (void)s.SchedulerEnable();
+        ADD_FAILURE() << "a switch that is no truth value must raise";
+    } catch (const ZamberError& e) {
+        EXPECT_EQ(e.Number(), kErrTypeMismatch);
+    }
+}
+
+}  // namespace
+}  // namespace zamber::testing
