@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ public:
         std::uint32_t messageNumber;
         std::string text;
         bool operator==(const Entry&) const = default;
+        friend std::ostream& operator<<(std::ostream& os, const Entry& e) {
+            return os << "{kind " << static_cast<int>(e.kind) << ", " << e.messageNumber << ", \"" << e.text << "\"}";
+        }
     };
 
     bool Write(platform::EventKind kind, std::uint32_t messageNumber, std::string_view text) override;

@@ -1,0 +1,231 @@
+#include "service/ServiceHost.h"
+
+#include <new>
+
+#include "common/Errors.h"
+#include "store/GetINI.h"
+
+namespace zamber::service {
+
+using platform::EventKind;
+
+std::string ArgumentText(std::string_view commandLine) {
+    std::size_t i = 0;
+    if (!commandLine.empty() && commandLine[0] == '"') {
+        const std::size_t close = commandLine.find('"', 1);
+        i = close == std::string_view::npos ? commandLine.size() : close + 1;
+    } else {
+        while (i < commandLine.size() && commandLine[i] != ' ' && commandLine[i] != '\t') ++i;
+    }
+    while (i < commandLine.size() && (commandLine[i] == ' ' || commandLine[i] == '\t')) ++i;
+    return std::string(commandLine.substr(i));
+}
+
+FailureEntry DescribeFailure(std::exception_ptr failure) {
+    std::int32_t number = 51;
+    std::string description = "Internal error";
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ZamberError& e) {
+        number = e.Number();
+        description = e.Description();
+    } catch (const std::bad_alloc&) {
+        number = 7;
+        description = "Out of memory";
+    } catch (const std::exception& e) {
+        description += std::string(" (") + e.what() + ")";
+    } catch (...) {
+    }
+    return {number, "[" + std::to_string(number) + "] " + description};
+}
+
+ServiceHost::ServiceHost(HostSeams seams, SchedulerFactory makeScheduler)
+    : s_(seams), makeScheduler_(std::move(makeScheduler)) {}
+
+StartupResult ServiceHost::Load(std::string_view argumentText) {
+    // The scheduler object comes first. When it cannot be created the
+    // program does not serve, but it still installs and removes itself.
+    std::optional<std::int32_t> creationFailure;
+    try {
+        scheduler_ = makeScheduler_();
+    } catch (...) {
+        creationFailure = LogFailure();
+    }
+    try {
+        TimerOff();
+        if (argumentText == "-install") {
+            s_.control.SetInteractive(true);
+            if (s_.control.Install()) s_.control.SaveSetting("Parameters", "TimerInterval", "1000");
+            state_ = HostState::Ended;
+            return StartupResult::Ended;
+        }
+        if (argumentText == "-uninstall") {
+            s_.control.Uninstall();
+            state_ = HostState::Ended;
+            return StartupResult::Ended;
+        }
+        if (argumentText == "-debug") {
+            s_.control.SetDebug(true);
+            debug_ = true;
+        } else if (!argumentText.empty()) {
+            state_ = HostState::Ended;
+            return StartupResult::Ended;
+        }
+        if (creationFailure) {
+            Fail(*creationFailure);
+            s_.control.ReportStartFailure(exitCode_);
+            return StartupResult::Failed;
+        }
+        s_.control.SetControlsAccepted(kAcceptPauseContinue);
+        s_.control.Start();
+        return StartupResult::Serving;
+    } catch (...) {
+        Fail(LogFailure());
+        return StartupResult::Failed;
+    }
+}
+
+bool ServiceHost::OnStart() {
+    if (state_ != HostState::Starting) return state_ == HostState::Running;
+    try {
+        WriteServiceOption("running");
+        TimerOnNow();
+        state_ = HostState::Running;
+        return true;
+    } catch (...) {
+        // Without its timer the service would run and do nothing: it ends.
+        Fail(LogFailure());
+        s_.window.Unload();
+        return false;
+    }
+}
+
+void ServiceHost::OnStop() {
+    if (state_ == HostState::Ended) return;
+    // A stop always ends the program, even when recording it fails.
+    try {
+        WriteServiceOption("haltet");
+    } catch (...) {
+        LogFailure();
+    }
+    TimerOff();
+    state_ = HostState::Ended;
+    s_.window.Unload();
+}
+
+bool ServiceHost::OnPause() {
+    if (state_ != HostState::Running) return state_ == HostState::Paused;
+    try {
+        WriteServiceOption("haltet");
+        TimerOff();
+        s_.control.LogEvent(EventKind::Error, kMessageError, kPausedText);
+        state_ = HostState::Paused;
+        return true;
+    } catch (...) {
+        LogFailure();
+        // The service stays running, so its timer must run too.
+        try {
+            TimerOnNow();
+        } catch (...) {
+            LogFailure();
+        }
+        return false;
+    }
+}
+
+bool ServiceHost::OnContinue() {
+    if (state_ != HostState::Paused) return state_ == HostState::Running;
+    try {
+        WriteServiceOption("running");
+        TimerOnNow();
+        state_ = HostState::Running;
+        s_.control.LogEvent(EventKind::Information, kMessageInformation, kContinuedText);
+        return true;
+    } catch (...) {
+        LogFailure();
+        if (state_ != HostState::Running) TimerOff();
+        return state_ == HostState::Running;
+    }
+}
+
+void ServiceHost::OnTick() {
+    if (!timerOn_ || state_ != HostState::Running) return;  // a tick that was already on its way
+    try {
+        if (inPass_) {
+            ++skippedTicks;
+            ArmNextTick();
+            return;
+        }
+        const dates::DateParts now = s_.clock.LocalNow();
+        const std::int64_t second =
+            dates::ToSerialSeconds(dates::FromParts(now.year, now.month, now.day, now.hour, now.minute, now.second));
+        // The next tick is armed before the pass, so that a tick falling due
+        // while the pass lets events run finds it busy and is skipped.
+        ArmNextTick(now);
+        if (lastPassSecond_ == second) return;  // woke a little early: this second had its pass
+        lastPassSecond_ = second;
+        inPass_ = true;
+        RunScheduler();
+        inPass_ = false;
+        if (timerOn_) ArmNextTick();
+    } catch (...) {
+        inPass_ = false;
+        LogFailure();
+    }
+}
+
+void ServiceHost::RunScheduler() {
+    ++passes;
+    try {
+        if (scheduler_->SchedulerEnable()) scheduler_->Schedule([this] { s_.window.ProcessPendingEvents(); });
+        lastPassFailure_.reset();
+    } catch (...) {
+        // The service keeps its timer: the next second tries again. A failure
+        // that repeats pass after pass is written once, until a pass works.
+        const FailureEntry f = DescribeFailure(std::current_exception());
+        if (lastPassFailure_ != f.text) {
+            s_.control.LogEvent(EventKind::Error, kMessageError, f.text);
+            lastPassFailure_ = f.text;
+        }
+    }
+}
+
+void ServiceHost::WriteServiceOption(std::string_view value) {
+    GetINI::WriteOption(s_.files, s_.profile, GetINI::kService, value);
+}
+
+void ServiceHost::TimerOnNow() {
+    ArmNextTick();
+    timerOn_ = true;
+}
+
+void ServiceHost::TimerOff() {
+    timerOn_ = false;
+    s_.window.DisarmTimer();
+}
+
+void ServiceHost::ArmNextTick() { ArmNextTick(s_.clock.LocalNow()); }
+
+void ServiceHost::ArmNextTick(const dates::DateParts& now) {
+    const int ms = now.millisecond;
+    const std::uint32_t toBoundary = ms >= 0 && ms < 1000 ? static_cast<std::uint32_t>(1000 - ms) : 1000;
+    s_.window.ArmTimer(toBoundary + kTickMarginMs);
+}
+
+std::int32_t ServiceHost::LogFailure() {
+    const FailureEntry f = DescribeFailure(std::current_exception());
+    s_.control.LogEvent(EventKind::Error, kMessageError, f.text);
+    return f.number;
+}
+
+void ServiceHost::Fail(std::int32_t number) {
+    exitCode_ = number == 0 ? 1u : static_cast<std::uint32_t>(number);
+    state_ = HostState::Ended;
+    timerOn_ = false;
+    try {
+        s_.window.DisarmTimer();
+    } catch (...) {
+    }
+}
+
+}  // namespace zamber::service

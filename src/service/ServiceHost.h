@@ -1,0 +1,158 @@
+// The service host: the whole behaviour of zambersvc without Windows. It
+// reads the command line, creates the one scheduler object, answers the
+// start, stop, pause and continue requests, records the run state in
+// Options.ini and runs one scheduling pass per wall-clock second while the
+// service runs. The hosting control (NTService) and the host window are
+// seams, so that all of it runs on fakes.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/Clock.h"
+#include "platform/EventLog.h"
+#include "platform/Files.h"
+#include "platform/ProfileFile.h"
+
+namespace zamber::service {
+
+// Message numbers of the service's message table.
+inline constexpr std::uint32_t kMessageError = 109;        // pause notice and error entries
+inline constexpr std::uint32_t kMessageInformation = 110;  // continue notice
+inline constexpr const char* kPausedText = "Service paused";
+inline constexpr const char* kContinuedText = "Service continued";
+
+// Controls accepted besides stop: 2 adds pause and continue.
+inline constexpr int kAcceptPauseContinue = 2;
+
+// The ticks aim this far past each second boundary, so that a timer that
+// fires a little early still lands in the new second.
+inline constexpr std::uint32_t kTickMarginMs = 20;
+
+// What the host uses of the hosting control.
+class HostingControl {
+public:
+    virtual ~HostingControl() = default;
+
+    virtual void SetInteractive(bool on) = 0;
+    // Registers the running program file as the service; false when that fails.
+    virtual bool Install() = 0;
+    // Keeps a value with the service's own settings.
+    virtual bool SaveSetting(std::string_view section, std::string_view key, std::string_view value) = 0;
+    virtual bool Uninstall() = 0;
+    virtual void SetDebug(bool on) = 0;
+    virtual void SetControlsAccepted(int controls) = 0;
+    // Connects the program to the service control manager (in debug mode it
+    // delivers the start request itself). Requests arrive later. Raises a
+    // ZamberError when the connection cannot be made.
+    virtual void Start() = 0;
+    // Start-up failed before Start: lets the service control manager see the
+    // service stopped with this service-specific exit code.
+    virtual void ReportStartFailure(std::uint32_t exitCode) = 0;
+    virtual void LogEvent(platform::EventKind kind, std::uint32_t messageNumber, std::string_view text) = 0;
+};
+
+// The host window: its one timer, its event loop and its end.
+class HostWindow {
+public:
+    virtual ~HostWindow() = default;
+
+    // One tick after delayMs; replaces a tick already armed. May raise.
+    virtual void ArmTimer(std::uint32_t delayMs) = 0;
+    virtual void DisarmTimer() = 0;
+    // Lets the window handle its waiting messages once.
+    virtual void ProcessPendingEvents() = 0;
+    // Unloads the window: the program ends once the running handler has returned.
+    virtual void Unload() = 0;
+};
+
+// What the host uses of the scheduler object.
+class Scheduler {
+public:
+    virtual ~Scheduler() = default;
+    virtual bool SchedulerEnable() = 0;
+    virtual void Schedule(const std::function<void()>& processPendingEvents) = 0;
+};
+using SchedulerFactory = std::function<std::unique_ptr<Scheduler>()>;
+
+struct HostSeams {
+    HostingControl& control;
+    HostWindow& window;
+    platform::Clock& clock;
+    platform::Files& files;
+    platform::ProfileFile& profile;
+};
+
+enum class HostState { Starting, Running, Paused, Ended };
+
+enum class StartupResult {
+    Ended,    // -install, -uninstall or an unknown argument: the program ends
+    Serving,  // connected; requests and ticks follow
+    Failed,   // start-up failed: error entry written, the program ends with ExitCode()
+};
+
+// The argument text of a command line: everything after the program name,
+// without the blanks that separate it. Kept exactly otherwise.
+std::string ArgumentText(std::string_view commandLine);
+
+// "[" + number + "] " + description of a caught failure, and its number.
+struct FailureEntry {
+    std::int32_t number;
+    std::string text;
+};
+FailureEntry DescribeFailure(std::exception_ptr failure);
+
+class ServiceHost {
+public:
+    ServiceHost(HostSeams seams, SchedulerFactory makeScheduler);
+
+    // The start-up, when the host window loads.
+    StartupResult Load(std::string_view argumentText);
+
+    // The four requests. The three with a success flag return it.
+    bool OnStart();
+    void OnStop();
+    bool OnPause();
+    bool OnContinue();
+
+    // A tick of the timer.
+    void OnTick();
+
+    HostState State() const { return state_; }
+    bool TimerOn() const { return timerOn_; }
+    bool Debug() const { return debug_; }
+    // Service-specific exit code after a failure (the error number), 0 otherwise.
+    std::uint32_t ExitCode() const { return exitCode_; }
+
+    long passes = 0;        // passes started
+    long skippedTicks = 0;  // ticks that fell due during a pass
+
+private:
+    void WriteServiceOption(std::string_view value);
+    void TimerOnNow();
+    void TimerOff();
+    void ArmNextTick();
+    void ArmNextTick(const dates::DateParts& now);
+    void RunScheduler();
+    // Writes the error entry for the exception being handled; returns its number.
+    std::int32_t LogFailure();
+    void Fail(std::int32_t number);
+
+    HostSeams s_;
+    SchedulerFactory makeScheduler_;
+    std::unique_ptr<Scheduler> scheduler_;
+    HostState state_ = HostState::Starting;
+    bool timerOn_ = false;
+    bool debug_ = false;
+    bool inPass_ = false;
+    std::optional<std::int64_t> lastPassSecond_;
+    std::optional<std::string> lastPassFailure_;  // entry text of the failing passes in a row
+    std::uint32_t exitCode_ = 0;
+};
+
+}  // namespace zamber::service
