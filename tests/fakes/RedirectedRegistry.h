@@ -1,0 +1,61 @@
+// A registry seam that moves the task store (the Orvik key of the local
+// machine and everything below it) to a scratch key, so that tests and
+// benchmarks can use the real registry without touching the real tasks.
+// Counts the calls.
+#pragma once
+
+#include <string>
+
+#include "common/Text.h"
+#include "platform/Registry.h"
+
+namespace zamber::fakes {
+
+class RedirectedRegistry : public platform::Registry {
+public:
+    // scratchKey: e.g. "Software\ZamberTest-123"; the store becomes scratchKey\Orvik.
+    RedirectedRegistry(platform::Registry& inner, platform::RootKey scratchRoot, std::string scratchKey)
+        : inner_(inner), scratchRoot_(scratchRoot), scratchKey_(std::move(scratchKey)) {}
+
+    std::optional<std::string> QueryString(platform::RootKey root, std::string_view subKey,
+                                           std::string_view valueName) override {
+        ++reads;
+        const auto [r, k] = Map(root, subKey);
+        return inner_.QueryString(r, k, valueName);
+    }
+    bool SetString(platform::RootKey root, std::string_view subKey, std::string_view valueName,
+                   std::string_view value) override {
+        ++writes;
+        const auto [r, k] = Map(root, subKey);
+        return inner_.SetString(r, k, valueName, value);
+    }
+    bool DeleteKey(platform::RootKey root, std::string_view subKey) override {
+        ++writes;
+        const auto [r, k] = Map(root, subKey);
+        return inner_.DeleteKey(r, k);
+    }
+    bool KeyExists(platform::RootKey root, std::string_view subKey) override {
+        const auto [r, k] = Map(root, subKey);
+        return inner_.KeyExists(r, k);
+    }
+
+    long reads = 0;
+    long writes = 0;
+
+private:
+    std::pair<platform::RootKey, std::string> Map(platform::RootKey root, std::string_view subKey) const {
+        static constexpr std::string_view kStore = "Software\\Tavrel\\Orvik";
+        if (root == platform::RootKey::LocalMachine && subKey.size() >= kStore.size() &&
+            text::EqualsNoCase(subKey.substr(0, kStore.size()), kStore) &&
+            (subKey.size() == kStore.size() || subKey[kStore.size()] == '\\')) {
+            return {scratchRoot_, scratchKey_ + "\\Orvik" + std::string(subKey.substr(kStore.size()))};
+        }
+        return {root, std::string(subKey)};
+    }
+
+    platform::Registry& inner_;
+    platform::RootKey scratchRoot_;
+    std::string scratchKey_;
+};
+
+}  // namespace zamber::fakes

@@ -1,0 +1,194 @@
+// The log file on the real file system, and whole passes over tasks that
+// wine's reg.exe stored, on the real registry, clock, files and processes.
+#include <gtest/gtest.h>
+
+#include "WineTestHelpers.h"
+#include "common/Errors.h"
+#include "common/Text.h"
+#include "engine/LogFile.h"
+#include "engine/TaskScheduler.h"
+#include "fakes/FakeMessageSink.h"
+#include "fakes/FakePower.h"
+#include "fakes/RedirectedRegistry.h"
+#include "platform/Clock_win32.h"
+#include "platform/Files_win32.h"
+#include "platform/ProfileFile_win32.h"
+#include "platform/ProgramStarter_win32.h"
+#include "platform/Registry_win32.h"
+#include "platform/Win32Util.h"
+#include "store/GetINI.h"
+
+namespace zamber::winetest {
+namespace {
+
+// The real file calls with the program folder moved to a scratch folder.
+class FolderFiles : public platform::Win32Files {
+public:
+    explicit FolderFiles(std::string folder) : folder_(std::move(folder)) {}
+    std::string ProgramFolder() override { return folder_; }
+
+private:
+    std::string folder_;
+};
+
+TEST(Win32LogFile, WritesAnsiLinesAndHoldsTheFileOnlyWhileWriting) {
+    ScratchFolder dir("log");
+    FolderFiles files(dir.Path());
+    LogFile log(files);
+    const std::string path = dir / "LogFile.txt";
+    ASSERT_EQ(LogFile::FilePath(files), path);
+    log.WriteLog("[14.12.2026 08:00:00] ... Task: <Übung> wurde ausgeführt.");
+    log.WriteLog("zwei");
+    EXPECT_EQ(ReadBytes(path), Ansi("[14.12.2026 08:00:00] ... Task: <Übung> wurde ausgeführt.\r\nzwei\r\n"));
+
+    // Nothing of ours holds the file between lines: it opens exclusively.
+    {
+        win32::UniqueFile exclusive(::CreateFileW(win32::Widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        EXPECT_NE(exclusive.get(), INVALID_HANDLE_VALUE);
+        // While another program holds it so, a line cannot be written: that raises.
+        EXPECT_THROW(log.WriteLog("drei"), ZamberError);
+    }
+    // The log viewer deletes the file; the next line starts a new one.
+    EXPECT_TRUE(files.RemoveFile(path));
+    log.WriteLog("vier");
+    EXPECT_EQ(ReadBytes(path), "vier\r\n");
+}
+
+// A .reg file line: "name"="value" with backslashes and quotes escaped.
+std::string RegValue(const std::string& name, const std::string& value) {
+    std::string escaped;
+    for (char c : value) {
+        if (c == '\\' || c == '"') escaped += '\\';
+        escaped += c;
+    }
+    return "\"" + name + "\"=\"" + escaped + "\"\r\n";
+}
+
+class WinePass : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(MakeFolder(dir_ / "My Dir"));
+        ASSERT_TRUE(WriteBytes(dir_ / "My Dir\\job.bat", "@echo off\r\necho %2>> %1\r\n"));
+    }
+    void TearDown() override {
+        RunAndWait("reg.exe delete \"HKCU\\" + scratchKey_ + "\" /f");
+        EXPECT_FALSE(real_.KeyExists(platform::RootKey::CurrentUser, scratchKey_));
+    }
+
+    // Stores the tasks with wine's reg.exe, not with our code.
+    void Import(const std::string& body) {
+        const std::string reg = dir_ / "tasks.reg";
+        ASSERT_TRUE(WriteBytes(reg, Ansi("REGEDIT4\r\n\r\n" + body)));
+        ASSERT_EQ(RunAndWait("reg.exe import \"" + reg + "\""), 0);
+    }
+    std::string Key(const std::string& rel) { return "[HKEY_CURRENT_USER\\" + scratchKey_ + "\\Orvik\\" + rel + "]\r\n"; }
+
+    // Passes at the start of each second, for the given number of seconds.
+    void RunPasses(TaskScheduler& s, int seconds) {
+        for (int i = 0; i < seconds; ++i) {
+            SYSTEMTIME st{};
+            ::GetLocalTime(&st);
+            ::Sleep(1000 - st.wMilliseconds + 20);
+            s.Schedule([] {});
+        }
+    }
+    std::vector<std::string> LogLines() {
+        const std::string all = win32::FromAnsi(ReadBytes(dir_ / "LogFile.txt").value_or(""));
+        auto lines = text::Split(all, '\n');
+        if (!lines.empty() && lines.back().empty()) lines.pop_back();
+        return lines;
+    }
+
+    ScratchFolder dir_{"pass"};
+    std::string scratchKey_ = "Software\\ZamberEngineTest-" + std::to_string(::GetCurrentProcessId());
+    platform::Win32Registry real_;
+    fakes::RedirectedRegistry registry_{real_, platform::RootKey::CurrentUser, scratchKey_};
+    FolderFiles files_{dir_.Path()};
+    platform::Win32ProfileFile profile_;
+    platform::Win32Clock clock_;
+    platform::Win32ProgramStarter starter_;
+    fakes::FakePower power_;
+    fakes::FakeMessageSink messages_;
+    platform::Platform platform_{registry_, profile_, files_, clock_, starter_, power_, messages_};
+};
+
+TEST_F(WinePass, TasksStoredByRegExeAreCarriedOutAndLogged) {
+    const std::string marker = dir_ / "marker.txt";
+    Import(Key("Settings") + RegValue("SchedulerEnable", "True") +
+           RegValue("Programs", "Batch Job,Fehlt,Neustart,batch job") + "\r\n" +  //
+           Key("Batch Job") + RegValue("Enabled", "True") + RegValue("Interval", "2S") +
+           RegValue("Path", dir_ / "My Dir\\job.bat") + RegValue("Parameters", "\"" + marker + "\" tick") + "\r\n" +
+           Key("Fehlt") + RegValue("Enabled", "True") + RegValue("Interval", "1S") +
+           RegValue("Path", dir_ / "My Dir\\fehlt.exe") + "\r\n" +  //
+           Key("Neustart") + RegValue("Enabled", "True") + RegValue("Taskoption", "1") + RegValue("Interval", "3S"));
+    GetINI::WriteOption(files_, profile_, GetINI::kShowTask, "False");
+
+    TaskScheduler scheduler(platform_);
+    EXPECT_EQ(scheduler.SchedulerApps(), "Batch Job,Fehlt,Neustart");
+    RunPasses(scheduler, 5);
+
+    // The batch file ran at the first pass and every two seconds after it.
+    ASSERT_TRUE(WaitUntil([&] { return text::Split(ReadBytes(marker).value_or(""), '\n').size() == 4; }, 30000))
+        << ReadBytes(marker).value_or("(no marker)");
+    EXPECT_EQ(ReadBytes(marker), "tick\r\ntick\r\ntick\r\n");
+
+    std::size_t batch = 0, missing = 0, reboot = 0;
+    for (const auto& line : LogLines()) {
+        ASSERT_TRUE(line.starts_with("[") && line.ends_with("\r")) << line;
+        const std::string rest = line.substr(line.find(']'));
+        if (rest == "] ... Task: <Batch Job> wurde ausgeführt.\r") {
+            ++batch;
+        } else if (rest == "] ... konnte Task: <Fehlt> nicht starten.\r") {
+            ++missing;
+        } else if (rest == "] ... Task: <Neustart> wurde ausgeführt.\r") {
+            ++reboot;
+        } else {
+            ADD_FAILURE() << line;
+        }
+        // The timestamp is the user's date and time, as the clock formats it.
+        EXPECT_GE(line.find(']'), 9u) << line;
+    }
+    EXPECT_EQ(batch, 3u);
+    EXPECT_EQ(missing, 5u);
+    EXPECT_EQ(reboot, 1u);  // three seconds after the start, never at once
+    EXPECT_EQ(power_.exitFlags, std::vector<std::uint32_t>{0x13});
+    EXPECT_TRUE(messages_.messages.empty());
+}
+
+TEST_F(WinePass, SavedTasksAreReadBackByRegExeAndByANewScheduler) {
+    TaskFields f;
+    f.enabled = true;
+    f.interval = "5M";
+    f.path = "C:\\Program Files\\Tool\\run.exe";
+    f.parameters = "-x";
+    f.startTime2 = 0.5;
+    {
+        TaskScheduler editor(platform_);
+        editor.SaveApp("Bericht", f);
+        editor.SaveApp(" bericht ", f);
+        editor.SaveApp("Zweiter", f);
+        editor.SetSchedulerEnable(true);
+    }
+    const std::string out = dir_ / "export.reg";
+    ASSERT_EQ(RunAndWait("reg.exe export \"HKCU\\" + scratchKey_ + "\\Orvik\" \"" + out + "\" /y"), 0);
+    // reg.exe writes its export in UTF-16.
+    const std::string raw = ReadBytes(out).value_or("");
+    const std::string exported = win32::Narrow(std::wstring_view(reinterpret_cast<const wchar_t*>(raw.data()),
+                                                                 raw.size() / sizeof(wchar_t)));
+    EXPECT_NE(exported.find("\"Programs\"=\"Bericht,Zweiter\""), std::string::npos) << exported;
+    EXPECT_NE(exported.find("\"StartTime2\"=\"12:00:00\""), std::string::npos) << exported;
+    EXPECT_NE(exported.find("\"Path\"=\"C:\\\\Program Files\\\\Tool\\\\run.exe\""), std::string::npos) << exported;
+
+    TaskScheduler service(platform_);
+    EXPECT_EQ(service.Names(), (std::vector<std::string>{"Bericht", "Zweiter"}));
+    TaskFields back;
+    service.LoadApp("BERICHT", back);
+    EXPECT_EQ(back.path, f.path);
+    EXPECT_EQ(back.parameters, "-x");
+    EXPECT_EQ(dates::SecondsOfDay(back.startTime2), 43200);
+    EXPECT_TRUE(service.SchedulerEnable());
+}
+
+}  // namespace
+}  // namespace zamber::winetest
