@@ -1,0 +1,71 @@
+#include "manager/model/Events.h"
+
+#include <cstdlib>
+#include <exception>
+#include <new>
+
+#include "common/Errors.h"
+#include "manager/model/Messages.h"
+
+namespace zamber::manager {
+
+namespace {
+
+// Keeps the nesting count right whichever way a handler leaves.
+class DepthGuard {
+public:
+    explicit DepthGuard(int& depth) : depth_(depth) { ++depth_; }
+    ~DepthGuard() { --depth_; }
+    DepthGuard(const DepthGuard&) = delete;
+    DepthGuard& operator=(const DepthGuard&) = delete;
+
+private:
+    int& depth_;
+};
+
+}  // namespace
+
+void EventContext::Run(const std::function<void()>& handler) {
+    if (!handler) return;
+    // Each level catches what its own handler lets through. A fatal error ends
+    // the program inside Fatal, so outer levels never see it; exceptions that
+    // are not errors (a test's signal that the program ended) pass through.
+    std::int32_t number = 0;
+    std::string description;
+    {
+        DepthGuard guard(depth_);
+        try {
+            if (depth_ > kMaxNesting) {
+                throw ZamberError(kErrOutOfStack, "Zamber", "Nicht gen\u00fcgend Stapelspeicher");
+            }
+            handler();
+            return;
+        } catch (const ZamberError& e) {
+            number = e.Number();
+            description = e.Description();
+        } catch (const std::bad_alloc&) {
+            number = kErrOutOfMemory;
+            description = "Nicht gen\u00fcgend Speicher";
+        } catch (const std::exception& e) {
+            number = kErrInternal;
+            description = std::string("Interner Fehler: ") + e.what();
+        }
+    }
+    Fatal(number, description);
+}
+
+void EventContext::Fatal(std::int32_t number, std::string_view description) {
+    std::string text = std::to_string(number) + ": " + std::string(description);
+    text += std::string(kCr) + kCr + "Das Programm wird beendet.";
+    ui_.MsgBox(text, kTitle, platform::MsgIcon::Critical, platform::MsgButtons::Ok);
+    ui_.EndProgram(1);
+    std::abort();  // EndProgram never returns
+}
+
+void RaisePropertyError(std::int32_t number) {
+    const char* description =
+        number == kErrInvalidPropertyIndex ? "Ung\u00fcltiger Eigenschaftsfeldindex" : "Ung\u00fcltiger Eigenschaftswert";
+    throw ZamberError(number, "Zamber", description);
+}
+
+}  // namespace zamber::manager

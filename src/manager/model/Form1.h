@@ -1,0 +1,41 @@
+// The log viewer: shows "LogFile.txt" of the program folder, reloads it and
+// deletes it on request. It never writes to the file.
+#pragma once
+
+#include <string>
+
+#include "manager/model/Form.h"
+#include "manager/model/ManagerContext.h"
+
+namespace zamber::manager {
+
+class Form1 : public Form {
+public:
+    static constexpr int kWidth = 7095;
+    static constexpr int kHeight = 4965;
+    static constexpr const char* kNoLogFile = "Keine Log Datei vorhanden";
+    static constexpr const char* kLogDeleted = "Log Datei wurde gel\u00f6scht";
+
+    explicit Form1(ManagerContext& context);
+    LayoutTable Layout() const override;
+
+    // Program folder + "\LogFile.txt", built anew for every use.
+    std::string LogFilePath() const;
+
+    Picture Image1;
+    TextBox RichTextBox1;
+    CommandButton Command1;  // "Log Datei löschen"
+    CommandButton Command2;  // "Aktualisieren"
+
+protected:
+    void OnLoad() override;
+
+private:
+    void LoadLogFile(const std::string& path);
+    void DeleteLogFile();
+    void Reload();
+
+    ManagerContext& context_;
+};
+
+}  // namespace zamber::manager

@@ -1,0 +1,51 @@
+// The settings dialog: how the scheduler service starts with Windows and
+// whether the programs that tasks start get a window of their own. It reads
+// both choices from "Options.ini" when it opens; applying writes them back and
+// sets the service's start type.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "manager/model/Form.h"
+#include "manager/model/ManagerContext.h"
+
+namespace zamber::manager {
+
+class Form5 : public Form {
+public:
+    static constexpr int kWidth = 6255;
+    static constexpr int kHeight = 3240;
+
+    explicit Form5(ManagerContext& context);
+    LayoutTable Layout() const override;
+
+    Picture Image1;
+    Frame Frame1;          // "Dienst Start Einstellungen"
+    OptionButton Option1;  // "Automatisch"
+    OptionButton Option2;  // "Manuell"
+    OptionButton Option3;  // "Deaktiviert"
+    Frame Frame2;          // "Programmfenster anzeigen"
+    CheckBox Check1;       // "Geplanter Task im eigenen Programmfenster starten"
+    CommandButton Command1;  // "OK": apply, then close
+    CommandButton Command2;  // "Abbrechen": close
+    CommandButton Command3;  // "Übernehmen": apply
+
+protected:
+    void OnLoad() override;
+
+private:
+    struct StartTypeChoice {
+        OptionButton* option;
+        const char* storedText;   // "StartType" in "Section0"
+        std::int32_t startType;   // for the service control manager
+    };
+    std::array<StartTypeChoice, 3> Choices();
+    // Writes both choices and sets the service's start type. A failing start
+    // type change raises; "StartType" is written by then, "ShowTask" is not.
+    void Apply();
+
+    ManagerContext& context_;
+};
+
+}  // namespace zamber::manager

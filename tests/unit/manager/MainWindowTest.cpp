@@ -1,0 +1,274 @@
+// The main window: start-up with the splash, menu and toolbar commands, one
+// instance per child window, the two ways to end, help, and FormPos.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+#include "ManagerFixture.h"
+#include "manager/model/Form1.h"
+#include "manager/model/Form3.h"
+#include "manager/model/Form5.h"
+#include "manager/model/FormPos.h"
+#include "manager/model/MDIForm1.h"
+#include "manager/model/Messages.h"
+
+namespace zamber::manager {
+namespace {
+
+using fakes::ProgramEnded;
+using platform::RootKey;
+using testing::ManagerTest;
+
+constexpr const char* kPosKey = "Software\\VB and VBA Program Settings\\zamber\\frmTestSched";
+
+// Stands for the task editor: counts its openings and, like the editor,
+// stores its position when it closes.
+class EditorStandIn : public Form {
+public:
+    EditorStandIn(ManagerContext& context, int& openings)
+        : Form(context.events, "frmTestSched", FormStyle::MdiChild, 9840, 7680), context_(context), openings_(openings) {}
+
+protected:
+    void OnLoad() override {
+        ++openings_;
+        Move(0, 1);
+    }
+    void OnUnload() override { FormPos::SaveFormPos(context_, *this, "frmTestSched"); }
+
+private:
+    ManagerContext& context_;
+    int& openings_;
+};
+
+class MainWindow : public ManagerTest {
+protected:
+    MainWindow() {
+        mdi.SetChildFactory(MDIForm1::Child::TaskEditor,
+                            [this] { return std::make_unique<EditorStandIn>(context, editorOpenings); });
+    }
+    // Start-up up to the main window on screen.
+    void Start() {
+        mdi.Load();
+        ASSERT_NE(mdi.Splash(), nullptr);
+        mdi.Splash()->Timer1.Tick();
+        host.calls.clear();
+    }
+
+    MDIForm1 mdi{context};
+    int editorOpenings = 0;
+};
+
+TEST_F(MainWindow, SplashLanguageFollowsTheDayOfTheMonth) {
+    struct Case {
+        int day;
+        const char* form;
+        const char* picture;
+    };
+    const Case cases[] = {
+        {2, "frmSplashDE", "splash_de"}, {1, "frmSplashUK", "splash_uk"},  {31, "frmSplashUK", "splash_uk"},
+        {30, "frmSplashDE", "splash_de"}, {15, "frmSplashUK", "splash_uk"},
+    };
+    for (const Case& c : cases) {
+        clock.Set(2026, 1, c.day, 12);
+        MDIForm1 window{context};
+        window.Load();
+        ASSERT_NE(window.Splash(), nullptr) << c.day;
+        EXPECT_EQ(window.Splash()->Name(), c.form) << c.day;
+        EXPECT_EQ(window.Splash()->Image1.PictureKey(), c.picture) << c.day;
+    }
+}
+
+TEST_F(MainWindow, TheMainWindowShowsOnlyWhenTheSplashTicksAfterFourSeconds) {
+    mdi.Load();
+    frmSplash* splash = mdi.Splash();
+    ASSERT_NE(splash, nullptr);
+    EXPECT_TRUE(splash->IsModal());
+    EXPECT_TRUE(splash->Timer1.Enabled());
+    EXPECT_EQ(splash->Timer1.Interval(), 4000);
+    EXPECT_EQ(splash->Style(), FormStyle::Splash);
+    EXPECT_EQ(splash->ClientWidth(), 6975);
+    EXPECT_EQ(splash->ClientHeight(), 4215);
+    EXPECT_FALSE(mdi.Visible());
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"modal " + splash->Name()}));
+
+    splash->Timer1.Tick();
+    EXPECT_TRUE(mdi.Visible());
+    EXPECT_FALSE(splash->IsLoaded());
+    EXPECT_FALSE(splash->Visible());
+    EXPECT_FALSE(splash->Timer1.Enabled());
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"modal " + splash->Name(), "hide " + splash->Name(),
+                                                    "unloaded " + splash->Name(), "show MDIForm1"}));
+    mdi.ReapClosed();
+    EXPECT_EQ(mdi.Splash(), nullptr);
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+TEST_F(MainWindow, CaptionSizeMenuToolbarAndStatusBar) {
+    EXPECT_EQ(mdi.Caption(), kTitle);
+    EXPECT_EQ(mdi.ClientWidth(), 9990);
+    EXPECT_EQ(mdi.ClientHeight(), 9090);
+
+    std::vector<std::string> menu;
+    for (const MenuEntry& e : MDIForm1::Menu()) {
+        menu.push_back(std::string(e.menu ? "  " : "") + e.name + " " + e.caption);
+    }
+    EXPECT_EQ(menu, (std::vector<std::string>{
+                        "mnuMain Zamber", "  mnuAddTask Task Hinzuf\u00fcgen/Entfernen", "  Spacer1 -",
+                        "  mnuShowLog Log Datei ansehen", "  Spacer2 -", "  mnuExit Beenden",
+                        "mnuOptions Einstellungen", "  mnuConfig Konfigurieren", "mnuHelp ?",
+                        "  mnuShowHelp Hilfe", "  mnuInfo Info"}));
+
+    std::vector<std::string> toolbar;
+    for (const ToolbarEntry& b : MDIForm1::Toolbar()) toolbar.push_back(std::string(b.key) + " " + b.text);
+    EXPECT_EQ(toolbar, (std::vector<std::string>{"AddTask Task Hinzuf\u00fcgen/Entfernen", "Options Konfigurieren",
+                                                  "LogFile Log Datei ansehen", "Help Hilfe", "Info Info"}));
+
+    const auto panels = MDIForm1::StatusPanels();
+    ASSERT_EQ(panels.size(), 3u);
+    EXPECT_EQ(panels[0].kind, StatusPanelKind::Date);
+    EXPECT_EQ(panels[1].kind, StatusPanelKind::Time);
+    EXPECT_EQ(panels[2].kind, StatusPanelKind::Text);
+    EXPECT_STREQ(panels[2].text, "Ostrana Zamber");
+}
+
+// Each command opens its window, once; the toolbar key runs the menu item's command.
+TEST_F(MainWindow, MenuAndToolbarOpenEachChildWindowOnce) {
+    Start();
+    struct Case {
+        const char* menuItem;
+        const char* toolbarKey;
+        MDIForm1::Child child;
+        const char* formName;
+    };
+    const Case cases[] = {
+        {"mnuAddTask", "AddTask", MDIForm1::Child::TaskEditor, "frmTestSched"},
+        {"mnuConfig", "Options", MDIForm1::Child::Settings, "Form5"},
+        {"mnuShowLog", "LogFile", MDIForm1::Child::LogViewer, "Form1"},
+        {"mnuInfo", "Info", MDIForm1::Child::About, "Form3"},
+    };
+    for (const Case& c : cases) {
+        mdi.MenuClick(c.menuItem);
+        Form* first = mdi.OpenChild(c.child);
+        ASSERT_NE(first, nullptr) << c.menuItem;
+        EXPECT_EQ(first->Name(), c.formName);
+        EXPECT_TRUE(first->Visible());
+        EXPECT_EQ(first->Left(), 0) << c.formName;
+        EXPECT_EQ(first->Top(), 1) << c.formName;
+        mdi.ToolbarClick(c.toolbarKey);
+        EXPECT_EQ(mdi.OpenChild(c.child), first) << c.toolbarKey << " made a second window";
+    }
+    EXPECT_EQ(editorOpenings, 1);  // brought to the front, not opened again
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"show frmTestSched", "show frmTestSched", "show Form5",
+                                                    "show Form5", "show Form1", "show Form1", "show Form3",
+                                                    "show Form3"}));
+    EXPECT_FALSE(ui.Ended());
+}
+
+TEST_F(MainWindow, UnknownOrMiscasedToolbarKeysDoNothing) {
+    Start();
+    for (const char* key : {"addtask", "OPTIONS", "Logfile", "", "mnuInfo", "Info "}) mdi.ToolbarClick(key);
+    mdi.MenuClick("mnuNothing");
+    EXPECT_TRUE(host.calls.empty());
+    EXPECT_TRUE(ui.helpFiles.empty());
+    for (std::size_t i = 0; i < MDIForm1::kChildCount; ++i) {
+        EXPECT_EQ(mdi.OpenChild(static_cast<MDIForm1::Child>(i)), nullptr);
+    }
+}
+
+TEST_F(MainWindow, AClosedChildWindowOpensAnewWithItsOpeningSteps) {
+    Start();
+    mdi.MenuClick("mnuAddTask");
+    Form* editor = mdi.OpenChild(MDIForm1::Child::TaskEditor);
+    ASSERT_NE(editor, nullptr);
+    editor->Move(300, 450);  // the user moved it
+    editor->Unload();
+    EXPECT_EQ(mdi.OpenChild(MDIForm1::Child::TaskEditor), nullptr);
+    mdi.ReapClosed();
+    mdi.ToolbarClick("AddTask");
+    ASSERT_NE(mdi.OpenChild(MDIForm1::Child::TaskEditor), nullptr);
+    EXPECT_EQ(editorOpenings, 2);
+    EXPECT_EQ(mdi.OpenChild(MDIForm1::Child::TaskEditor)->Left(), 0);
+}
+
+TEST_F(MainWindow, AWindowWithoutAFactoryIsSimplyNotOpened) {
+    Start();
+    mdi.SetChildFactory(MDIForm1::Child::TaskEditor, nullptr);
+    mdi.MenuClick("mnuAddTask");
+    EXPECT_EQ(mdi.OpenChild(MDIForm1::Child::TaskEditor), nullptr);
+    EXPECT_FALSE(ui.Ended());
+}
+
+TEST_F(MainWindow, BeendenEndsAtOnceWithoutTheEditorsClosingSteps) {
+    Start();
+    mdi.MenuClick("mnuAddTask");
+    mdi.MenuClick("mnuShowLog");
+    EXPECT_THROW(mdi.MenuClick("mnuExit"), ProgramEnded);
+    EXPECT_EQ(ui.exitCode, 0);
+    EXPECT_FALSE(registry.KeyExists(RootKey::CurrentUser, kPosKey));
+    EXPECT_NE(mdi.OpenChild(MDIForm1::Child::TaskEditor), nullptr);  // never closed
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+TEST_F(MainWindow, TheCloseBoxClosesEachChildWithItsClosingStepsThenEnds) {
+    Start();
+    mdi.MenuClick("mnuShowLog");
+    mdi.MenuClick("mnuAddTask");
+    Form* editor = mdi.OpenChild(MDIForm1::Child::TaskEditor);
+    ASSERT_NE(editor, nullptr);
+    editor->SetBoundsFromView(150, 30, 10200, 8400);  // where the user left it, outer size
+    host.calls.clear();
+    EXPECT_THROW(mdi.CloseByUser(), ProgramEnded);
+    EXPECT_EQ(ui.exitCode, 0);
+    EXPECT_EQ(registry.ValueNames(RootKey::CurrentUser, kPosKey),
+              (std::vector<std::string>{"FormTop", "FormLeft", "FormHeight", "FormWidth"}));
+    const std::map<std::string, std::string> expected = {
+        {"FormTop", "30"}, {"FormLeft", "150"}, {"FormHeight", "8400"}, {"FormWidth", "10200"}};
+    for (const auto& [name, value] : expected) {
+        EXPECT_EQ(registry.QueryString(RootKey::CurrentUser, kPosKey, name), value) << name;
+    }
+    EXPECT_EQ(host.calls,
+              (std::vector<std::string>{"unloaded frmTestSched", "unloaded Form1"}));
+}
+
+TEST_F(MainWindow, HelpOpensTheHelpFileOfTheProgramFolderAndSaysNothing) {
+    Start();
+    mdi.MenuClick("mnuShowHelp");
+    mdi.ToolbarClick("Help");
+    EXPECT_EQ(ui.helpFiles, (std::vector<std::string>{"C:\\Programme\\Zamber\\ZamberHelp.chm",
+                                                      "C:\\Programme\\Zamber\\ZamberHelp.chm"}));
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_FALSE(files.FileExists("C:\\Programme\\Zamber\\ZamberHelp.chm"));
+}
+
+TEST_F(MainWindow, TheAboutWindowHoldsOnePictureThatFillsIt) {
+    Start();
+    mdi.MenuClick("mnuInfo");
+    auto* about = dynamic_cast<Form3*>(mdi.OpenChild(MDIForm1::Child::About));
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(about->Caption(), kTitle);
+    EXPECT_EQ(about->ClientWidth(), 7815);
+    EXPECT_EQ(about->ClientHeight(), 4995);
+    ASSERT_EQ(about->Controls().size(), 1u);
+    const Placement* p = FindPlacement(about->Layout(), "Image2", -1);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->width, 7815);
+    EXPECT_EQ(p->height, 4995);
+}
+
+TEST(FormPosStore, ValuesAreGroupedByApplicationAndSection) {
+    fakes::FakeRegistry registry;
+    FormPos::SaveSetting(registry, "zamber", "frmTestSched", "FormTop", "15");
+    FormPos::SaveSetting(registry, "other", "frmTestSched", "FormTop", "99");
+    FormPos::SaveSetting(registry, "", "frmTestSched", "FormTop", "1");  // no application: nothing
+    EXPECT_EQ(FormPos::GetSetting(registry, "zamber", "frmTestSched", "FormTop"), "15");
+    EXPECT_EQ(FormPos::GetSetting(registry, "other", "frmTestSched", "FormTop"), "99");
+    EXPECT_EQ(FormPos::GetSetting(registry, "zamber", "Form5", "FormTop"), std::nullopt);
+    EXPECT_EQ(registry.SubKeyNames(RootKey::CurrentUser, FormPos::kSettingsRoot),
+              (std::vector<std::string>{"other", "zamber"}));
+    registry.readOnly = true;  // a failing store reports nothing
+    EXPECT_NO_THROW(FormPos::SaveSetting(registry, "zamber", "frmTestSched", "FormTop", "30"));
+}
+
+}  // namespace
+}  // namespace zamber::manager
