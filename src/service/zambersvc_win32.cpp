@@ -1,0 +1,117 @@
+// zambersvc: the service "ZBD" ("Zamber"). Wires the Win32 pieces to the
+// portable host and runs the host window's event loop.
+#include <windows.h>
+
+#include <cstring>
+
+#include "platform/Clock_win32.h"
+#include "platform/EventLog_win32.h"
+#include "platform/Files_win32.h"
+#include "platform/Platform.h"
+#include "platform/Power_win32.h"
+#include "platform/ProfileFile_win32.h"
+#include "platform/ProgramStarter_win32.h"
+#include "platform/Registry_win32.h"
+#include "platform/Win32Util.h"
+#include "service/EventLogMessageSink.h"
+#include "service/HostWindow_win32.h"
+#include "service/NTService_win32.h"
+#include "service/SchedulerAdapter.h"
+#include "service/ServiceHost.h"
+#include "svcctl/modMain.h"
+
+using namespace zamber;
+
+namespace {
+
+service::NTService* g_ntservice = nullptr;
+
+// -debug: Ctrl-C, Ctrl-Break and closing the console ask for a stop.
+BOOL WINAPI ConsoleHandler(DWORD) {
+    if (g_ntservice != nullptr) g_ntservice->Deliver(service::Request::Stop);
+    return TRUE;
+}
+
+// -debug: a line on standard input (Enter in a terminal) asks for a stop as
+// well, for terminals whose Ctrl-C does not reach a Windows GUI program.
+DWORD WINAPI StdinWatcher(LPVOID) {
+    const HANDLE in = ::GetStdHandle(STD_INPUT_HANDLE);
+    if (in == nullptr || in == INVALID_HANDLE_VALUE) return 0;
+    char buf[256];
+    DWORD got = 0;
+    while (::ReadFile(in, buf, sizeof buf, &got, nullptr) && got > 0) {
+        if (std::memchr(buf, '\n', got) != nullptr || std::memchr(buf, '\r', got) != nullptr) {
+            if (g_ntservice != nullptr) g_ntservice->Deliver(service::Request::Stop);
+            return 0;
+        }
+    }
+    return 0;  // end of input: nothing to watch
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    platform::Win32Registry registry;
+    platform::Win32ProfileFile profile;
+    platform::Win32Files files;
+    platform::Win32Clock clock;
+    platform::Win32ProgramStarter starter;
+    platform::Win32Power power;
+    platform::Win32EventLog eventLog(modMain::kServiceName);
+    service::EventLogMessageSink sink(eventLog);
+    platform::Platform platform{registry, profile, files, clock, starter, power, sink};
+
+    service::NTService ntservice(eventLog, modMain::kServiceName, modMain::kServiceDisplayName);
+    g_ntservice = &ntservice;
+    service::Win32HostWindow window;
+    service::ServiceHost host(service::HostSeams{ntservice, window, clock, files, profile},
+                              [&platform] { return service::MakeTaskScheduler(platform); });
+
+    const std::string argument = service::ArgumentText(win32::Narrow(::GetCommandLineW()));
+    if (argument == "-debug") {
+        ::AttachConsole(ATTACH_PARENT_PROCESS);
+        ::SetConsoleCtrlHandler(nullptr, FALSE);  // Ctrl-C may have been set to be ignored for this process
+        ::SetConsoleCtrlHandler(ConsoleHandler, TRUE);
+        if (const HANDLE watcher = ::CreateThread(nullptr, 0, StdinWatcher, nullptr, 0, nullptr)) {
+            ::CloseHandle(watcher);
+        }
+    }
+
+    window.SetHandlers({
+        .wake =
+            [&] {
+                while (host.State() != service::HostState::Ended || !host.Debug()) {
+                    const std::optional<service::Request> r = ntservice.NextRequest();
+                    if (!r) break;
+                    bool done = true;
+                    switch (*r) {
+                        case service::Request::Start: done = host.OnStart(); break;
+                        case service::Request::Stop: host.OnStop(); break;
+                        case service::Request::Pause: done = host.OnPause(); break;
+                        case service::Request::Continue: done = host.OnContinue(); break;
+                    }
+                    ntservice.RequestDone(*r, done);
+                    if (host.State() == service::HostState::Ended) break;
+                }
+            },
+        .tick = [&] { host.OnTick(); },
+        // Only -debug, which runs as the user, can be closed by a window
+        // message; the service answers to the service control manager alone.
+        .close =
+            [&] {
+                if (host.Debug()) ntservice.Deliver(service::Request::Stop);
+            },
+    });
+    ntservice.AttachWindow(window.Handle());
+
+    const service::StartupResult result = host.Load(argument);
+    switch (result) {
+        case service::StartupResult::Ended: return static_cast<int>(ntservice.CommandError());
+        case service::StartupResult::Failed: return static_cast<int>(host.ExitCode());
+        case service::StartupResult::Serving: break;
+    }
+    window.Run();
+    ntservice.Finish(host.ExitCode());
+    g_ntservice = nullptr;
+    return static_cast<int>(host.ExitCode());
+}
