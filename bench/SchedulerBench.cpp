@@ -1,0 +1,197 @@
+// Time of one scheduling pass over 10, 100, 1,000 and 10,000 tasks, and the
+// registry reads it makes. Natively on the fake registry; the windows build
+// (run under wine) also on the real registry, on a scratch key it removes.
+//
+//   zamber_bench [--sizes 10,100,1000,10000] [--backend fake|real|both]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/Text.h"
+#include "engine/TaskScheduler.h"
+#include "fakes/FakeClock.h"
+#include "fakes/FakeFiles.h"
+#include "fakes/FakeMessageSink.h"
+#include "fakes/FakePower.h"
+#include "fakes/FakeProfileFile.h"
+#include "fakes/FakeProgramStarter.h"
+#include "fakes/FakeRegistry.h"
+#include "fakes/RedirectedRegistry.h"
+#include "store/GetINI.h"
+#include "store/M_Registry.h"
+
+#ifdef ZAMBER_BENCH_WIN32
+#include "platform/Files_win32.h"
+#include "platform/ProfileFile_win32.h"
+#include "platform/Registry_win32.h"
+#endif
+
+namespace zamber::bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double MsSince(Clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+// Four kinds of task, in turn: a plain interval task, one limited to week
+// days and a time window, one with a fixed start time, and a disabled one.
+void StoreTasks(platform::Registry& reg, int count, bool allDue) {
+    const std::string interval = allDue ? "1S" : "1H";
+    const std::string delay = allDue ? "" : "1H";
+    std::string list;
+    for (int i = 0; i < count; ++i) {
+        const std::string name = "Task " + std::to_string(i);
+        const std::string key = std::string(kBaseKeyPath) + "\\" + name;
+        auto put = [&](const char* value, const std::string& text) { M_Registry::SetRegValue(reg, key, value, text); };
+        const int kind = i % 4;
+        put("Enabled", kind == 3 ? "False" : "True");
+        put("Interval", interval);
+        put("StartupDelay", delay);
+        put("Path", "C:\\Program Files\\Tool\\run " + std::to_string(i) + ".exe");
+        put("Parameters", "-n " + std::to_string(i));
+        put("EnhancedOptions", kind == 1 || kind == 2 ? "True" : "False");
+        for (const char* day : {"Monday", "Thuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"}) {
+            put(day, kind == 1 || kind == 2 ? "True" : "False");
+        }
+        put("TimeLimitation", kind == 1 ? "True" : "False");
+        put("StartTime", "00:00:00");
+        put("StopTime", "23:59:59");
+        put("StartTime2", "03:00:00");
+        put("StartTimeTrigger", kind == 2 ? "True" : "False");
+        put("Taskoption", "0");
+        list += (i ? "," : "") + name;
+    }
+    M_Registry::SetRegValue(reg, kSettingsKeyPath, "Programs", list);
+    M_Registry::SetRegValue(reg, kSettingsKeyPath, "SchedulerEnable", "True");
+}
+
+void RemoveTasks(platform::Registry& reg, int count) {
+    for (int i = 0; i < count; ++i) {
+        M_Registry::DeleteRegKey(reg, std::string(kBaseKeyPath) + "\\Task " + std::to_string(i), "x");
+    }
+    M_Registry::DeleteRegKey(reg, kSettingsKeyPath, "Settings");
+}
+
+struct Result {
+    double loadMs = 0;
+    double passMs = 0;  // median
+    double bestMs = 0;  // fastest pass: the cost without waits for a busy machine
+    double readsPerPass = 0;
+};
+
+// One backend: the registry to count on, and files for options and log.
+struct Backend {
+    const char* name;
+    platform::Registry* registry;
+    std::function<long()> reads;
+    platform::Files* files;
+    platform::ProfileFile* profile;
+};
+
+Result Measure(Backend& b, int count, bool allDue) {
+    fakes::FakeClock clock;  // a fixed Monday morning, one second per pass
+    fakes::FakeProgramStarter starter;
+    fakes::FakePower power;
+    fakes::FakeMessageSink messages;
+    platform::Platform platform{*b.registry, *b.profile, *b.files, clock, starter, power, messages};
+    StoreTasks(*b.registry, count, allDue);
+
+    Result r;
+    const auto t0 = Clock::now();
+    TaskScheduler scheduler(platform);
+    r.loadMs = MsSince(t0);
+
+    const int passes = std::clamp(20000 / count, 3, 50);
+    std::vector<double> times;
+    long reads = 0;
+    for (int i = 0; i < passes; ++i) {
+        clock.Advance(1);
+        const long before = b.reads();
+        const auto p0 = Clock::now();
+        scheduler.Schedule([] {});
+        times.push_back(MsSince(p0));
+        reads += b.reads() - before;
+    }
+    std::sort(times.begin(), times.end());
+    r.passMs = times[times.size() / 2];
+    r.bestMs = times.front();
+    r.readsPerPass = static_cast<double>(reads) / passes;
+    if (allDue && starter.starts.size() < static_cast<std::size_t>(count / 4)) {
+        std::printf("  (warning: only %zu starts)\n", starter.starts.size());
+    }
+    RemoveTasks(*b.registry, count);
+    b.files->RemoveFile(b.files->ProgramFolder() + "\\LogFile.txt");
+    return r;
+}
+
+void Run(Backend& b, const std::vector<int>& sizes) {
+    std::printf("\nbackend: %s\n", b.name);
+    std::printf("%8s | %10s | %21s | %10s | %21s | %10s\n", "tasks", "load ms", "idle pass ms (best)",
+                "reads/pass", "due pass ms (best)", "reads/pass");
+    for (int n : sizes) {
+        const Result idle = Measure(b, n, false);
+        const Result due = Measure(b, n, true);
+        std::printf("%8d | %10.2f | %10.3f (%8.3f) | %10.1f | %10.3f (%8.3f) | %10.1f\n", n, idle.loadMs,
+                    idle.passMs, idle.bestMs, idle.readsPerPass, due.passMs, due.bestMs, due.readsPerPass);
+        std::fflush(stdout);
+    }
+}
+
+std::vector<int> ParseSizes(const char* s) {
+    std::vector<int> sizes;
+    for (const auto& part : text::Split(s, ',')) {
+        if (const auto v = text::ParseNumber(part); v && *v >= 1) sizes.push_back(static_cast<int>(*v));
+    }
+    return sizes;
+}
+
+}  // namespace
+}  // namespace zamber::bench
+
+int main(int argc, char** argv) {
+    using namespace zamber;
+    std::vector<int> sizes = {10, 100, 1000, 10000};
+    std::string backend = "both";
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--sizes") == 0) sizes = bench::ParseSizes(argv[i + 1]);
+        if (std::strcmp(argv[i], "--backend") == 0) backend = argv[i + 1];
+    }
+    std::printf("One scheduling pass: median and fastest time, registry reads. Idle: no task\n"
+                "due; due: every enabled task due (program starts faked, log lines written).\n");
+
+    if (backend == "fake" || backend == "both") {
+        fakes::FakeRegistry registry;
+        fakes::FakeFiles files;
+        fakes::FakeProfileFile profile(files);
+        bench::Backend b{"fake registry, fake files", &registry, [&] { return registry.reads; }, &files, &profile};
+        bench::Run(b, sizes);
+    }
+#ifdef ZAMBER_BENCH_WIN32
+    if (backend == "real" || backend == "both") {
+        // The store moves to a scratch key below HKEY_CURRENT_USER.
+        platform::Win32Registry real;
+        const std::string scratch = "Software\\ZamberBench-" + std::to_string(std::chrono::steady_clock::now()
+                                                                                   .time_since_epoch()
+                                                                                   .count() %
+                                                                               1000000007);
+        fakes::RedirectedRegistry registry(real, platform::RootKey::CurrentUser, scratch);
+        platform::Win32Files files;  // log lines go to LogFile.txt beside the bench, removed after each size
+        platform::Win32ProfileFile profile;
+        bench::Backend b{"real registry and files (wine)", &registry, [&] { return registry.reads; }, &files,
+                         &profile};
+        bench::Run(b, sizes);
+        real.DeleteKey(platform::RootKey::CurrentUser, scratch + "\\Orvik");
+        real.DeleteKey(platform::RootKey::CurrentUser, scratch);
+        std::printf("\nscratch key HKCU\\%s removed: %s\n", scratch.c_str(),
+                    real.KeyExists(platform::RootKey::CurrentUser, scratch) ? "no" : "yes");
+    }
+#endif
+    return 0;
+}
