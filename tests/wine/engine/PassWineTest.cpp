@@ -84,14 +84,35 @@ protected:
     }
     std::string Key(const std::string& rel) { return "[HKEY_CURRENT_USER\\" + scratchKey_ + "\\Orvik\\" + rel + "]\r\n"; }
 
-    // Passes at the start of each second, for the given number of seconds.
-    void RunPasses(TaskScheduler& s, int seconds) {
+    static long long SecondNow() {
+        SYSTEMTIME st{};
+        ::GetLocalTime(&st);
+        return ((st.wDay * 24LL + st.wHour) * 60 + st.wMinute) * 60 + st.wSecond;
+    }
+    // Passes just after the start of each second, for the given number of
+    // seconds; the seconds the passes fell in.
+    std::vector<long long> RunPasses(TaskScheduler& s, int seconds) {
+        std::vector<long long> at;
         for (int i = 0; i < seconds; ++i) {
             SYSTEMTIME st{};
             ::GetLocalTime(&st);
             ::Sleep(1000 - st.wMilliseconds + 20);
+            at.push_back(SecondNow());
             s.Schedule([] {});
         }
+        return at;
+    }
+    // How often a task with this first run time and interval starts in these
+    // passes (a busy machine may let a second go by without a pass).
+    static std::size_t Starts(const std::vector<long long>& passes, long long first, long long interval) {
+        std::size_t n = 0;
+        for (long long t : passes) {
+            if (t >= first) {
+                ++n;
+                first = t + interval;
+            }
+        }
+        return n;
     }
     std::vector<std::string> LogLines() {
         const std::string all = win32::FromAnsi(ReadBytes(dir_ / "LogFile.txt").value_or(""));
@@ -124,14 +145,19 @@ TEST_F(WinePass, TasksStoredByRegExeAreCarriedOutAndLogged) {
            Key("Neustart") + RegValue("Enabled", "True") + RegValue("Taskoption", "1") + RegValue("Interval", "3S"));
     GetINI::WriteOption(files_, profile_, GetINI::kShowTask, "False");
 
+    const long long created = SecondNow();
     TaskScheduler scheduler(platform_);
     EXPECT_EQ(scheduler.SchedulerApps(), "Batch Job,Fehlt,Neustart");
-    RunPasses(scheduler, 5);
+    const std::vector<long long> passes = RunPasses(scheduler, 5);
+    const std::size_t expectedBatch = Starts(passes, created, 2);  // 3 when no second is skipped
+    const std::size_t expectedReboot = Starts(passes, created + 3, 3);
 
     // The batch file ran at the first pass and every two seconds after it.
-    ASSERT_TRUE(WaitUntil([&] { return text::Split(ReadBytes(marker).value_or(""), '\n').size() == 4; }, 30000))
+    std::string expectedMarker;
+    for (std::size_t i = 0; i < expectedBatch; ++i) expectedMarker += "tick\r\n";
+    ASSERT_TRUE(WaitUntil([&] { return ReadBytes(marker).value_or("").size() >= expectedMarker.size(); }, 30000))
         << ReadBytes(marker).value_or("(no marker)");
-    EXPECT_EQ(ReadBytes(marker), "tick\r\ntick\r\ntick\r\n");
+    EXPECT_EQ(ReadBytes(marker), expectedMarker);
 
     std::size_t batch = 0, missing = 0, reboot = 0;
     for (const auto& line : LogLines()) {
@@ -149,9 +175,10 @@ TEST_F(WinePass, TasksStoredByRegExeAreCarriedOutAndLogged) {
         // The timestamp is the user's date and time, as the clock formats it.
         EXPECT_GE(line.find(']'), 9u) << line;
     }
-    EXPECT_EQ(batch, 3u);
-    EXPECT_EQ(missing, 5u);
-    EXPECT_EQ(reboot, 1u);  // three seconds after the start, never at once
+    EXPECT_EQ(batch, expectedBatch);
+    EXPECT_EQ(missing, passes.size());
+    EXPECT_EQ(reboot, expectedReboot);  // three seconds after the start, never at once
+    EXPECT_EQ(expectedReboot, 1u);
     EXPECT_EQ(power_.exitFlags, std::vector<std::uint32_t>{0x13});
     EXPECT_TRUE(messages_.messages.empty());
 }
