@@ -47,13 +47,14 @@ public:
     Pass(SchedulerState& s, int windowStyle, const std::function<void()>& events)
         : s_(s), log_(s.platform.files), windowStyle_(windowStyle), events_(events) {}
 
-    // One task; raises to end the pass. The task counts as looked at only
-    // when its look is complete.
+    // One task; raises to end the pass. The task counts as looked at (at
+    // the moment the look began) only when its look is complete; if the
+    // clock went back meanwhile, at the new time.
     void Look(TaskEntry& e) {
         const std::int64_t now = s_.Now();
         const std::int64_t previousLook = e.lastLook;
         Decide(e, now, previousLook);
-        e.lastLook = std::max(e.lastLook, now);
+        e.lastLook = std::min(now, s_.latestSeen);
     }
 
 private:

@@ -27,6 +27,16 @@ std::int64_t SerialNow(platform::Clock& clock) {
     return dates::ToSerialSeconds(dates::FromParts(p));
 }
 
+// The stored form of the task list: the names in collection order, joined by ",".
+std::string JoinNames(const std::vector<std::shared_ptr<TaskEntry>>& entries) {
+    std::string list;
+    for (const auto& e : entries) {
+        if (!list.empty()) list += ',';
+        list += e->program->Name();
+    }
+    return list;
+}
+
 }  // namespace
 
 bool IsValidTaskName(std::string_view name) {
@@ -72,12 +82,7 @@ void SchedulerState::SetFirstRunTime(TaskEntry& e, std::int64_t now) {
 }
 
 void SchedulerState::StorePrograms() {
-    std::string list;
-    for (const auto& e : entries) {
-        if (!list.empty()) list += ',';
-        list += e->program->Name();
-    }
-    M_Registry::SetRegValue(platform.registry, kSettingsKeyPath, "Programs", list);
+    M_Registry::SetRegValue(platform.registry, kSettingsKeyPath, "Programs", JoinNames(entries));
 }
 
 void SchedulerState::ShowLookupError(const char* operation, std::int32_t number) {
@@ -198,14 +203,7 @@ void TaskScheduler::SetSchedulerEnable(bool on) {
     M_Registry::SetRegValue(impl_->platform.registry, kSettingsKeyPath, "SchedulerEnable", text::BoolText(on));
 }
 
-std::string TaskScheduler::SchedulerApps() const {
-    std::string list;
-    for (const auto& e : impl_->entries) {
-        if (!list.empty()) list += ',';
-        list += e->program->Name();
-    }
-    return list;
-}
+std::string TaskScheduler::SchedulerApps() const { return JoinNames(impl_->entries); }
 
 std::size_t TaskScheduler::Count() const { return impl_->entries.size(); }
 
