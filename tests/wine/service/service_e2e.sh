@@ -1,0 +1,212 @@
+#!/usr/bin/env bash
+# End to end: zambersvc and zamberdisabler in a wine prefix made for this run,
+# checked with wine's own reg.exe and sc.exe and with our client zbdctl.
+# Usage: service_e2e.sh ZAMBERSVC.EXE ZAMBERDISABLER.EXE ZBDCTL.EXE
+set -u
+
+SVC_EXE="$1"
+DIS_EXE="$2"
+CTL_EXE="$3"
+
+export WINEARCH=win64 WINEDEBUG=-all
+WINEPREFIX="$(mktemp -d /tmp/zamber-svc-e2e.XXXXXX)"
+export WINEPREFIX
+RUN_ID="$$"
+FOLDER_NAME="Zamber Test $RUN_ID"          # a blank in the folder, on purpose
+DIR="$WINEPREFIX/drive_c/$FOLDER_NAME"      # the program folder, seen from Linux
+WINDIR="C:\\$FOLDER_NAME"                   # the same, seen from Windows
+TASKS='HKLM\Software\Tavrel\Orvik'
+
+failures=0
+ok() { printf 'ok    %s\n' "$*"; }
+fail() {
+    printf 'FAIL  %s\n' "$*"
+    failures=$((failures + 1))
+}
+expect() { # expect DESCRIPTION COMMAND...: passes when the command succeeds
+    local what="$1"
+    shift
+    if "$@"; then ok "$what"; else fail "$what"; fi
+}
+
+cleanup() {
+    wineserver -k >/dev/null 2>&1 || true
+    wineserver -w >/dev/null 2>&1 || true
+    rm -rf "$WINEPREFIX"
+}
+trap cleanup EXIT
+
+# --- helpers ---------------------------------------------------------------
+in_dir() { (cd "$DIR" && "$@"); }
+svc() { in_dir timeout 60 wine zambersvc.exe "$@" >/dev/null 2>&1; }
+ctl() { in_dir timeout 60 wine zbdctl.exe "$@" 2>/dev/null | tr -d '\r'; }
+sc_state() { timeout 60 wine sc query ZBD 2>/dev/null | tr -d '\r' | sed -n 's/.*STATE *: *\([0-9]\).*/\1/p'; }
+wait_state() { ctl wait ZBD "$1" 20 >/dev/null; }
+option() { tr -d '\r' <"$DIR/Options.ini" 2>/dev/null | sed -n "s/^$1=//p"; }
+lines() { if [[ -f "$1" ]]; then wc -l <"$1" | tr -d ' '; else echo 0; fi; }
+markers() { lines "$DIR/marker.txt"; }
+log_utf8() { iconv -f CP1252 -t UTF-8 "$DIR/LogFile.txt" 2>/dev/null | tr -d '\r'; }
+log_count() { log_utf8 | grep -c -- "$1"; }
+svc_processes() { # running processes of our zambersvc (not -debug), from /proc
+    local f n=0
+    for f in /proc/[0-9]*/cmdline; do
+        [[ "$(tr '\0' ' ' <"$f" 2>/dev/null)" == *"$FOLDER_NAME\zambersvc.exe"* ]] && n=$((n + 1))
+    done
+    echo "$n"
+}
+store_task() { # NAME PATH
+    local v
+    for v in "Enabled=True" "Interval=2S" "StartupDelay=" "Parameters=" "Taskoption=0" "Path=$2"; do
+        wine reg add "$TASKS\\$1" /v "${v%%=*}" /d "${v#*=}" /f >/dev/null 2>&1 || fail "reg add $1 ${v%%=*}"
+    done
+}
+between() { (($1 >= $2 && $1 <= $3)); }
+
+# --- a prefix of our own ---------------------------------------------------
+started=$SECONDS
+wineboot -i >/dev/null 2>&1
+wineserver -w >/dev/null 2>&1
+mkdir -p "$DIR"
+cp "$SVC_EXE" "$DIR/zambersvc.exe"
+cp "$DIS_EXE" "$DIR/zamberdisabler.exe"
+cp "$CTL_EXE" "$DIR/zbdctl.exe"
+printf 'echo %%TIME%%>>"%s\\marker.txt"\r\n' "$WINDIR" >"$DIR/marker.bat"
+# Services live only while some program runs in the prefix: this one holds it open.
+(cd "$DIR" && exec wine zbdctl.exe hold >/dev/null 2>&1) &
+echo "prefix ready after $((SECONDS - started)) s: $WINEPREFIX"
+
+# --- tasks, stored with reg.exe ---------------------------------------------
+wine reg add "$TASKS\\Settings" /v SchedulerEnable /d True /f >/dev/null 2>&1
+wine reg add "$TASKS\\Settings" /v Programs /d "Marker,Missing" /f >/dev/null 2>&1
+store_task Marker "$WINDIR\\marker.bat"
+store_task Missing "$WINDIR\\missing.exe"
+
+# --- the command line before anything is installed ------------------------
+for arg in -Install -INSTALL "-install " " -install" "-install -debug" /install; do
+    svc "$arg"
+    expect "\"$arg\" installs nothing" test "$(ctl status ZBD | head -1)" = "error=1060"
+done
+svc
+rc=$?
+expect "no argument outside the service control manager ends at once with an error" test "$rc" -ne 0
+expect "... and records no run state" test ! -e "$DIR/Options.ini"
+
+# --- -debug: runs in the foreground as if started, until stopped -----------
+(cd "$DIR" && timeout 60 wine zambersvc.exe -debug </dev/null >/dev/null 2>&1; echo $? >"$DIR/debug.rc") &
+sleep 6
+debug_markers=$(markers)
+expect "-debug runs the tasks ($debug_markers marker lines in 6 s)" between "$debug_markers" 2 4
+expect "-debug records Service=running" test "$(option Service)" = running
+ctl debugstop >/dev/null
+for _ in $(seq 50); do [[ -f "$DIR/debug.rc" ]] && break; sleep 0.2; done
+expect "-debug ends on a close message, exit code 0" test "$(cat "$DIR/debug.rc" 2>/dev/null)" = 0
+expect "-debug records Service=haltet when it ends" test "$(option Service)" = haltet
+rm -f "$DIR/marker.txt" "$DIR/LogFile.txt" "$DIR/Options.ini" "$DIR/debug.rc"
+
+# --- -install ----------------------------------------------------------------
+svc -install
+expect "-install ends with exit code 0" test $? -eq 0
+config="$(ctl config ZBD)"
+expect "configuration: display name Zamber" grep -qx 'display=Zamber' <<<"$config"
+expect "configuration: automatic start" grep -qx 'start=2' <<<"$config"
+expect "configuration: own process, interactive" grep -qx 'type=0x110' <<<"$config"
+expect "configuration: quoted program path" grep -qxF "path=\"$WINDIR\\zambersvc.exe\"" <<<"$config"
+expect "setting TimerInterval=1000 under Parameters" \
+    bash -c "wine reg query 'HKLM\\SYSTEM\\CurrentControlSet\\Services\\ZBD\\Parameters' /v TimerInterval 2>/dev/null | tr -d '\r' | grep -q 'REG_SZ *1000$'"
+source_key='HKLM\SYSTEM\CurrentControlSet\Services\EventLog\Application\ZBD'
+expect "event source points to the message table" \
+    bash -c "wine reg query '$source_key' /v EventMessageFile 2>/dev/null | grep -qF 'zambersvc.exe'"
+expect "event source supports error, warning and information" \
+    bash -c "wine reg query '$source_key' /v TypesSupported 2>/dev/null | tr -d '\r' | grep -q 'REG_DWORD *0x7$'"
+svc -install
+expect "a second -install fails quietly with a non-zero exit code" test $? -ne 0
+expect "... and leaves the service alone" grep -qx 'start=2' <<<"$(ctl config ZBD)"
+
+# --- automatic start: wine starts it when the prefix starts -----------------
+wineserver -k >/dev/null 2>&1
+wineserver -w >/dev/null 2>&1
+(cd "$DIR" && exec wine zbdctl.exe hold >/dev/null 2>&1) &
+expect "the service starts by itself when Windows (the prefix) starts" wait_state 4
+
+# --- start: the tasks run -------------------------------------------------
+timeout 60 wine sc stop ZBD >/dev/null 2>&1
+wait_state 1
+rm -f "$DIR/marker.txt" "$DIR/LogFile.txt" "$DIR/Options.ini"
+timeout 60 wine sc start ZBD >/dev/null 2>&1
+expect "sc start: the service runs" wait_state 4
+expect "the service runs in a process of its own" test "$(svc_processes)" -eq 1
+expect "sc query shows RUNNING" test "$(sc_state)" = 4
+expect "Options.ini holds Service=running" test "$(option Service)" = running
+expect "starting it again raises 1056 as -2147220448" grep -q $'^raised -2147220448\tzbdctl\t1056\t&H420\t' <<<"$(ctl raise start ZBD)"
+m0=$(markers)
+sleep 8
+m1=$(markers)
+echo "figures: Marker (every 2 s) got $((m1 - m0)) starts in 8 s"
+expect "the marker grows about every two seconds ($((m1 - m0)) lines in 8 s)" between $((m1 - m0)) 3 5
+ran=$(log_count '^\[[^]]*\] \.\.\. Task: <Marker> wurde ausgeführt\.$')
+missing=$(log_count '^\[[^]]*\] \.\.\. konnte Task: <Missing> nicht starten\.$')
+echo "figures: LogFile.txt has $ran lines for Marker, $missing for Missing"
+expect "LogFile.txt has a 'wurde ausgeführt' line per start" between "$ran" "$m1" $((m1 + 1))
+expect "the missing program gets its 'nicht starten' lines" test "$missing" -ge 3
+expect "every log line is one of the two kinds" test "$(log_utf8 | grep -cv -e 'wurde ausgeführt\.$' -e 'nicht starten\.$')" = 0
+
+# --- pause and continue -------------------------------------------------------
+expect "pause is accepted" test "$(ctl control ZBD pause)" = ok
+expect "the service is paused" wait_state 7
+expect "pause records Service=haltet" test "$(option Service)" = haltet
+sleep 1
+p0=$(markers)
+sleep 4
+expect "no task runs while paused" test "$(markers)" = "$p0"
+expect "continue is accepted" test "$(ctl control ZBD continue)" = ok
+expect "the service runs again" wait_state 4
+expect "continue records Service=running" test "$(option Service)" = running
+sleep 4
+expect "tasks run again after continue" test "$(markers)" -gt "$p0"
+
+# --- stop -----------------------------------------------------------------
+timeout 60 wine sc stop ZBD >/dev/null 2>&1
+expect "sc stop: the service stops" wait_state 1
+for _ in $(seq 25); do [[ $(svc_processes) -eq 0 ]] && break; sleep 0.2; done
+expect "the service process has ended" test "$(svc_processes)" -eq 0
+expect "stop records Service=haltet" test "$(option Service)" = haltet
+expect "a normal stop reports exit code 0" grep -qx 'exit=0' <<<"$(ctl status ZBD)"
+s0=$(markers)
+sleep 3
+expect "no task runs after the stop" test "$(markers)" = "$s0"
+expect "stopping a stopped service raises 1062 as -2147220442" grep -q $'^raised -2147220442\tzbdctl\t1062\t&H426\t' <<<"$(ctl raise stop ZBD)"
+expect "... and the swallowing flavour returns false" test "$(ctl swallow stop ZBD)" = false
+expect "a missing service raises 1060" grep -q $'^raised -2147220444\tzbdctl\t1060\t&H424\t' <<<"$(ctl raise start ZBD-none)"
+expect "error text of 5" grep -q $'^5\t&H5\t.' <<<"$(ctl errortext 5)"
+expect "error text of a code without message" test "$(ctl errortext 12345)" = $'12345\t&H3039\t(No such error)'
+expect "error text of a negative code" test "$(ctl errortext -2147221499)" = $'-2147221499\t&H80040005\t(No such error)'
+expect "the fake service control manager answers like this one" ctl contract ZBD
+
+# --- the disabler -------------------------------------------------------------
+timeout 60 wine sc start ZBD >/dev/null 2>&1
+expect "running again for the disabler" wait_state 4
+in_dir timeout 60 wine zamberdisabler.exe >/dev/null 2>&1
+expect "zamberdisabler ends with exit code 0" test $? -eq 0
+expect "zamberdisabler stops the service" wait_state 1
+expect "zamberdisabler leaves start type 4" grep -qx 'start=4' <<<"$(ctl config ZBD)"
+expect "a disabled service does not start (1058)" grep -q $'^raised -2147220446\tzbdctl\t1058\t' <<<"$(ctl raise start ZBD)"
+in_dir timeout 60 wine zamberdisabler.exe >/dev/null 2>&1
+expect "zamberdisabler on a stopped service ends quietly" test $? -eq 0
+expect "... and the start type stays 4" grep -qx 'start=4' <<<"$(ctl config ZBD)"
+
+# --- -uninstall -----------------------------------------------------------
+before="$(md5sum "$DIR/Options.ini" "$DIR/LogFile.txt" | cut -d' ' -f1)"
+svc -uninstall
+expect "-uninstall ends with exit code 0" test $? -eq 0
+expect "the service is gone" test "$(ctl status ZBD | head -1)" = "error=1060"
+expect "its registry key is gone" bash -c "! wine reg query 'HKLM\\SYSTEM\\CurrentControlSet\\Services\\ZBD' >/dev/null 2>&1"
+expect "its event source is gone" bash -c "! wine reg query '$source_key' >/dev/null 2>&1"
+expect "Options.ini and LogFile.txt are left as they were" \
+    test "$before" = "$(md5sum "$DIR/Options.ini" "$DIR/LogFile.txt" | cut -d' ' -f1)"
+in_dir timeout 60 wine zamberdisabler.exe >/dev/null 2>&1
+expect "zamberdisabler without the service ends quietly" test $? -eq 0
+svc -uninstall
+expect "-uninstall without the service fails quietly" test $? -ne 0
+
+echo "wall time $((SECONDS - started)) s, $failures failure(s)"
+((failures == 0))

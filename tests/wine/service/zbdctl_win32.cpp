@@ -1,0 +1,230 @@
+// zbdctl: a small service client for the end-to-end tests, for what wine's
+// sc.exe cannot do (configuration query, pause, continue, waiting for a
+// state), plus the service control functions of our own programs, and a
+// check that the fake service control manager answers as the real one does.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/Errors.h"
+#include "fakes/FakeServiceControl.h"
+#include "platform/ServiceControl_win32.h"
+#include "platform/Win32Util.h"
+#include "svcctl/modMain.h"
+
+using namespace zamber;
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr,
+                 "zbdctl hold | config SVC | status SVC | control SVC pause|continue|interrogate\n"
+                 "       wait SVC STATE SECONDS | raise start|stop|type SVC [N] | swallow start|stop|type SVC [N]\n"
+                 "       errortext CODE | enum | contract SVC | debugstop\n");
+    return 2;
+}
+
+win32::UniqueScHandle OpenService(const std::string& name, DWORD access, DWORD& error) {
+    win32::UniqueScHandle manager(::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+    if (!manager) {
+        error = ::GetLastError();
+        return {};
+    }
+    win32::UniqueScHandle service(::OpenServiceW(manager.get(), win32::Widen(name).c_str(), access));
+    error = service ? 0 : ::GetLastError();
+    return service;
+}
+
+int Config(const std::string& name) {
+    DWORD error = 0;
+    auto service = OpenService(name, SERVICE_QUERY_CONFIG, error);
+    if (!service) return std::printf("error=%lu\n", error), static_cast<int>(error);
+    DWORD needed = 0;
+    ::QueryServiceConfigW(service.get(), nullptr, 0, &needed);
+    std::vector<BYTE> buf(needed);
+    auto* cfg = reinterpret_cast<QUERY_SERVICE_CONFIGW*>(buf.data());
+    if (!::QueryServiceConfigW(service.get(), cfg, needed, &needed)) {
+        return std::printf("error=%lu\n", ::GetLastError()), 1;
+    }
+    std::printf("display=%s\nstart=%lu\ntype=0x%lx\npath=%s\naccount=%s\n",
+                win32::Narrow(cfg->lpDisplayName ? cfg->lpDisplayName : L"").c_str(), cfg->dwStartType,
+                cfg->dwServiceType, win32::Narrow(cfg->lpBinaryPathName ? cfg->lpBinaryPathName : L"").c_str(),
+                win32::Narrow(cfg->lpServiceStartName ? cfg->lpServiceStartName : L"").c_str());
+    return 0;
+}
+
+bool QueryStatus(const std::string& name, SERVICE_STATUS& status, DWORD& error) {
+    auto service = OpenService(name, SERVICE_QUERY_STATUS, error);
+    if (!service) return false;
+    if (!::QueryServiceStatus(service.get(), &status)) {
+        error = ::GetLastError();
+        return false;
+    }
+    return true;
+}
+
+int Status(const std::string& name) {
+    SERVICE_STATUS st{};
+    DWORD error = 0;
+    if (!QueryStatus(name, st, error)) return std::printf("error=%lu\n", error), static_cast<int>(error);
+    std::printf("state=%lu\naccepted=0x%lx\nexit=%lu\nspecific=%lu\n", st.dwCurrentState, st.dwControlsAccepted,
+                st.dwWin32ExitCode, st.dwServiceSpecificExitCode);
+    return 0;
+}
+
+int Control(const std::string& name, const std::string& what) {
+    const DWORD control = what == "pause"      ? SERVICE_CONTROL_PAUSE
+                          : what == "continue" ? SERVICE_CONTROL_CONTINUE
+                                               : SERVICE_CONTROL_INTERROGATE;
+    DWORD error = 0;
+    auto service = OpenService(name, SERVICE_PAUSE_CONTINUE | SERVICE_INTERROGATE, error);
+    SERVICE_STATUS st{};
+    if (service && !::ControlService(service.get(), control, &st)) error = ::GetLastError();
+    std::printf(error == 0 ? "ok\n" : "error=%lu\n", error);
+    return static_cast<int>(error);
+}
+
+int Wait(const std::string& name, DWORD state, int seconds) {
+    const ULONGLONG end = ::GetTickCount64() + static_cast<ULONGLONG>(seconds) * 1000;
+    for (;;) {
+        SERVICE_STATUS st{};
+        DWORD error = 0;
+        if (QueryStatus(name, st, error) && st.dwCurrentState == state) return 0;
+        if (::GetTickCount64() >= end) {
+            std::printf("timeout: state=%lu error=%lu\n", st.dwCurrentState, error);
+            return 1;
+        }
+        ::Sleep(100);
+    }
+}
+
+int ServiceCall(modMain::FailureMode mode, const std::string& op, const std::string& name, int startType) {
+    platform::Win32ServiceControl scm;
+    modMain::ServiceCtl ctl{scm, mode, "zbdctl"};
+    try {
+        bool ok = false;
+        if (op == "start") ok = modMain::StartNTService(ctl, name);
+        else if (op == "stop") ok = modMain::StopNTService(ctl, name);
+        else ok = modMain::SetServiceStartType(ctl, name, startType);
+        std::printf("%s\n", ok ? "true" : "false");
+        return 0;
+    } catch (const ZamberError& e) {
+        std::printf("raised %d\t%s\t%s\n", e.Number(), e.Source().c_str(), e.Description().c_str());
+        return 0;
+    }
+}
+
+int Enumerate() {
+    platform::Win32ServiceControl scm;
+    std::vector<platform::ServiceEntry> all;
+    if (const auto error = scm.Enumerate(all)) return std::printf("error=%u\n", error), 1;
+    for (const auto& s : all) std::printf("%s|%s|%u\n", s.serviceName.c_str(), s.displayName.c_str(), s.currentState);
+    return 0;
+}
+
+// Runs the same steps against the real manager and against the fake set up
+// like it, and reports every answer in which the two differ. The service
+// must be installed, stopped and not disabled.
+int Contract(const std::string& name) {
+    platform::Win32ServiceControl real;
+    fakes::FakeServiceControl fake;
+    std::uint32_t state = 0;
+    if (const auto e = real.QueryState(name, state); e != 0 || state != platform::kServiceStopped) {
+        std::printf("contract needs %s installed and stopped (error %u, state %u)\n", name.c_str(), e, state);
+        return 1;
+    }
+    fake.Add(name, "Zamber", platform::kServiceStopped, 3);
+    const std::string missing = name + "-missing";
+    int mismatches = 0;
+    const auto step = [&](const char* what, const std::function<std::uint32_t(platform::ServiceControl&)>& op) {
+        const std::uint32_t r = op(real);
+        const std::uint32_t f = op(fake);
+        std::printf("%-34s real %-5u fake %-5u%s\n", what, r, f, r == f ? "" : "  MISMATCH");
+        if (r != f) ++mismatches;
+    };
+    const auto waitState = [&](std::uint32_t want) {
+        for (int i = 0; i < 100; ++i) {
+            std::uint32_t s = 0;
+            if (real.QueryState(name, s) == 0 && s == want) return;
+            ::Sleep(100);
+        }
+    };
+    step("start missing", [&](auto& s) { return s.Start(missing); });
+    step("stop missing", [&](auto& s) { return s.Stop(missing); });
+    step("start type missing", [&](auto& s) { return s.SetStartType(missing, 3); });
+    step("query missing", [&](auto& s) {
+        std::uint32_t st = 0;
+        return s.QueryState(missing, st);
+    });
+    step("system message 5 exists", [&](auto& s) { return s.SystemMessage(5) ? 1u : 0u; });
+    step("system message 1056 exists", [&](auto& s) { return s.SystemMessage(1056) ? 1u : 0u; });
+    step("no system message for 12345", [&](auto& s) { return s.SystemMessage(12345) ? 1u : 0u; });
+    step("stop stopped", [&](auto& s) { return s.Stop(name); });
+    step("disable", [&](auto& s) { return s.SetStartType(name, 4); });
+    step("start disabled", [&](auto& s) { return s.Start(name); });
+    step("on demand", [&](auto& s) { return s.SetStartType(name, 3); });
+    step("start", [&](auto& s) { return s.Start(name); });
+    waitState(platform::kServiceRunning);
+    step("start running", [&](auto& s) { return s.Start(name); });
+    step("disable running", [&](auto& s) { return s.SetStartType(name, 4); });
+    step("query running", [&](auto& s) {
+        std::uint32_t st = 0;
+        const auto e = s.QueryState(name, st);
+        return e != 0 ? e : st;
+    });
+    step("enumerate lists it", [&](auto& s) {
+        std::vector<platform::ServiceEntry> all;
+        if (const auto e = s.Enumerate(all)) return e;
+        for (const auto& x : all) {
+            if (x.serviceName == name) return x.displayName == "Zamber" && x.currentState == 4 ? 0u : 2u;
+        }
+        return 1u;
+    });
+    step("stop", [&](auto& s) { return s.Stop(name); });
+    waitState(platform::kServiceStopped);
+    step("stop again", [&](auto& s) { return s.Stop(name); });
+    step("start type back", [&](auto& s) { return s.SetStartType(name, 2); });
+    std::printf("%d mismatches\n", mismatches);
+    return mismatches == 0 ? 0 : 1;
+}
+
+int DebugStop() {
+    const HWND w = ::FindWindowExW(HWND_MESSAGE, nullptr, L"ZamberServiceHost", nullptr);
+    if (w == nullptr) return std::printf("no host window\n"), 1;
+    ::PostMessageW(w, WM_CLOSE, 0, 0);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    const std::vector<std::string> a(argv + 1, argv + argc);
+    if (a.empty()) return Usage();
+    const std::string& cmd = a[0];
+    if (cmd == "hold") {
+        ::Sleep(INFINITE);
+        return 0;
+    }
+    if (cmd == "config" && a.size() == 2) return Config(a[1]);
+    if (cmd == "status" && a.size() == 2) return Status(a[1]);
+    if (cmd == "control" && a.size() == 3) return Control(a[1], a[2]);
+    if (cmd == "wait" && a.size() == 4) return Wait(a[1], std::strtoul(a[2].c_str(), nullptr, 10), std::atoi(a[3].c_str()));
+    if ((cmd == "raise" || cmd == "swallow") && a.size() >= 3) {
+        return ServiceCall(cmd == "raise" ? modMain::FailureMode::Raise : modMain::FailureMode::Swallow, a[1], a[2],
+                           a.size() > 3 ? std::atoi(a[3].c_str()) : 4);
+    }
+    if (cmd == "errortext" && a.size() == 2) {
+        platform::Win32ServiceControl scm;
+        std::printf("%s\n", modMain::GetErrorText(scm, static_cast<std::int32_t>(std::strtol(a[1].c_str(), nullptr, 10))).c_str());
+        return 0;
+    }
+    if (cmd == "enum") return Enumerate();
+    if (cmd == "contract" && a.size() == 2) return Contract(a[1]);
+    if (cmd == "debugstop") return DebugStop();
+    return Usage();
+}
