@@ -1,0 +1,96 @@
+// The real window of one form model. It builds the controls from the form's
+// layout table (twips converted for the screen's DPI), copies every change of
+// the model to them, and turns the user's input into changes of the model.
+// Pushing a change to a control can make the control notify us again (a text
+// field reports its new text); those echoes of our own pushes are ignored.
+#pragma once
+
+#include <windows.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "manager/model/Form.h"
+#include "manager/win32/Pictures_win32.h"
+
+namespace zamber::manager::win32 {
+
+// What every view shares.
+struct ViewEnvironment {
+    HINSTANCE instance;
+    int dpi;
+    HFONT font;
+    Pictures& pictures;
+};
+
+class FormView : public FormObserver {
+public:
+    FormView(Form& form, ViewEnvironment& env);
+    ~FormView() override;
+    FormView(const FormView&) = delete;
+    FormView& operator=(const FormView&) = delete;
+
+    static void RegisterClasses(HINSTANCE instance);
+
+    // Makes the window, hidden: a child of the MDI client for a child form,
+    // a top-level window centred on the screen otherwise.
+    bool Create(HWND mdiClient);
+    HWND Window() const { return hwnd_; }
+    Form* Model() const { return form_; }
+    // The form has been unloaded: stop listening to it and destroy the window.
+    void Detach();
+
+    void ControlChanged(Control& control, Property what, int index, ItemsChange change) override;
+    void FormChanged(Form& form, Property what) override;
+
+    int Px(int twips) const { return TwipsToPixels(twips, env_.dpi); }
+
+private:
+    struct Item {
+        Control* control;
+        HWND hwnd = nullptr;
+        int id = 0;
+        int progressPos = -1;  // last position pushed to a progress bar
+        bool timerRunning = false;
+    };
+
+    static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
+    LRESULT DefaultProc(UINT msg, WPARAM wParam, LPARAM lParam);
+
+    void BuildControls();
+    RECT PixelRect(const Control& control) const;
+    HWND MakeControl(Item& item, const RECT& rect);
+    Item* FindItem(const Control* control);
+    Item* FindItem(int id);
+
+    void OnCommand(Item& item, int code);
+    HBRUSH OnCtlColor(HDC dc, HWND control);
+    void OnBoundsChanged();
+
+    void PushAll(Item& item);
+    void PushText(Item& item);
+    void PushValue(Item& item);
+    void PushState(Item& item);
+    void PushStateOfContents(const Control& frame);
+    void PushToolTip(Item& item);
+    void PushItems(Item& item, int index, ItemsChange change);
+    void PushListIndex(Item& item);
+    void PushTimer(Item& item);
+    void PushBounds();
+
+    HBRUSH Brush(Color color);
+    COLORREF ToColorRef(Color color) const;
+
+    Form* form_;
+    ViewEnvironment& env_;
+    HWND hwnd_ = nullptr;
+    HWND mdiClient_ = nullptr;
+    HWND toolTip_ = nullptr;
+    std::vector<Item> items_;
+    std::map<Color, HBRUSH> brushes_;
+    int pushing_ = 0;  // > 0 while we copy model changes to the controls
+};
+
+}  // namespace zamber::manager::win32

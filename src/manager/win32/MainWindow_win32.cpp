@@ -1,0 +1,358 @@
+#include "manager/win32/MainWindow_win32.h"
+
+#include <commctrl.h>
+
+#include <string>
+
+#include "manager/win32/CommandIds.h"
+#include "platform/Win32Util.h"
+
+namespace zamber::manager::win32 {
+
+using zamber::win32::Widen;
+
+namespace {
+
+constexpr wchar_t kFrameClass[] = L"ZamberMainFrame";
+constexpr UINT kReapMessage = WM_APP + 1;
+constexpr UINT_PTR kClockTimer = 1;
+constexpr int kFirstChildId = 50000;
+constexpr int kToolbarImageSize = 24;
+
+MainWindow* g_creating = nullptr;
+
+int ScreenDpi() {
+    HDC screen = ::GetDC(nullptr);
+    const int dpi = ::GetDeviceCaps(screen, LOGPIXELSX);
+    ::ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : 96;
+}
+
+HFONT MessageFont() {
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    if (::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
+        return ::CreateFontIndirectW(&metrics.lfMessageFont);
+    }
+    return static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+}
+
+}  // namespace
+
+MainWindow::MainWindow(HINSTANCE instance, MDIForm1& model, Win32Ui& ui)
+    : instance_(instance),
+      model_(model),
+      ui_(ui),
+      pictures_(instance),
+      font_(MessageFont()),
+      env_{instance, ScreenDpi(), font_, pictures_} {
+    ui_.SetPreTranslate([this](MSG& msg) { return PreTranslate(msg); });
+}
+
+MainWindow::~MainWindow() {
+    ui_.SetPreTranslate(nullptr);
+    views_.clear();
+    closed_.clear();
+    if (images_ != nullptr) ::ImageList_Destroy(images_);
+    if (font_ != nullptr) ::DeleteObject(font_);
+}
+
+bool MainWindow::Create() {
+    FormView::RegisterClasses(instance_);
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = &MainWindow::WndProc;
+    wc.hInstance = instance_;
+    wc.hCursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+    wc.hIcon = ::LoadIconW(instance_, L"ZAMBER");
+    wc.hIconSm = static_cast<HICON>(::LoadImageW(instance_, L"ZAMBER", IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
+                                                 ::GetSystemMetrics(SM_CYSMICON), 0));
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszClassName = kFrameClass;
+    ::RegisterClassExW(&wc);
+
+    // The client area opens with the model's size, centred on the screen.
+    const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+    RECT outer{0, 0, TwipsToPixels(model_.ClientWidth(), env_.dpi), TwipsToPixels(model_.ClientHeight(), env_.dpi)};
+    ::AdjustWindowRectEx(&outer, style, TRUE, 0);
+    const int width = outer.right - outer.left;
+    const int height = outer.bottom - outer.top;
+    RECT work{};
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const int x = work.left + std::max(0L, (work.right - work.left - width) / 2);
+    const int y = work.top + std::max(0L, (work.bottom - work.top - height) / 2);
+
+    g_creating = this;
+    ::CreateWindowExW(0, kFrameClass, Widen(model_.Caption()).c_str(), style, x, y, width, height, nullptr, nullptr,
+                      instance_, nullptr);
+    g_creating = nullptr;
+    if (frame_ == nullptr) return false;
+
+    BuildMenu();
+    BuildToolbar();
+    BuildStatusBar();
+    Layout();
+    return true;
+}
+
+void MainWindow::BuildMenu() {
+    HMENU bar = ::CreateMenu();
+    std::map<std::string, HMENU> menus;
+    int id = kFirstMenuId;
+    for (const MenuEntry& entry : MDIForm1::Menu()) {
+        const std::wstring caption = Widen(entry.caption);
+        if (entry.menu == nullptr) {
+            HMENU popup = ::CreatePopupMenu();
+            menus[entry.name] = popup;
+            ::AppendMenuW(bar, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup), caption.c_str());
+        } else if (std::string(entry.caption) == "-") {
+            ::AppendMenuW(menus[entry.menu], MF_SEPARATOR, 0, nullptr);
+        } else {
+            ::AppendMenuW(menus[entry.menu], MF_STRING, static_cast<UINT_PTR>(id), caption.c_str());
+        }
+        ++id;
+    }
+    ::SetMenu(frame_, bar);
+}
+
+void MainWindow::BuildToolbar() {
+    toolbar_ = ::CreateWindowExW(0, TOOLBARCLASSNAMEW, nullptr,
+                                 WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | TBSTYLE_FLAT | TBSTYLE_LIST |
+                                     TBSTYLE_TOOLTIPS | CCS_TOP,
+                                 0, 0, 0, 0, frame_, nullptr, instance_, nullptr);
+    ::SendMessageW(toolbar_, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+    ::SendMessageW(toolbar_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    ::SendMessageW(toolbar_, TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_MIXEDBUTTONS);
+
+    images_ = ::ImageList_Create(kToolbarImageSize, kToolbarImageSize, ILC_COLOR32, 5, 0);
+    const auto entries = MDIForm1::Toolbar();
+    std::vector<std::wstring> texts;
+    texts.reserve(entries.size());
+    for (const ToolbarEntry& entry : entries) {
+        ::ImageList_Add(images_, pictures_.Get(entry.image), nullptr);
+        texts.push_back(Widen(entry.text));
+    }
+    ::SendMessageW(toolbar_, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images_));
+
+    std::vector<TBBUTTON> buttons(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        buttons[i].iBitmap = static_cast<int>(i);
+        buttons[i].idCommand = kFirstToolbarId + static_cast<int>(i);
+        buttons[i].fsState = TBSTATE_ENABLED;
+        buttons[i].fsStyle = BTNS_BUTTON | BTNS_AUTOSIZE | BTNS_SHOWTEXT;
+        buttons[i].iString = reinterpret_cast<INT_PTR>(texts[i].c_str());
+    }
+    ::SendMessageW(toolbar_, TB_ADDBUTTONSW, buttons.size(), reinterpret_cast<LPARAM>(buttons.data()));
+    ::SendMessageW(toolbar_, TB_AUTOSIZE, 0, 0);
+}
+
+void MainWindow::BuildStatusBar() {
+    status_ = ::CreateWindowExW(0, STATUSCLASSNAMEW, nullptr, WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0,
+                                frame_, nullptr, instance_, nullptr);
+    ::SendMessageW(status_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    SetStatusParts();
+    for (std::size_t i = 0; i < MDIForm1::StatusPanels().size(); ++i) {
+        const StatusPanel& panel = MDIForm1::StatusPanels()[i];
+        if (panel.kind == StatusPanelKind::Text) {
+            ::SendMessageW(status_, SB_SETTEXTW, i, reinterpret_cast<LPARAM>(Widen(panel.text).c_str()));
+        }
+    }
+    UpdateClock();
+    ::SetTimer(frame_, kClockTimer, 1000, nullptr);
+}
+
+// Date and time panels in the user's short date and long time format.
+void MainWindow::UpdateClock() {
+    wchar_t date[80] = L"";
+    wchar_t time[80] = L"";
+    ::GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, nullptr, nullptr, date, 80);
+    ::GetTimeFormatW(LOCALE_USER_DEFAULT, 0, nullptr, nullptr, time, 80);
+    const auto panels = MDIForm1::StatusPanels();
+    for (std::size_t i = 0; i < panels.size(); ++i) {
+        const wchar_t* text = panels[i].kind == StatusPanelKind::Date   ? date
+                              : panels[i].kind == StatusPanelKind::Time ? time
+                                                                        : nullptr;
+        if (text == nullptr) continue;
+        wchar_t shown[80] = L"";
+        ::SendMessageW(status_, SB_GETTEXTW, i, reinterpret_cast<LPARAM>(shown));
+        if (std::wstring(shown) != text) ::SendMessageW(status_, SB_SETTEXTW, i, reinterpret_cast<LPARAM>(text));
+    }
+}
+
+// Date, time, and the rest for the product name.
+void MainWindow::SetStatusParts() {
+    const int dateWidth = TwipsToPixels(1500, env_.dpi);
+    const int timeWidth = TwipsToPixels(1200, env_.dpi);
+    int parts[3] = {dateWidth, dateWidth + timeWidth, -1};
+    ::SendMessageW(status_, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(parts));
+}
+
+void MainWindow::Layout() {
+    if (frame_ == nullptr || toolbar_ == nullptr || status_ == nullptr) return;
+    ::SendMessageW(toolbar_, TB_AUTOSIZE, 0, 0);
+    ::SendMessageW(status_, WM_SIZE, 0, 0);
+    RECT client;
+    ::GetClientRect(frame_, &client);
+    RECT toolbarRect;
+    RECT statusRect;
+    ::GetWindowRect(toolbar_, &toolbarRect);
+    ::GetWindowRect(status_, &statusRect);
+    const int top = toolbarRect.bottom - toolbarRect.top;
+    const int bottom = statusRect.bottom - statusRect.top;
+
+    if (client_ != nullptr) {
+        ::MoveWindow(client_, 0, top, client.right, std::max(0L, client.bottom - top - bottom), TRUE);
+    }
+}
+
+// ---- FormHost ----
+
+void MainWindow::ShowForm(Form& form, bool modal) {
+    if (&form == &model_) {
+        ::ShowWindow(frame_, SW_SHOW);
+        ::UpdateWindow(frame_);
+        ::SetForegroundWindow(frame_);
+        ui_.SetOwner(frame_);
+        return;
+    }
+    auto& view = views_[&form];
+    if (!view) {
+        view = std::make_unique<FormView>(form, env_);
+        if (!view->Create(client_)) {
+            views_.erase(&form);
+            return;
+        }
+    }
+    HWND window = view->Window();
+    ::ShowWindow(window, SW_SHOW);
+    if (form.Style() == FormStyle::MdiChild) {
+        if (::IsIconic(window)) ::SendMessageW(client_, WM_MDIRESTORE, reinterpret_cast<WPARAM>(window), 0);
+        ::SendMessageW(client_, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+    } else {
+        ::UpdateWindow(window);
+        ::SetForegroundWindow(window);
+    }
+    if (modal) RunModal(form);
+}
+
+void MainWindow::HideForm(Form& form) {
+    if (&form == &model_) {
+        ::ShowWindow(frame_, SW_HIDE);
+        return;
+    }
+    if (const auto it = views_.find(&form); it != views_.end() && it->second->Window() != nullptr) {
+        ::ShowWindow(it->second->Window(), SW_HIDE);
+    }
+}
+
+void MainWindow::FormUnloaded(Form& form) {
+    const auto it = views_.find(&form);
+    if (it == views_.end()) return;
+    it->second->Detach();
+    closed_.push_back(std::move(it->second));
+    views_.erase(it);
+    ::PostMessageW(frame_, kReapMessage, 0, 0);
+}
+
+// A nested message loop while the form is shown; the main window takes no
+// input meanwhile.
+void MainWindow::RunModal(Form& form) {
+    const bool frameEnabled = ::IsWindowVisible(frame_) && ::IsWindowEnabled(frame_);
+    if (frameEnabled) ::EnableWindow(frame_, FALSE);
+    MSG msg;
+    while (form.IsLoaded() && form.Visible()) {
+        const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
+        if (got == 0) {
+            ::PostQuitMessage(static_cast<int>(msg.wParam));
+            break;
+        }
+        if (got < 0) break;
+        if (PreTranslate(msg)) continue;
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+    if (frameEnabled) ::EnableWindow(frame_, TRUE);
+}
+
+// ---- messages ----
+
+bool MainWindow::PreTranslate(MSG& msg) {
+    if (client_ == nullptr) return false;
+    if (::TranslateMDISysAccel(client_, &msg)) return true;
+    auto active = reinterpret_cast<HWND>(::SendMessageW(client_, WM_MDIGETACTIVE, 0, 0));
+    return active != nullptr && ::IsDialogMessageW(active, &msg);
+}
+
+int MainWindow::Run() {
+    MSG msg;
+    while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (PreTranslate(msg)) continue;
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+    return static_cast<int>(msg.wParam);
+}
+
+LRESULT CALLBACK MainWindow::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<MainWindow*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (self == nullptr && g_creating != nullptr) {
+        self = g_creating;
+        self->frame_ = hwnd;
+        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    if (self == nullptr) return ::DefFrameProcW(hwnd, nullptr, msg, wParam, lParam);
+    return self->Handle(msg, wParam, lParam);
+}
+
+LRESULT MainWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+        case WM_CREATE: {
+            CLIENTCREATESTRUCT ccs{};
+            ccs.hWindowMenu = nullptr;
+            ccs.idFirstChild = kFirstChildId;
+            client_ = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"MDICLIENT", nullptr,
+                                        WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_VSCROLL | WS_HSCROLL |
+                                            WS_VISIBLE,
+                                        0, 0, 0, 0, frame_, nullptr, instance_, &ccs);
+            return client_ != nullptr ? 0 : -1;
+        }
+        case WM_COMMAND: {
+            const int id = LOWORD(wParam);
+            const auto menu = MDIForm1::Menu();
+            const auto toolbar = MDIForm1::Toolbar();
+            if (lParam == 0 && id >= kFirstMenuId && id < kFirstMenuId + static_cast<int>(menu.size())) {
+                model_.MenuClick(menu[static_cast<std::size_t>(id - kFirstMenuId)].name);
+                return 0;
+            }
+            if (id >= kFirstToolbarId && id < kFirstToolbarId + static_cast<int>(toolbar.size())) {
+                model_.ToolbarClick(toolbar[static_cast<std::size_t>(id - kFirstToolbarId)].key);
+                return 0;
+            }
+            break;
+        }
+        case WM_SIZE:
+            Layout();
+            return 0;
+        case WM_TIMER:
+            if (wParam == kClockTimer) {
+                UpdateClock();
+                return 0;
+            }
+            break;
+        case WM_TIMECHANGE:
+        case WM_SETTINGCHANGE: UpdateClock(); break;
+        case WM_CLOSE: model_.CloseByUser(); return 0;
+        case WM_QUERYENDSESSION: return TRUE;
+        case WM_ENDSESSION:
+            if (wParam != 0) model_.CloseByUser();
+            return 0;
+        case kReapMessage:
+            closed_.clear();
+            model_.ReapClosed();
+            return 0;
+        default: break;
+    }
+    return ::DefFrameProcW(frame_, client_, msg, wParam, lParam);
+}
+
+}  // namespace zamber::manager::win32

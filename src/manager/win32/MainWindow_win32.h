@@ -1,0 +1,67 @@
+// The main window: the MDI frame with menu bar, toolbar, status bar and the
+// client area that holds the child windows. It is the window layer
+// (FormHost) of all forms: it makes their views when they are shown, runs the
+// modal loop of the splash window, and deletes closed windows once no
+// handler runs.
+#pragma once
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "manager/model/MDIForm1.h"
+#include "manager/win32/FormView_win32.h"
+#include "manager/win32/Pictures_win32.h"
+#include "manager/win32/Ui_win32.h"
+
+namespace zamber::manager::win32 {
+
+class MainWindow : public FormHost {
+public:
+    MainWindow(HINSTANCE instance, MDIForm1& model, Win32Ui& ui);
+    ~MainWindow() override;
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
+
+    // Makes the frame, hidden; the model's start-up shows it.
+    bool Create();
+    // The message loop, until the program ends.
+    int Run();
+
+    void ShowForm(Form& form, bool modal) override;
+    void HideForm(Form& form) override;
+    void FormUnloaded(Form& form) override;
+
+private:
+    static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
+    bool PreTranslate(MSG& msg);
+
+    void BuildMenu();
+    void BuildToolbar();
+    void BuildStatusBar();
+    void SetStatusParts();
+    void UpdateClock();
+    void Layout();
+    void RunModal(Form& form);
+
+    HINSTANCE instance_;
+    MDIForm1& model_;
+    Win32Ui& ui_;
+    Pictures pictures_;
+    HFONT font_ = nullptr;
+    ViewEnvironment env_;
+    HWND frame_ = nullptr;
+    HWND client_ = nullptr;
+    HWND toolbar_ = nullptr;
+    HWND status_ = nullptr;
+    HIMAGELIST images_ = nullptr;
+    std::map<Form*, std::unique_ptr<FormView>> views_;
+    std::vector<std::unique_ptr<FormView>> closed_;
+};
+
+}  // namespace zamber::manager::win32

@@ -1,0 +1,65 @@
+// zamber.exe: the management program. Puts the Win32 pieces together and
+// runs the main window.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <objbase.h>
+
+#include <string>
+
+#include "manager/model/MDIForm1.h"
+#include "manager/model/UiMessageSink.h"
+#include "manager/win32/MainWindow_win32.h"
+#include "manager/win32/Ui_win32.h"
+#include "platform/Clock_win32.h"
+#include "platform/Files_win32.h"
+#include "platform/Power_win32.h"
+#include "platform/ProfileFile_win32.h"
+#include "platform/ProgramStarter_win32.h"
+#include "platform/Registry_win32.h"
+#include "platform/ServiceControl_win32.h"
+#include "platform/Win32Util.h"
+
+namespace {
+
+// The running program file's name without folder and extension.
+std::string ProgramName() {
+    wchar_t path[MAX_PATH] = L"";
+    ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring name(path);
+    if (const auto slash = name.find_last_of(L"\\/"); slash != std::wstring::npos) name.erase(0, slash + 1);
+    if (const auto dot = name.find_last_of(L'.'); dot != std::wstring::npos) name.erase(dot);
+    return zamber::win32::Narrow(name);
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_BAR_CLASSES | ICC_PROGRESS_CLASS |
+                                                       ICC_STANDARD_CLASSES};
+    ::InitCommonControlsEx(&controls);
+    ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+
+    using namespace zamber;
+    platform::Win32Registry registry;
+    platform::Win32ProfileFile profile;
+    platform::Win32Files files;
+    platform::Win32Clock clock;
+    platform::Win32ProgramStarter starter;
+    platform::Win32Power power;
+    platform::Win32ServiceControl services;
+    manager::win32::Win32Ui ui;
+    const std::string appName = ProgramName();
+    manager::UiMessageSink messages(ui, appName);
+    platform::Platform platform{registry, profile, files, clock, starter, power, messages};
+
+    manager::EventContext events(ui);
+    manager::ManagerContext context{platform, services, ui, events, appName};
+    manager::MDIForm1 mainForm(context);
+    manager::win32::MainWindow mainWindow(instance, mainForm, ui);
+    events.SetHost(&mainWindow);
+    if (!mainWindow.Create()) return 1;
+
+    mainForm.Load();  // the splash, then the main window
+    return mainWindow.Run();
+}

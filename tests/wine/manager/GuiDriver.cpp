@@ -1,0 +1,195 @@
+#include "GuiDriver.h"
+
+#include "manager/model/MDIForm1.h"
+#include "manager/win32/CommandIds.h"
+
+#include <commctrl.h>
+#include <wincodec.h>
+
+#include <vector>
+
+namespace zamber::gui {
+
+std::wstring WinePath(const std::string& unixPath) {
+    std::wstring path = L"Z:";
+    for (char c : unixPath) path += c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(c));
+    return path;
+}
+
+Program::Program(const std::wstring& exe, const std::wstring& folder) : exe_(exe), folder_(folder) {}
+
+Program::~Program() {
+    if (pi_.hProcess != nullptr) {
+        if (::WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT) ::TerminateProcess(pi_.hProcess, 99);
+        ::CloseHandle(pi_.hProcess);
+        ::CloseHandle(pi_.hThread);
+    }
+}
+
+bool Program::Start() {
+    ::CreateDirectoryW(folder_.c_str(), nullptr);
+    const std::wstring target = folder_ + L"\\zamber.exe";
+    if (!::CopyFileW(exe_.c_str(), target.c_str(), FALSE)) return false;
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    std::wstring commandLine = L"\"" + target + L"\"";
+    return ::CreateProcessW(target.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder_.c_str(),
+                            &si, &pi_) != FALSE;
+}
+
+DWORD Program::WaitForExit(DWORD ms) {
+    if (::WaitForSingleObject(pi_.hProcess, ms) != WAIT_OBJECT_0) return STILL_ACTIVE;
+    DWORD code = 0;
+    ::GetExitCodeProcess(pi_.hProcess, &code);
+    return code;
+}
+
+bool WaitFor(const std::function<bool()>& condition, DWORD ms) {
+    const ULONGLONG end = ::GetTickCount64() + ms;
+    for (;;) {
+        if (condition()) return true;
+        if (::GetTickCount64() > end) return false;
+        ::Sleep(50);
+    }
+}
+
+std::wstring ClassOf(HWND hwnd) {
+    wchar_t name[128] = L"";
+    ::GetClassNameW(hwnd, name, 128);
+    return name;
+}
+
+std::wstring TextOf(HWND hwnd) {
+    const auto length = ::SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    const auto got = ::SendMessageW(hwnd, WM_GETTEXT, static_cast<WPARAM>(length + 1), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<std::size_t>(got));
+    return text;
+}
+
+namespace {
+
+struct Search {
+    DWORD pid;
+    std::wstring cls;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectTop(HWND hwnd, LPARAM param) {
+    auto* s = reinterpret_cast<Search*>(param);
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(hwnd, &pid);
+    if (pid == s->pid && ::IsWindowVisible(hwnd) && (s->cls.empty() || ClassOf(hwnd) == s->cls)) s->found.push_back(hwnd);
+    return TRUE;
+}
+
+BOOL CALLBACK CollectChild(HWND hwnd, LPARAM param) {
+    auto* s = reinterpret_cast<Search*>(param);
+    if (s->cls.empty() || ClassOf(hwnd) == s->cls) s->found.push_back(hwnd);
+    return TRUE;
+}
+
+}  // namespace
+
+std::vector<HWND> TopWindows(DWORD pid, const std::wstring& cls) {
+    Search s{pid, cls, {}};
+    ::EnumWindows(&CollectTop, reinterpret_cast<LPARAM>(&s));
+    return s.found;
+}
+
+std::vector<HWND> Children(HWND parent, const std::wstring& cls) {
+    Search s{0, cls, {}};
+    ::EnumChildWindows(parent, &CollectChild, reinterpret_cast<LPARAM>(&s));
+    return s.found;
+}
+
+HWND ChildWithText(HWND parent, const std::wstring& text) {
+    for (HWND child : Children(parent)) {
+        if (TextOf(child) == text) return child;
+    }
+    return nullptr;
+}
+
+HWND MdiClient(HWND frame) {
+    const auto clients = Children(frame, L"MDIClient");
+    return clients.empty() ? nullptr : clients.front();
+}
+
+std::vector<HWND> MdiChildren(HWND frame) {
+    std::vector<HWND> windows;
+    HWND client = MdiClient(frame);
+    if (client == nullptr) return windows;
+    for (HWND child = ::GetWindow(client, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        if (ClassOf(child) == L"ZamberForm" && ::IsWindowVisible(child)) windows.push_back(child);
+    }
+    return windows;
+}
+
+UINT MenuCommand(const std::wstring& caption) {
+    const auto menu = manager::MDIForm1::Menu();
+    for (std::size_t i = 0; i < menu.size(); ++i) {
+        const std::string utf8 = menu[i].caption;
+        const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+        std::wstring wide(static_cast<std::size_t>(n), L'\0');
+        ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
+        if (menu[i].menu != nullptr && wide == caption) return static_cast<UINT>(manager::win32::kFirstMenuId + i);
+    }
+    return 0;
+}
+
+int StatusPanelLength(HWND statusBar, int panel) {
+    return LOWORD(::SendMessageW(statusBar, SB_GETTEXTLENGTHW, static_cast<WPARAM>(panel), 0));
+}
+
+bool SaveScreenshot(HWND hwnd, const std::wstring& pngPath) {
+    RECT r;
+    if (!::GetWindowRect(hwnd, &r)) return false;
+    const int width = r.right - r.left;
+    const int height = r.bottom - r.top;
+    if (width <= 0 || height <= 0) return false;
+
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC screen = ::GetDC(nullptr);
+    HBITMAP bitmap = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC memory = ::CreateCompatibleDC(screen);
+    HGDIOBJ old = ::SelectObject(memory, bitmap);
+    ::BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+    ::SelectObject(memory, old);
+    ::DeleteDC(memory);
+    ::ReleaseDC(nullptr, screen);
+
+    bool ok = false;
+    IWICImagingFactory* factory = nullptr;
+    IWICStream* stream = nullptr;
+    IWICBitmapEncoder* encoder = nullptr;
+    IWICBitmapFrameEncode* frame = nullptr;
+    if (SUCCEEDED(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                                     reinterpret_cast<void**>(&factory))) &&
+        SUCCEEDED(factory->CreateStream(&stream)) &&
+        SUCCEEDED(stream->InitializeFromFilename(pngPath.c_str(), GENERIC_WRITE)) &&
+        SUCCEEDED(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, &encoder)) &&
+        SUCCEEDED(encoder->Initialize(stream, WICBitmapEncoderNoCache)) &&
+        SUCCEEDED(encoder->CreateNewFrame(&frame, nullptr)) && SUCCEEDED(frame->Initialize(nullptr)) &&
+        SUCCEEDED(frame->SetSize(static_cast<UINT>(width), static_cast<UINT>(height)))) {
+        WICPixelFormatGUID format = GUID_WICPixelFormat32bppBGR;
+        ok = SUCCEEDED(frame->SetPixelFormat(&format)) && format == GUID_WICPixelFormat32bppBGR &&
+             SUCCEEDED(frame->WritePixels(static_cast<UINT>(height), static_cast<UINT>(width) * 4,
+                                          static_cast<UINT>(width * height * 4), static_cast<BYTE*>(bits))) &&
+             SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit());
+    }
+    if (frame != nullptr) frame->Release();
+    if (encoder != nullptr) encoder->Release();
+    if (stream != nullptr) stream->Release();
+    if (factory != nullptr) factory->Release();
+    ::DeleteObject(bitmap);
+    return ok;
+}
+
+}  // namespace zamber::gui

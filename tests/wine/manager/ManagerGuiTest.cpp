@@ -1,0 +1,305 @@
+// zamber.exe on the desktop: the splash comes and goes, the main window
+// shows its menu, toolbar and status bar, each command opens its window once,
+// the log viewer and the settings dialog do their work, and the program ends
+// by its close box or by an error it shows. Screenshots go to
+// Testing/screenshots of the build folder.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <commctrl.h>
+#include <objbase.h>
+
+#include <string>
+#include <vector>
+
+#include "GuiDriver.h"
+
+namespace zamber::gui {
+namespace {
+
+constexpr DWORD kStartTime = 30000;  // wine may need long for a first start
+constexpr DWORD kActionTime = 10000;
+const std::wstring kTitle = L"Ostrana\u2122 Zamber";
+
+std::wstring ScreenshotDir() { return WinePath(SCREENSHOT_DIR); }
+
+std::wstring NewFolder(const wchar_t* name) {
+    wchar_t temp[MAX_PATH];
+    ::GetTempPathW(MAX_PATH, temp);
+    return std::wstring(temp) + name + std::to_wstring(::GetCurrentProcessId());
+}
+
+void WriteFile(const std::wstring& path, const std::string& bytes) {
+    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    ::CloseHandle(file);
+}
+
+bool FileExists(const std::wstring& path) {
+    const DWORD attrs = ::GetFileAttributesW(path.c_str());
+    return attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+std::string IniValue(const std::wstring& file, const wchar_t* section, const wchar_t* key) {
+    wchar_t value[256] = L"";
+    ::GetPrivateProfileStringW(section, key, L"<none>", value, 256, file.c_str());
+    std::string out;
+    for (const wchar_t* p = value; *p != 0; ++p) out += static_cast<char>(*p);
+    return out;
+}
+
+bool ServiceInstalled(const wchar_t* name) {
+    SC_HANDLE manager = ::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
+    if (manager == nullptr) return false;
+    SC_HANDLE service = ::OpenServiceW(manager, name, SERVICE_QUERY_STATUS);
+    if (service != nullptr) ::CloseServiceHandle(service);
+    ::CloseServiceHandle(manager);
+    return service != nullptr;
+}
+
+class ManagerGui : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        const std::wstring dir = ScreenshotDir();
+        for (std::size_t at = dir.find(L'\\', 3); ; at = dir.find(L'\\', at + 1)) {
+            ::CreateDirectoryW(dir.substr(0, at).c_str(), nullptr);
+            if (at == std::wstring::npos) break;
+        }
+        // Without a window manager on the display, wine draws the window frames itself.
+        HKEY key = nullptr;
+        if (::RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\X11 Driver", 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                              &key, nullptr) == ERROR_SUCCESS) {
+            ::RegSetValueExW(key, L"Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"N"), 2 * sizeof(wchar_t));
+            ::RegCloseKey(key);
+        }
+    }
+
+    // Starts the program and waits through the splash to the main window.
+    HWND StartToMainWindow(Program& program, bool takeSplashShot) {
+        EXPECT_TRUE(program.Start());
+        HWND splash = nullptr;
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                const auto found = TopWindows(program.Id(), L"ZamberSplash");
+                splash = found.empty() ? nullptr : found.front();
+                return splash != nullptr || !TopWindows(program.Id(), L"ZamberMainFrame").empty();
+            },
+            kStartTime));
+        if (splash != nullptr) {
+            // While the splash shows, the main window does not.
+            EXPECT_TRUE(TopWindows(program.Id(), L"ZamberMainFrame").empty());
+            RECT r;
+            ::GetWindowRect(splash, &r);
+            EXPECT_EQ(r.right - r.left, 465);  // 6975 x 4215 twips at 96 DPI
+            EXPECT_EQ(r.bottom - r.top, 281);
+            if (takeSplashShot) {
+                ::Sleep(500);
+                EXPECT_TRUE(SaveScreenshot(splash, ScreenshotDir() + L"\\splash.png"));
+            }
+        } else {
+            ADD_FAILURE() << "the splash window was never seen";
+        }
+        HWND frame = nullptr;
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                const auto found = TopWindows(program.Id(), L"ZamberMainFrame");
+                frame = found.empty() ? nullptr : found.front();
+                return frame != nullptr;
+            },
+            kStartTime));
+        EXPECT_TRUE(TopWindows(program.Id(), L"ZamberSplash").empty()) << "the splash stays with the main window";
+        ::Sleep(300);
+        return frame;
+    }
+
+    // Chooses a menu item and waits until the number of child windows settles.
+    void Choose(HWND frame, const std::wstring& caption) {
+        const UINT id = MenuCommand(caption);
+        ASSERT_NE(id, 0u) << "no menu item";
+        ::PostMessageW(frame, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+        ::Sleep(700);
+    }
+};
+
+TEST_F(ManagerGui, StartMenusChildWindowsLogViewerAndCloseBox) {
+    const std::wstring folder = NewFolder(L"zamber-gui-a-");
+    Program program(WinePath(ZAMBER_EXE), folder);
+    // A log with German characters, in the ANSI code page.
+    const std::string line1 = "[14.12.2026 08:00:00] ... Task: <Sicherung> wurde ausgef\xfchrt.\r\n";
+    const std::string line2 = "[14.12.2026 08:05:00] ... Task: <Pr\xfc" "fung> wurde ausgef\xfchrt.\r\n";
+    ::CreateDirectoryW(folder.c_str(), nullptr);
+    WriteFile(folder + L"\\LogFile.txt", line1 + line2);
+
+    HWND frame = StartToMainWindow(program, true);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(TextOf(frame), kTitle);
+
+    // Client area 9990 x 9090 twips at 96 DPI, centred.
+    RECT client;
+    ::GetClientRect(frame, &client);
+    EXPECT_EQ(client.right, 666);
+    EXPECT_EQ(client.bottom, 606);
+
+    // Toolbar: five buttons with their texts; status bar: date, time, name.
+    const auto toolbars = Children(frame, TOOLBARCLASSNAMEW);
+    ASSERT_EQ(toolbars.size(), 1u);
+    EXPECT_EQ(::SendMessageW(toolbars[0], TB_BUTTONCOUNT, 0, 0), 5);
+    const auto bars = Children(frame, STATUSCLASSNAMEW);
+    ASSERT_EQ(bars.size(), 1u);
+    EXPECT_EQ(::SendMessageW(bars[0], SB_GETPARTS, 0, 0), 3);
+    EXPECT_GE(StatusPanelLength(bars[0], 0), 6) << "no date";
+    EXPECT_GE(StatusPanelLength(bars[0], 1), 5) << "no time";
+    EXPECT_EQ(StatusPanelLength(bars[0], 2), 14) << "not \"Ostrana Zamber\"";
+    EXPECT_TRUE(MdiChildren(frame).empty());
+    EXPECT_TRUE(SaveScreenshot(frame, ScreenshotDir() + L"\\main_window.png"));
+
+    // Each command opens its window once; choosing it again brings it to the front.
+    struct Row {
+        const wchar_t* menu;
+        const wchar_t* marker;  // a control text only this window has; nullptr: the picture-only about window
+        const wchar_t* shot;
+    };
+    const Row rows[] = {
+        {L"Konfigurieren", L"\u00dcbernehmen", L"settings.png"},
+        {L"Log Datei ansehen", L"Aktualisieren", L"log_viewer.png"},
+        {L"Info", nullptr, L"about.png"},
+    };
+    auto windowOf = [&](const Row& row) -> HWND {
+        HWND match = nullptr;
+        int count = 0;
+        for (HWND child : MdiChildren(frame)) {
+            const bool mine = row.marker != nullptr ? ChildWithText(child, row.marker) != nullptr
+                                                    : Children(child, L"Button").empty();
+            if (mine) {
+                match = child;
+                ++count;
+            }
+        }
+        EXPECT_LE(count, 1) << "two windows for " << row.shot;
+        return match;
+    };
+    for (const Row& row : rows) {
+        const std::size_t before = MdiChildren(frame).size();
+        Choose(frame, row.menu);
+        HWND window = windowOf(row);
+        ASSERT_NE(window, nullptr) << "nothing opened for " << row.shot;
+        EXPECT_EQ(MdiChildren(frame).size(), before + 1);
+        EXPECT_EQ(TextOf(window), kTitle);
+        RECT r;
+        ::GetWindowRect(window, &r);
+        ::MapWindowPoints(nullptr, MdiClient(frame), reinterpret_cast<POINT*>(&r), 2);
+        EXPECT_EQ(r.left, 0) << "not at the top left";
+        EXPECT_EQ(r.top, 0) << "not at the top left";
+        EXPECT_TRUE(SaveScreenshot(frame, ScreenshotDir() + L"\\" + row.shot));
+    }
+    for (const Row& row : rows) {
+        Choose(frame, row.menu);
+        EXPECT_EQ(MdiChildren(frame).size(), 3u);
+        HWND window = windowOf(row);
+        EXPECT_EQ(reinterpret_cast<HWND>(::SendMessageW(MdiClient(frame), WM_MDIGETACTIVE, 0, 0)), window)
+            << "not brought to the front";
+    }
+
+    // The log viewer shows the file with its umlauts, and deletes it on request.
+    HWND viewer = windowOf(rows[1]);
+    ASSERT_NE(viewer, nullptr);
+    const auto edits = Children(viewer, L"Edit");
+    ASSERT_EQ(edits.size(), 1u);
+    EXPECT_EQ(TextOf(edits[0]),
+              L"[14.12.2026 08:00:00] ... Task: <Sicherung> wurde ausgef\u00fchrt.\r\n"
+              L"[14.12.2026 08:05:00] ... Task: <Pr\u00fcfung> wurde ausgef\u00fchrt.\r\n");
+    Choose(frame, L"Log Datei ansehen");
+    ::SendMessageW(MdiClient(frame), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(viewer), 0);
+    EXPECT_TRUE(SaveScreenshot(frame, ScreenshotDir() + L"\\log_viewer.png"));
+    ::PostMessageW(ChildWithText(viewer, L"Log Datei l\u00f6schen"), BM_CLICK, 0, 0);
+    EXPECT_TRUE(WaitFor([&] { return TextOf(edits[0]) == L"Log Datei wurde gel\u00f6scht"; }, kActionTime));
+    EXPECT_FALSE(FileExists(folder + L"\\LogFile.txt"));
+    ::PostMessageW(ChildWithText(viewer, L"Aktualisieren"), BM_CLICK, 0, 0);
+    ::Sleep(500);
+    EXPECT_EQ(TextOf(edits[0]), L"Log Datei wurde gel\u00f6scht");
+
+    // Closing a child window and opening it again runs its opening steps anew.
+    ::PostMessageW(viewer, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(WaitFor([&] { return MdiChildren(frame).size() == 2; }, kActionTime));
+    Choose(frame, L"Log Datei ansehen");
+    viewer = windowOf(rows[1]);
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(TextOf(Children(viewer, L"Edit").at(0)), L"Keine Log Datei vorhanden");
+
+    // Help without a help file: the program shows nothing of its own.
+    Choose(frame, L"Hilfe");
+    ::Sleep(1000);
+    EXPECT_TRUE(TopWindows(program.Id(), L"#32770").empty()) << "a message box for the help";
+
+    // The close box ends the program normally.
+    ::PostMessageW(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.WaitForExit(kStartTime), 0u);
+}
+
+// "OK" in the settings dialog writes "StartType" first; without the service
+// the start type change fails, the error is shown and the program ends.
+TEST_F(ManagerGui, SettingsDialogAppliesOrShowsTheServiceErrorAndEnds) {
+    const std::wstring folder = NewFolder(L"zamber-gui-b-");
+    Program program(WinePath(ZAMBER_EXE), folder);
+    HWND frame = StartToMainWindow(program, false);
+    ASSERT_NE(frame, nullptr);
+    Choose(frame, L"Konfigurieren");
+    const auto children = MdiChildren(frame);
+    ASSERT_EQ(children.size(), 1u);
+    HWND dialog = children[0];
+    // Opened without an options file: "Automatisch" selected, the box clear.
+    HWND automatic = ChildWithText(dialog, L"Automatisch");
+    HWND disabled = ChildWithText(dialog, L"Deaktiviert");
+    HWND showTask = ChildWithText(dialog, L"Geplanter Task im eigenen Programmfenster starten");
+    ASSERT_NE(automatic, nullptr);
+    ASSERT_NE(disabled, nullptr);
+    ASSERT_NE(showTask, nullptr);
+    EXPECT_EQ(::SendMessageW(automatic, BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_EQ(::SendMessageW(showTask, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+
+    ::PostMessageW(disabled, BM_CLICK, 0, 0);
+    ::PostMessageW(showTask, BM_CLICK, 0, 0);
+    EXPECT_TRUE(WaitFor([&] { return ::SendMessageW(disabled, BM_GETCHECK, 0, 0) == BST_CHECKED; }, kActionTime));
+    EXPECT_EQ(::SendMessageW(automatic, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    EXPECT_TRUE(WaitFor([&] { return ::SendMessageW(showTask, BM_GETCHECK, 0, 0) == BST_CHECKED; }, kActionTime));
+    EXPECT_TRUE(SaveScreenshot(frame, ScreenshotDir() + L"\\settings_changed.png"));
+
+    const std::wstring ini = folder + L"\\Options.ini";
+    ::PostMessageW(ChildWithText(dialog, L"OK"), BM_CLICK, 0, 0);
+    if (ServiceInstalled(L"ZBD")) {
+        // Another test left the service installed: the dialog applies and closes.
+        EXPECT_TRUE(WaitFor([&] { return MdiChildren(frame).empty(); }, kActionTime));
+        EXPECT_EQ(IniValue(ini, L"Section0", L"StartType"), "Disabled");
+        EXPECT_EQ(IniValue(ini, L"Section3", L"ShowTask"), "True");
+        Choose(frame, L"Beenden");
+        EXPECT_EQ(program.WaitForExit(kStartTime), 0u);
+        return;
+    }
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const auto boxes = TopWindows(program.Id(), L"#32770");
+            box = boxes.empty() ? nullptr : boxes.front();
+            return box != nullptr;
+        },
+        kActionTime));
+    EXPECT_EQ(TextOf(box), kTitle);
+    std::wstring message;
+    for (HWND child : Children(box, L"Static")) message += TextOf(child);
+    EXPECT_NE(message.find(L"-2147220444: 1060"), std::wstring::npos) << "the service error number and code";
+    ::Sleep(300);
+    EXPECT_TRUE(SaveScreenshot(box, ScreenshotDir() + L"\\settings_error.png"));
+    // "StartType" is written before the failing call, "ShowTask" is not.
+    EXPECT_EQ(IniValue(ini, L"Section0", L"StartType"), "Disabled");
+    EXPECT_EQ(IniValue(ini, L"Section3", L"ShowTask"), "<none>");
+
+    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(program.WaitForExit(kStartTime), 1u);
+}
+
+}  // namespace
+}  // namespace zamber::gui
