@@ -69,6 +69,11 @@ protected:
             ::CreateDirectoryW(dir.substr(0, at).c_str(), nullptr);
             if (at == std::wstring::npos) break;
         }
+        // The caption buttons wine draws need the Marlett font in the prefix's font folder.
+        wchar_t windows[MAX_PATH] = L"";
+        ::GetWindowsDirectoryW(windows, MAX_PATH);
+        ::CopyFileW(L"Z:\\usr\\share\\wine\\fonts\\marlett.ttf", (std::wstring(windows) + L"\\Fonts\\marlett.ttf").c_str(),
+                    TRUE);
         // Without a window manager on the display, wine draws the window frames itself.
         HKEY key = nullptr;
         if (::RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\X11 Driver", 0, nullptr, 0, KEY_SET_VALUE, nullptr,
