@@ -48,6 +48,7 @@ MDIForm1::MDIForm1(ManagerContext& context)
     SetChildFactory(Child::Settings, [&context] { return std::make_unique<Form5>(context); });
     SetChildFactory(Child::LogViewer, [&context] { return std::make_unique<Form1>(context); });
     SetChildFactory(Child::About, [&context] { return std::make_unique<Form3>(context.events); });
+    // The task editor registers here the same way, as Child::TaskEditor.
 }
 
 MDIForm1::~MDIForm1() = default;

@@ -168,6 +168,7 @@ TEST_F(ManagerGui, StartMenusChildWindowsLogViewerAndCloseBox) {
         const wchar_t* marker;  // a control text only this window has; nullptr: the picture-only about window
         const wchar_t* shot;
     };
+    // (The task editor joins this table with a control text of its own.)
     const Row rows[] = {
         {L"Konfigurieren", L"\u00dcbernehmen", L"settings.png"},
         {L"Log Datei ansehen", L"Aktualisieren", L"log_viewer.png"},
