@@ -142,6 +142,7 @@ int StatusPanelLength(HWND statusBar, int panel) {
 }
 
 bool SaveScreenshot(HWND hwnd, const std::wstring& pngPath) {
+    ::Sleep(600);  // wine hands a window's last drawing to the display a moment later
     RECT r;
     if (!::GetWindowRect(hwnd, &r)) return false;
     const int width = r.right - r.left;
