@@ -207,6 +207,10 @@ int main(int argc, char** argv) {
     if (a.empty()) return Usage();
     const std::string& cmd = a[0];
     if (cmd == "hold") {
+        // Keeps the prefix, and with it its services, alive. The desktop is
+        // made here, so that the desktop process gets this one's (quiet)
+        // standard handles rather than those of a later caller.
+        ::GetDesktopWindow();
         ::Sleep(INFINITE);
         return 0;
     }
