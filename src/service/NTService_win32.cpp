@@ -209,6 +209,8 @@ void NTService::Impl::ServiceMain() {
             r = reports.front();
             reports.pop_front();
         }
+        // Once a stop is pending, only the end is reported.
+        if (r.outcome != Outcome::Finished && CurrentState() == SERVICE_STOP_PENDING) continue;
         switch (r.outcome) {
             case Outcome::Started:
                 if (r.success) SetStatus(SERVICE_RUNNING);
@@ -283,7 +285,12 @@ void NTService::RequestDone(Request request, bool success) {
 
 void NTService::Finish(std::uint32_t exitCode) {
     if (impl_->debug || !impl_->dispatcher.joinable()) return;
-    if (impl_->connection == Impl::Connection::Connected) impl_->Post({Impl::Outcome::Finished, false, exitCode});
+    bool connected = false;
+    {
+        std::lock_guard lock(impl_->mutex);
+        connected = impl_->connection == Impl::Connection::Connected;
+    }
+    if (connected) impl_->Post({Impl::Outcome::Finished, false, exitCode});
     impl_->dispatcher.join();
 }
 

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # End to end: zambersvc and zamberdisabler in a wine prefix made for this run,
 # checked with wine's own reg.exe and sc.exe and with our client zbdctl.
-# Usage: service_e2e.sh ZAMBERSVC.EXE ZAMBERDISABLER.EXE ZBDCTL.EXE
+# Usage: service_e2e.sh ZAMBERSVC.EXE ZAMBERDISABLER.EXE ZBDCTL.EXE FAILSVC.EXE
 set -u
 
 SVC_EXE="$1"
 DIS_EXE="$2"
 CTL_EXE="$3"
+FAIL_EXE="$4"
 
 export WINEARCH=win64 WINEDEBUG=-all
 WINEPREFIX="$(mktemp -d /tmp/zamber-svc-e2e.XXXXXX)"
@@ -42,6 +43,7 @@ svc() { in_dir timeout 60 wine zambersvc.exe "$@" >/dev/null 2>&1; }
 ctl() { in_dir timeout 60 wine zbdctl.exe "$@" 2>/dev/null | tr -d '\r'; }
 sc_state() { timeout 60 wine sc query ZBD 2>/dev/null | tr -d '\r' | sed -n 's/.*STATE *: *\([0-9]\).*/\1/p'; }
 wait_state() { ctl wait ZBD "$1" 20 >/dev/null; }
+wait_state_of() { ctl wait "$1" "$2" 20 >/dev/null; }
 option() { tr -d '\r' <"$DIR/Options.ini" 2>/dev/null | sed -n "s/^$1=//p"; }
 lines() { if [[ -f "$1" ]]; then wc -l <"$1" | tr -d ' '; else echo 0; fi; }
 markers() { lines "$DIR/marker.txt"; }
@@ -50,7 +52,7 @@ log_count() { log_utf8 | grep -c -- "$1"; }
 svc_processes() { # running processes of our zambersvc (not -debug), from /proc
     local f n=0
     for f in /proc/[0-9]*/cmdline; do
-        [[ "$(tr '\0' ' ' <"$f" 2>/dev/null)" == *"$FOLDER_NAME\zambersvc.exe"* ]] && n=$((n + 1))
+        [[ "$({ tr '\0' ' ' <"$f"; } 2>/dev/null)" == *"$FOLDER_NAME\zambersvc.exe"* ]] && n=$((n + 1))
     done
     echo "$n"
 }
@@ -70,6 +72,7 @@ mkdir -p "$DIR"
 cp "$SVC_EXE" "$DIR/zambersvc.exe"
 cp "$DIS_EXE" "$DIR/zamberdisabler.exe"
 cp "$CTL_EXE" "$DIR/zbdctl.exe"
+cp "$FAIL_EXE" "$DIR/failsvc.exe"
 printf 'echo %%TIME%%>>"%s\\marker.txt"\r\n' "$WINDIR" >"$DIR/marker.bat"
 # Services live only while some program runs in the prefix: this one holds it open.
 (cd "$DIR" && exec wine zbdctl.exe hold >/dev/null 2>&1) &
@@ -118,6 +121,8 @@ expect "event source points to the message table" \
     bash -c "wine reg query '$source_key' /v EventMessageFile 2>/dev/null | grep -qF 'zambersvc.exe'"
 expect "event source supports error, warning and information" \
     bash -c "wine reg query '$source_key' /v TypesSupported 2>/dev/null | tr -d '\r' | grep -q 'REG_DWORD *0x7$'"
+expect "the message table gives the text of 109" test "$(ctl message "$WINDIR\\zambersvc.exe" 109 'Service paused')" = "Service paused"
+expect "the message table gives the text of 110" test "$(ctl message "$WINDIR\\zambersvc.exe" 110 'Service continued')" = "Service continued"
 svc -install
 expect "a second -install fails quietly with a non-zero exit code" test $? -ne 0
 expect "... and leaves the service alone" grep -qx 'start=2' <<<"$(ctl config ZBD)"
@@ -181,6 +186,16 @@ expect "error text of 5" grep -q $'^5\t&H5\t.' <<<"$(ctl errortext 5)"
 expect "error text of a code without message" test "$(ctl errortext 12345)" = $'12345\t&H3039\t(No such error)'
 expect "error text of a negative code" test "$(ctl errortext -2147221499)" = $'-2147221499\t&H80040005\t(No such error)'
 expect "the fake service control manager answers like this one" ctl contract ZBD
+
+# --- a start-up that fails: stopped, with the error number as exit code -----
+timeout 60 wine sc create ZBDFail binPath= "\"$WINDIR\\failsvc.exe\"" >/dev/null 2>&1
+timeout 60 wine sc start ZBDFail >/dev/null 2>&1
+expect "a service whose start-up fails is soon stopped" wait_state_of ZBDFail 1
+fail_status="$(ctl status ZBDFail)"
+expect "... with a service-specific exit code (1066)" grep -qx 'exit=1066' <<<"$fail_status"
+expect "... that is the error number (457)" grep -qx 'specific=457' <<<"$fail_status"
+expect "... after an error entry '[457] ...'" grep -q '^\[457\] This key' "$DIR/failsvc.log"
+timeout 60 wine sc delete ZBDFail >/dev/null 2>&1
 
 # --- the disabler -------------------------------------------------------------
 timeout 60 wine sc start ZBD >/dev/null 2>&1

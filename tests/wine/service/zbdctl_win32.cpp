@@ -24,7 +24,7 @@ int Usage() {
     std::fprintf(stderr,
                  "zbdctl hold | config SVC | status SVC | control SVC pause|continue|interrogate\n"
                  "       wait SVC STATE SECONDS | raise start|stop|type SVC [N] | swallow start|stop|type SVC [N]\n"
-                 "       errortext CODE | enum | contract SVC | debugstop\n");
+                 "       errortext CODE | enum | contract SVC | debugstop | message FILE ID TEXT\n");
     return 2;
 }
 
@@ -192,6 +192,25 @@ int Contract(const std::string& name) {
     return mismatches == 0 ? 0 : 1;
 }
 
+// The text a log viewer shows for an entry: the message of the program's
+// message table with the entry's text inserted.
+int Message(const std::string& file, DWORD id, const std::string& text) {
+    const HMODULE module = ::LoadLibraryExW(win32::Widen(file).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (module == nullptr) return std::printf("error=%lu\n", ::GetLastError()), 1;
+    const std::wstring insert = win32::Widen(text);
+    DWORD_PTR args[] = {reinterpret_cast<DWORD_PTR>(insert.c_str())};
+    wchar_t buf[512];
+    const DWORD n = ::FormatMessageW(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_ARGUMENT_ARRAY, module, id, 0, buf,
+                                     512, reinterpret_cast<va_list*>(args));
+    const DWORD error = n == 0 ? ::GetLastError() : 0;
+    ::FreeLibrary(module);
+    if (n == 0) return std::printf("error=%lu\n", error), 1;
+    std::wstring out(buf, n);
+    while (!out.empty() && (out.back() == L'\n' || out.back() == L'\r')) out.pop_back();
+    std::printf("%s\n", win32::Narrow(out).c_str());
+    return 0;
+}
+
 int DebugStop() {
     const HWND w = ::FindWindowExW(HWND_MESSAGE, nullptr, L"ZamberServiceHost", nullptr);
     if (w == nullptr) return std::printf("no host window\n"), 1;
@@ -230,5 +249,6 @@ int main(int argc, char** argv) {
     if (cmd == "enum") return Enumerate();
     if (cmd == "contract" && a.size() == 2) return Contract(a[1]);
     if (cmd == "debugstop") return DebugStop();
+    if (cmd == "message" && a.size() == 4) return Message(a[1], std::strtoul(a[2].c_str(), nullptr, 10), a[3]);
     return Usage();
 }
