@@ -10,6 +10,7 @@
 #include "manager/model/MDIForm1.h"
 #include "manager/model/UiMessageSink.h"
 #include "manager/win32/MainWindow_win32.h"
+#include "manager/win32/TaskEditor_win32.h"
 #include "manager/win32/Ui_win32.h"
 #include "platform/Clock_win32.h"
 #include "platform/Files_win32.h"
@@ -56,6 +57,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     manager::EventContext events(ui);
     manager::ManagerContext context{platform, services, ui, events, appName};
     manager::MDIForm1 mainForm(context);
+    manager::win32::TaskEditorWiring taskEditor(mainForm, context);
     manager::win32::MainWindow mainWindow(instance, mainForm, ui);
     events.SetHost(&mainWindow);
     if (!mainWindow.Create()) return 1;

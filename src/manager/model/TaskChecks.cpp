@@ -1,0 +1,139 @@
+#include "manager/model/TaskChecks.h"
+
+#include "common/Dates.h"
+#include "common/Text.h"
+#include "engine/IntervalCodes.h"
+
+namespace zamber::manager::TaskChecks {
+
+namespace {
+
+constexpr char16_t kBlank = u' ';
+
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// Length in characters (UTF-16 units, as the text fields count them) after
+// removing the blanks at both ends.
+std::size_t TrimmedLength(std::u16string_view t) {
+    const auto first = t.find_first_not_of(kBlank);
+    if (first == std::u16string_view::npos) return 0;
+    const auto last = t.find_last_not_of(kBlank);
+    return last - first + 1;
+}
+
+bool IsBlank(std::string_view s) { return text::Trim(s).empty(); }
+
+// A time field in use must hold a time of day that can be stored.
+bool IsReadableTime(std::string_view s) { return dates::ParseTime(text::Trim(s)).has_value(); }
+
+}  // namespace
+
+const char* const kMissingFieldsNormal =
+    "Sie haben nicht alle notwendigen Felder ausgef\u00fcllt.\r\rNotwendige Felder sind:\r\t- Name\r\t- Pfad\r"
+    "\t- Intervalle\rBitte \u00fcberpr\u00fcfen Sie Ihre Eingabe.";
+const char* const kMissingFieldsOther =
+    "Sie haben nicht alle notwendigen Felder ausgef\u00fcllt.\r\rNotwendige Felder sind:\r\t- Name\r"
+    "\t- Intervalle\rBitte \u00fcberpr\u00fcfen Sie Ihre Eingabe.";
+const char* const kNoDay =
+    "Sie haben nicht alle notwendigen Optionen eingestellt.\r\rMindestens ein Tag muss ausgew\u00e4hlt sein\r\r"
+    "Bitte \u00fcberpr\u00fcfen Sie ihre Eingabe";
+const char* const kNoTimeWindow =
+    "Bitte geben Sie Start und Endzeit ein.\r\rVerwenden Sie folgendes Format:\r\tHH:MM:SS\r\r"
+    "Bitte \u00fcberpr\u00fcfen Sie ihre Eingabe";
+const char* const kNoStartTime =
+    "Bitte geben Sie die Startzeit an.\r\rVerwenden Sie folgendes Format:\r\tHH:MM:SS\r\r"
+    "Bitte \u00fcberpr\u00fcfen Sie ihre Eingabe";
+const char* const kPathNotFound =
+    "Der von ihnen angegebene Pfad konnte nicht gefunden werden oder existiert nicht.\r"
+    "Bitte \u00fcberpr\u00fcfen Sie ihre Pfadangabe.";
+const char* const kNameEmpty =
+    "Bitte geben Sie einen Namen f\u00fcr den Task ein.\r\rBitte \u00fcberpr\u00fcfen Sie Ihre Eingabe.";
+const char* const kNameReserved =
+    "Der Name \"Settings\" ist f\u00fcr die Einstellungen von Ostrana\u2122 Zamber reserviert.\r\r"
+    "Bitte w\u00e4hlen Sie einen anderen Namen f\u00fcr den Task.";
+const char* const kNameBadCharacter =
+    "Der Name eines Tasks darf kein Komma (,) und keinen umgekehrten Schr\u00e4gstrich (\\) enthalten.\r\r"
+    "Bitte \u00fcberpr\u00fcfen Sie Ihre Eingabe.";
+
+std::string TimeFormatMessage() {
+    return "Falsche Eingabe, bitte verwenden Sie folgendes Format:\r\r\tHH:MM:SS\r\rHH -> Stunde (0-23)\r"
+           "MM -> Minuten (0-59)\rSS -> Sekunden (0-59)";
+}
+
+std::string InvalidTimeMessage(std::string_view fieldText) {
+    return std::string(fieldText) + " ist ein ung\u00fcltiger Zeitwert.\rBitte geben Sie einen g\u00fcltigen Zeitwert ein.";
+}
+
+std::string IntervalFormatMessage() {
+    return "Falsche Eingabe, bitte verwenden Sie folgendes Format:\r\tNNT\rNN -> Intervaldauer (1-99)\r"
+           "   T -> Intervalart (S,M,H,D,W)";
+}
+
+bool IsNumericText(std::u16string_view t) {
+    if (t.empty()) return false;
+    if (t.size() == 1) return IsDigit(t[0]);
+    return text::ParseNumber(text::Utf16ToUtf8(t)).has_value();
+}
+
+TimeVerdict JudgeTimeText(std::string_view text) {
+    const std::u16string t = text::Utf8ToUtf16(text);
+    const std::size_t n = TrimmedLength(t);
+    if (n == 0 || n >= 9) return TimeVerdict::Accept;
+    const bool lastIsDigit = IsDigit(t.back());
+    if (n == 3 || n == 6) return lastIsDigit ? TimeVerdict::Format : TimeVerdict::Accept;
+    if (!lastIsDigit) return TimeVerdict::Format;
+    if (n == 8 && !dates::IsStrictTime(text::Trim(text))) return TimeVerdict::InvalidTime;
+    return TimeVerdict::Accept;
+}
+
+int IntervalComplaint(std::string_view text, bool delay) {
+    const std::u16string t = text::Utf8ToUtf16(text);
+    const std::size_t n = delay ? t.size() : TrimmedLength(t);
+    const bool firstTested = delay ? n == 1 : (n == 1 || n == 2);
+    if (firstTested && !IsDigit(t[0])) return 1;
+    if (n == 3 && !IsNumericText(std::u16string_view(t).substr(0, 2))) return 2;
+    if (n == 3 && IsDigit(t.back())) return 3;
+    if (n > 3) return 4;
+    return 0;
+}
+
+std::optional<std::string> CheckTaskName(std::string_view name) {
+    const std::string trimmed = text::Trim(name);
+    if (trimmed.empty()) return kNameEmpty;
+    if (text::EqualsNoCase(trimmed, "Settings")) return kNameReserved;
+    if (trimmed.find_first_of(",\\") != std::string::npos) return kNameBadCharacter;
+    return std::nullopt;
+}
+
+std::optional<std::string> CheckBeforeSave(const TaskInput& in, platform::Files& files) {
+    const bool normal = in.kind == 0;
+    const bool nameEmpty = IsBlank(in.name);
+    const bool intervalEmpty = IsBlank(in.interval);
+    // Only a start time in effect lets a task go without an interval.
+    const bool startTimeRules = in.furtherSettings && in.startTimeOnly && !in.timeWindow;
+
+    if (!in.startTimeOnly && normal && (nameEmpty || IsBlank(in.path) || intervalEmpty)) return kMissingFieldsNormal;
+    if (!normal && nameEmpty) return kMissingFieldsOther;
+    // A reboot or shutdown task without an interval would never run, or,
+    // inside a time window, run at every pass.
+    if (!normal && intervalEmpty && !startTimeRules) return kMissingFieldsOther;
+    // An invalid code counts as no interval at all, so the task would run at every pass.
+    for (const std::string* code : {&in.interval, &in.delay}) {
+        const std::string trimmed = text::Trim(*code);
+        if (!trimmed.empty() && !IsValidIntervalCode(trimmed)) return IntervalFormatMessage();
+    }
+    if (auto refusal = CheckTaskName(in.name)) return refusal;
+    if (in.furtherSettings) {
+        bool anyDay = false;
+        for (bool day : in.days) anyDay = anyDay || day;
+        if (!anyDay) return kNoDay;
+    }
+    if (in.timeWindow && (IsBlank(in.startTime) || IsBlank(in.stopTime))) return kNoTimeWindow;
+    if (in.startTimeOnly && IsBlank(in.startTime2)) return kNoStartTime;
+    if (in.timeWindow && (!IsReadableTime(in.startTime) || !IsReadableTime(in.stopTime))) return TimeFormatMessage();
+    if (in.startTimeOnly && !IsReadableTime(in.startTime2)) return TimeFormatMessage();
+    if (normal && !files.FileExists(in.path)) return kPathNotFound;
+    return std::nullopt;
+}
+
+}  // namespace zamber::manager::TaskChecks

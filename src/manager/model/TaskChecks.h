@@ -1,0 +1,96 @@
+// The task editor's checks and their messages: the checks of single fields
+// while the user types (time fields, interval and delay codes) and the checks
+// of all fields together before a task is saved.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/Files.h"
+
+namespace zamber::manager::TaskChecks {
+
+// ---- messages of the field checks ----
+
+// The format message of the three time fields.
+std::string TimeFormatMessage();
+// "<text> ist ein ungültiger Zeitwert." CR "Bitte geben Sie einen gültigen Zeitwert ein."
+std::string InvalidTimeMessage(std::string_view fieldText);
+// The format message of the interval and delay fields.
+std::string IntervalFormatMessage();
+
+// ---- messages of saving ----
+
+extern const char* const kMissingFieldsNormal;   // M1: name, path, interval
+extern const char* const kMissingFieldsOther;    // M2: name, interval
+extern const char* const kNoDay;                 // M3
+extern const char* const kNoTimeWindow;          // M4
+extern const char* const kNoStartTime;           // M5
+extern const char* const kPathNotFound;          // M6
+extern const char* const kNameEmpty;
+extern const char* const kNameReserved;
+extern const char* const kNameBadCharacter;
+
+// ---- single characters and short texts ----
+
+// A single character passes the numeric test exactly when it is a digit;
+// longer texts pass when they read as a number (blanks, a sign, a decimal
+// separator allowed).
+bool IsNumericText(std::u16string_view text);
+
+// ---- the field checks ----
+
+enum class TimeVerdict {
+    Accept,       // nothing to say
+    Format,       // a character in the wrong place: the format message
+    InvalidTime,  // a complete "HH:MM:SS" that is no time of day
+};
+
+// The time fields, judged after every change of their text. The count is
+// taken without surrounding blanks, the last character of the text as it is:
+// at 1, 2, 4, 5, 7 and 8 characters the last one must be a digit, at 3 and 6
+// it must not be; at 8 the trimmed text must be a time "HH:MM:SS" with hours
+// 0-23 and minutes and seconds 0-59.
+TimeVerdict JudgeTimeText(std::string_view text);
+
+// The interval field (delay == false) and the delay field (delay == true):
+// the number of the first of the four tests that complains about the text,
+// 0 when none does. The interval field counts characters without surrounding
+// blanks and checks the first character at one and two characters; the delay
+// field counts every character and checks the first one only at one.
+//   1: one (interval: or two) characters and the first is no digit
+//   2: three characters and the first two are no number
+//   3: three characters and the last is a digit
+//   4: more than three characters
+int IntervalComplaint(std::string_view text, bool delay);
+
+// ---- the checks before saving ----
+
+// What the editor's fields hold when the user saves.
+struct TaskInput {
+    int kind = 0;  // the index selected in the kind list: 0 normal, 1 reboot, 2 shutdown
+    std::string name;
+    std::string path;
+    std::string interval;
+    std::string delay;
+    bool furtherSettings = false;  // "Weitere Einstellungen"
+    std::array<bool, 7> days{};
+    bool timeWindow = false;       // "Startzeit/Endzeit"
+    bool startTimeOnly = false;    // "Nur Startzeit"
+    std::string startTime;         // Time1
+    std::string stopTime;          // Time2
+    std::string startTime2;        // Time3
+};
+
+// The message of the first check that refuses the input, nothing when the
+// task may be saved. The file test looks for the path exactly as typed.
+std::optional<std::string> CheckBeforeSave(const TaskInput& input, platform::Files& files);
+
+// A task name that the store can keep apart from its settings and its list:
+// not empty, not "Settings" in any letter case, no "," and no "\" (all after
+// removing surrounding blanks). The message that refuses it, or nothing.
+std::optional<std::string> CheckTaskName(std::string_view name);
+
+}  // namespace zamber::manager::TaskChecks

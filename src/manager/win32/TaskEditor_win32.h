@@ -1,0 +1,25 @@
+// Brings the task editor into zamber.exe: the program's one scheduler object
+// and the editor window, made when the main window first shows it (and anew
+// after the user closed it). The generic form view draws it from its layout.
+#pragma once
+
+#include "manager/model/MDIForm1.h"
+#include "manager/model/ManagerContext.h"
+#include "manager/model/SharedScheduler.h"
+#include "manager/model/frmTestSched.h"
+
+namespace zamber::manager::win32 {
+
+class TaskEditorWiring {
+public:
+    // Registers the editor with the main window; lives as long as the main window.
+    TaskEditorWiring(MDIForm1& mainForm, ManagerContext& context);
+    TaskEditorWiring(const TaskEditorWiring&) = delete;
+    TaskEditorWiring& operator=(const TaskEditorWiring&) = delete;
+
+private:
+    SharedScheduler scheduler_;
+    TaskEditorEnvironment environment_;
+};
+
+}  // namespace zamber::manager::win32

@@ -1,0 +1,470 @@
+// The task editor's window: its controls, opening and closing, the task
+// list, selecting, creating and removing tasks, filling and clearing the
+// fields, and choosing the program file.
+#include <gtest/gtest.h>
+
+#include "EditorFixture.h"
+#include "manager/model/FormPos.h"
+#include "store/GetINI.h"
+
+namespace zamber::manager {
+namespace {
+
+using fakes::ProgramEnded;
+using platform::MsgAnswer;
+using platform::MsgButtons;
+using platform::MsgIcon;
+using testing::EditorTest;
+
+constexpr const char* kSettingsKey = "Software\\Tavrel\\Orvik\\Settings";
+
+class EditorWindow : public EditorTest {
+protected:
+    std::vector<std::string> ListEntries() const { return editor->lstApps.Items(); }
+    std::string StoredSwitch() {
+        return registry.QueryString(platform::RootKey::LocalMachine, kSettingsKey, "SchedulerEnable").value_or("<none>");
+    }
+    std::string StoredList() {
+        return registry.QueryString(platform::RootKey::LocalMachine, kSettingsKey, "Programs").value_or("<none>");
+    }
+    void Select(const std::string& name) {
+        const int index = frmTestSched::FindTaskIndex(name, editor->lstApps);
+        ASSERT_GE(index, 0) << name;
+        editor->lstApps.UserSelect(index);
+    }
+};
+
+TEST_F(EditorWindow, ControlsWithTheirCaptionsAndPlaces) {
+    frmTestSched& e = Open();
+    EXPECT_EQ(e.Caption(), kTitle);
+    EXPECT_EQ(e.Name(), "frmTestSched");
+    EXPECT_EQ(e.Style(), FormStyle::MdiChild);
+    EXPECT_EQ(e.ClientWidth(), 9840);
+    EXPECT_EQ(e.ClientHeight(), 7680);
+    EXPECT_EQ(CheckLayout(e), std::vector<std::string>{});
+
+    struct Row {
+        const char* name;
+        int index;
+        const char* caption;
+        const char* container;  // nullptr: the window itself
+    };
+    const Row rows[] = {
+        {"Frame2", -1, "Dienststatus", nullptr},
+        {"Label13", -1, "Dienst gestoppt", "Frame2"},
+        {"btnStartService", -1, "Dienst starten", nullptr},
+        {"chkSchedulerEnabled", -1, "Orvik Aktiviert", nullptr},
+        {"Label5", -1, "Taskliste", nullptr},
+        {"butNew", -1, "Neuen Task erstellen", nullptr},
+        {"butSave", -1, "<<       Task hinzuf\u00fcgen", nullptr},
+        {"Label6", -1, "Taskoptionen:", nullptr},
+        {"butRemove", -1, "Task entfernen          >>", nullptr},
+        {"fraSettings", -1, "Task Einstellungen", nullptr},
+        {"Label1", -1, "Name:", "fraSettings"},
+        {"chkAppEnabled", -1, "Aktiviert", "fraSettings"},
+        {"Label2", -1, "Pfad:", "fraSettings"},
+        {"butBrowse", -1, " ...", "fraSettings"},
+        {"Label3", -1, "Parameter: ", "fraSettings"},
+        {"Label4", -1, "Intervalle:", "fraSettings"},
+        {"Label9", -1, "Start Verz\u00f6gerung:", "fraSettings"},
+        {"Check3", -1, "Weitere Einstellungen", "fraSettings"},
+        {"Frame1", -1, "Weitere Einstellungen", nullptr},
+        {"Check1", 0, "Montag", "Frame1"},
+        {"Check1", 1, "Dienstag", "Frame1"},
+        {"Check1", 2, "Mittwoch", "Frame1"},
+        {"Check1", 3, "Donnerstag", "Frame1"},
+        {"Check1", 4, "Freitag", "Frame1"},
+        {"Check1", 5, "Samstag", "Frame1"},
+        {"Check1", 6, "Sonntag", "Frame1"},
+        {"Option1", -1, "Werktags", "Frame1"},
+        {"Option2", -1, "Wochenende", "Frame1"},
+        {"Option3", -1, "t\u00e4glich", "Frame1"},
+        {"Check2", -1, "Startzeit/Endzeit", "Frame1"},
+        {"Label10", -1, "Startzeit:", "Frame1"},
+        {"Label11", -1, "Endzeit:", "Frame1"},
+        {"Check4", -1, "Nur Startzeit", "Frame1"},
+        {"Label12", -1, "Startzeit:", "Frame1"},
+    };
+    for (const Row& r : rows) {
+        const Control* c = e.FindControl(r.name, r.index);
+        ASSERT_NE(c, nullptr) << r.name;
+        EXPECT_EQ(c->Caption(), r.caption) << c->FullName();
+        EXPECT_EQ(c->Container() ? c->Container()->Name() : std::string("-"), r.container ? r.container : "-")
+            << c->FullName();
+    }
+    for (const char* field : {"txtAppName", "txtAppPath", "txtAppParameters", "txtAppInterval", "txtAppDelay"}) {
+        EXPECT_EQ(e.FindControl(field)->Container(), &e.fraSettings) << field;
+    }
+    for (const char* field : {"Time1", "Time2", "Time3"}) EXPECT_EQ(e.FindControl(field)->Container(), &e.Frame1);
+    for (const char* light : {"Image2", "Image3", "ProgressBar1"}) EXPECT_EQ(e.FindControl(light)->Container(), &e.Frame2);
+    EXPECT_EQ(e.cmbTaskoption.Items(), (std::vector<std::string>{"Normaler Task", "Reboot Task", "Shutdown Task!"}));
+    EXPECT_TRUE(e.lstApps.Sorted());
+    // The red light lies exactly over the green one, drawn after it.
+    const Placement* green = FindPlacement(e.Layout(), "Image2", -1);
+    const Placement* red = FindPlacement(e.Layout(), "Image3", -1);
+    EXPECT_EQ(std::tie(green->left, green->top, green->width, green->height),
+              std::tie(red->left, red->top, red->width, red->height));
+    const auto& controls = e.Controls();
+    EXPECT_LT(std::find(controls.begin(), controls.end(), &e.Image2), std::find(controls.begin(), controls.end(), &e.Image3));
+}
+
+TEST_F(EditorWindow, OpeningSwitchesTheSchedulerOnAndPreparesANewTask) {
+    registry.SetString(platform::RootKey::LocalMachine, kSettingsKey, "SchedulerEnable", "False");
+    frmTestSched& e = Open();
+    EXPECT_EQ(StoredSwitch(), "True");
+    EXPECT_EQ(e.chkSchedulerEnabled.Value(), CheckBox::kChecked);
+    EXPECT_FALSE(e.chkSchedulerEnabled.Visible());
+    EXPECT_EQ(e.Left(), 0);
+    EXPECT_EQ(e.Top(), 1);
+    EXPECT_FALSE(e.ProgressBar1.Visible());
+    EXPECT_EQ(e.butSave.Caption(), frmTestSched::kAddCaption);
+    EXPECT_FALSE(e.UpdatingMode());
+
+    for (const Control* c : e.Controls()) {
+        if (c->Kind() == ControlKind::CheckBox || c->Kind() == ControlKind::OptionButton) {
+            EXPECT_EQ(c->BackColor(), e.BackColor()) << c->FullName();
+        }
+    }
+    EXPECT_EQ(e.cmbTaskoption.ListIndex(), 0);
+    EXPECT_EQ(e.txtAppName.Text(), "");
+    for (const TextBox* t : {&e.txtAppName, &e.txtAppPath, &e.txtAppParameters, &e.txtAppInterval, &e.txtAppDelay}) {
+        EXPECT_TRUE(IsOn(*t)) << t->Name();
+    }
+    EXPECT_FALSE(e.Frame1.Enabled());
+    for (const Control* c : std::initializer_list<const Control*>{&e.Check2, &e.Check4, &e.Option1, &e.Option2,
+                                                                  &e.Option3, &e.Label10, &e.Label11, &e.Label12}) {
+        EXPECT_FALSE(c->Enabled()) << c->Name();
+    }
+    for (const CheckBox& day : e.Check1) {
+        EXPECT_FALSE(day.Enabled());
+        EXPECT_FALSE(day.Checked());
+    }
+    for (const TextBox* t : {&e.Time1, &e.Time2, &e.Time3}) {
+        EXPECT_TRUE(IsOff(*t)) << t->Name();
+        EXPECT_EQ(t->Text(), "");
+    }
+    EXPECT_EQ(e.SelectedOption(&e.Frame1), nullptr);
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+// One scheduler object for the whole run: a second opening uses the first
+// one, so a task stored meanwhile by another program is not listed.
+TEST_F(EditorWindow, OneSchedulerObjectForTheWholeRun) {
+    EXPECT_FALSE(scheduler.Created());
+    Open();
+    EXPECT_TRUE(scheduler.Created());
+    TaskScheduler* first = &scheduler.Get();
+    editor->Unload();
+    StoreTask("Fremd", NormalTask());
+    Open();
+    EXPECT_EQ(&scheduler.Get(), first);
+    EXPECT_EQ(ListEntries(), std::vector<std::string>{});
+}
+
+// A switch stored as no truth value, which the editor cannot overwrite (a
+// user without the right to write the machine's settings): the scheduler
+// object raises while the editor opens, the error is shown, the program ends.
+TEST_F(EditorWindow, ASchedulerErrorEndsTheProgram) {
+    registry.SetString(platform::RootKey::LocalMachine, kSettingsKey, "SchedulerEnable", "Vielleicht");
+    registry.readOnly = true;
+    editor = std::make_unique<frmTestSched>(context, environment);
+    EXPECT_THROW(editor->Show(), ProgramEnded);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.LastBox().text.rfind("13: ", 0), 0u) << ui.LastBox().text;
+    EXPECT_EQ(ui.LastBox().icon, MsgIcon::Critical);
+    EXPECT_TRUE(ui.Ended());
+}
+
+TEST_F(EditorWindow, TheListIsSortedWhateverTheStoredOrder) {
+    for (const char* name : {"Zeta", "beta", "Alpha", "\u00c4pfel", "Mitte"}) StoreTask(name, NormalTask());
+    Open();
+    EXPECT_EQ(StoredList(), "Zeta,beta,Alpha,\u00c4pfel,Mitte");
+    EXPECT_EQ(ListEntries(), (std::vector<std::string>{"Alpha", "\u00c4pfel", "beta", "Mitte", "Zeta"}));
+    EXPECT_EQ(editor->lstApps.ListIndex(), -1);
+    EXPECT_TRUE(messages.messages.empty()) << "every listed name is known to the scheduler";
+}
+
+TEST_F(EditorWindow, FindTaskIndexAndTaskNameOfItem) {
+    frmTestSched& e = Open();
+    for (const char* entry : {"Backup", "", "Pr\u00fcfung", "Daten\tmit Tab"}) e.lstApps.AddItem(entry);
+    // Sorted: "", Backup, Daten<TAB>mit Tab, Prüfung
+    struct Row {
+        const char* name;
+        int index;
+    };
+    const Row rows[] = {
+        {"Backup", 1}, {"backup", 1}, {"BACKUP", 1}, {"PR\u00dcFUNG", 3}, {"pr\u00fcfung", 3},
+        {"Daten", 2},  {"", -1},      {"Back", -1},  {"Backup ", -1},    {"Daten\tmit Tab", -1},
+    };
+    for (const Row& r : rows) EXPECT_EQ(frmTestSched::FindTaskIndex(r.name, e.lstApps), r.index) << r.name;
+
+    EXPECT_EQ(frmTestSched::TaskNameOfItem("Backup"), "Backup");
+    EXPECT_EQ(frmTestSched::TaskNameOfItem("Backup\t10M"), "Backup");
+    EXPECT_EQ(frmTestSched::TaskNameOfItem("\tx"), "");
+    EXPECT_EQ(frmTestSched::TaskNameOfItem(""), "");
+}
+
+TEST_F(EditorWindow, SelectingShowsTheTaskAndSwitchesToUpdating) {
+    TaskFields f = NormalTask("C:\\Tools\\backup.exe", "10M");
+    f.parameters = "/all /quiet";
+    f.delay = "30S";
+    StoreTask("Backup", f);
+    StoreTask("Andere", NormalTask("C:\\a.exe", "1H"));
+    frmTestSched& e = Open();
+    Select("Backup");
+    EXPECT_EQ(e.butSave.Caption(), frmTestSched::kUpdateCaption);
+    EXPECT_EQ(e.lstApps.ToolTipText(), "Backup");
+    EXPECT_EQ(e.txtAppName.Text(), "Backup");
+    EXPECT_EQ(e.txtAppPath.Text(), "C:\\Tools\\backup.exe");
+    EXPECT_EQ(e.txtAppParameters.Text(), "/all /quiet");
+    EXPECT_EQ(e.txtAppInterval.Text(), "10M");
+    EXPECT_EQ(e.txtAppDelay.Text(), "30S");
+    EXPECT_EQ(e.chkAppEnabled.Value(), CheckBox::kChecked);
+    EXPECT_TRUE(ui.boxes.empty());
+
+    // "Neuen Task erstellen": back to adding, fields empty, the selection stays.
+    e.butNew.Click();
+    EXPECT_EQ(e.butSave.Caption(), frmTestSched::kAddCaption);
+    EXPECT_EQ(e.lstApps.Text(), "Backup");
+    EXPECT_EQ(e.txtAppName.Text(), "");
+    EXPECT_EQ(e.txtAppPath.Text(), "");
+    EXPECT_EQ(e.chkAppEnabled.Value(), CheckBox::kUnchecked);
+
+    // Clicking the selected entry again shows it again.
+    Select("Backup");
+    EXPECT_EQ(e.txtAppPath.Text(), "C:\\Tools\\backup.exe");
+    EXPECT_EQ(e.butSave.Caption(), frmTestSched::kUpdateCaption);
+}
+
+// Each kind of task as stored, one after the other in the same editor.
+TEST_F(EditorWindow, FillingShowsEachKindAndKeepsTheStoredName) {
+    TaskFields reboot;
+    reboot.interval = "1D";
+    reboot.path = "C:\\nie.exe";
+    reboot.delay = "5M";
+    reboot.parameters = "-x";
+    reboot.taskoption = "1";
+    StoreTask("Neustart", reboot);
+    TaskFields shutdown = reboot;
+    shutdown.taskoption = "2";
+    StoreTask("Abends aus", shutdown);
+    StoreTask("Normal", NormalTask());
+    TaskFields odd = NormalTask();
+    odd.taskoption = "7";  // never written by the editor
+    StoreTask("Seltsam", odd);
+    frmTestSched& e = Open();
+
+    struct Row {
+        const char* name;
+        int kind;
+        bool fieldsOn;
+    };
+    const Row rows[] = {
+        {"Neustart", 1, false}, {"Normal", 0, true}, {"Abends aus", 2, false}, {"Neustart", 1, false},
+        {"Seltsam", 0, true},
+    };
+    for (const Row& r : rows) {
+        Select(r.name);
+        EXPECT_EQ(e.cmbTaskoption.ListIndex(), r.kind) << r.name;
+        EXPECT_EQ(e.txtAppName.Text(), r.name) << "the stored name, not the kind's default";
+        for (const TextBox* t : {&e.txtAppPath, &e.txtAppDelay, &e.txtAppParameters}) {
+            EXPECT_TRUE(r.fieldsOn ? IsOn(*t) : IsOff(*t)) << r.name << " " << t->Name();
+        }
+    }
+    Select("Neustart");
+    EXPECT_EQ(e.txtAppPath.Text(), "C:\\nie.exe") << "kept, only greyed";
+    EXPECT_EQ(e.txtAppParameters.Text(), "-x");
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+TEST_F(EditorWindow, FillingTheFurtherSettingsRunsTheToggles) {
+    TaskFields window = NormalTask();
+    window.enhancedOptions = true;
+    window.days = {true, false, true, false, true, false, false};
+    window.timeLimitation = true;
+    window.startTime = dates::FromParts(1899, 12, 30, 0, 0, 0);  // midnight
+    window.stopTime = dates::FromParts(1899, 12, 30, 17, 30, 5);
+    window.startTime2 = dates::FromParts(1899, 12, 30, 0, 0, 0);
+    StoreTask("Fenster", window);
+    TaskFields once = NormalTask();
+    once.enhancedOptions = true;
+    once.days = {false, false, false, false, false, true, true};
+    once.startTimeTrigger = true;
+    once.startTime2 = dates::FromParts(1899, 12, 30, 6, 15, 0);
+    StoreTask("Einmal", once);
+    TaskFields offPanel = NormalTask();
+    offPanel.startTimeTrigger = true;  // ticked, but the panel is off
+    offPanel.days = {true, true, true, true, true, true, true};
+    StoreTask("Aus", offPanel);
+    frmTestSched& e = Open();
+
+    Select("Fenster");
+    EXPECT_TRUE(e.Frame1.Enabled());
+    EXPECT_EQ(e.Check2.Value(), CheckBox::kChecked);
+    EXPECT_EQ(e.Check4.Value(), CheckBox::kUnchecked);
+    EXPECT_EQ(e.Time1.Text(), "00:00:00") << "midnight shows as a time";
+    EXPECT_EQ(e.Time2.Text(), "17:30:05");
+    EXPECT_EQ(e.Time3.Text(), "00:00:00");
+    EXPECT_TRUE(IsOn(e.Time1));
+    EXPECT_TRUE(IsOn(e.Time2));
+    EXPECT_TRUE(IsOff(e.Time3));
+    EXPECT_TRUE(IsOn(e.txtAppInterval));
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(e.Check1[i].Checked(), i % 2 == 0 && i < 5) << i;
+
+    Select("Einmal");
+    EXPECT_EQ(e.Check2.Value(), CheckBox::kUnchecked);
+    EXPECT_EQ(e.Check4.Value(), CheckBox::kChecked);
+    EXPECT_EQ(e.Time3.Text(), "06:15:00");
+    EXPECT_TRUE(IsOn(e.Time3));
+    EXPECT_TRUE(IsOff(e.Time1));
+    EXPECT_TRUE(IsOff(e.txtAppInterval));
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(e.Check1[i].Checked(), i >= 5) << i;
+
+    Select("Aus");
+    EXPECT_FALSE(e.Frame1.Enabled());
+    EXPECT_EQ(e.Check3.Value(), CheckBox::kUnchecked);
+    EXPECT_EQ(e.Check4.Value(), CheckBox::kChecked);
+    EXPECT_FALSE(e.Time3.EffectivelyEnabled());
+    EXPECT_TRUE(ui.boxes.empty()) << "stored values pass the field checks";
+}
+
+TEST_F(EditorWindow, ClearingEmptiesEverything) {
+    TaskFields full = NormalTask();
+    full.parameters = "-p";
+    full.delay = "1M";
+    full.enhancedOptions = true;
+    full.days = {true, true, true, true, true, true, true};
+    full.timeLimitation = true;
+    full.startTime = dates::FromParts(1899, 12, 30, 8, 0, 0);
+    full.stopTime = dates::FromParts(1899, 12, 30, 9, 0, 0);
+    full.taskoption = "2";
+    StoreTask("Voll", full);
+    frmTestSched& e = Open();
+    Select("Voll");
+    e.Option3.SetValue(true);
+    e.ClearTaskFields();
+    for (const TextBox* t : {&e.txtAppName, &e.txtAppPath, &e.txtAppParameters, &e.txtAppInterval, &e.txtAppDelay,
+                             &e.Time1, &e.Time2, &e.Time3}) {
+        EXPECT_EQ(t->Text(), "") << t->Name();
+    }
+    for (const CheckBox* c : {&e.chkAppEnabled, &e.Check3, &e.Check2, &e.Check4}) EXPECT_FALSE(c->Checked()) << c->Name();
+    for (const CheckBox& day : e.Check1) EXPECT_FALSE(day.Checked());
+    EXPECT_EQ(e.SelectedOption(&e.Frame1), nullptr);
+    EXPECT_EQ(e.cmbTaskoption.ListIndex(), 0);
+    EXPECT_FALSE(e.Frame1.Enabled());
+    for (const TextBox* t : {&e.txtAppPath, &e.txtAppDelay, &e.txtAppParameters, &e.txtAppInterval}) {
+        EXPECT_TRUE(IsOn(*t)) << t->Name();
+    }
+    for (const TextBox* t : {&e.Time1, &e.Time2, &e.Time3}) EXPECT_TRUE(IsOff(*t)) << t->Name();
+}
+
+TEST_F(EditorWindow, RemovingAsksFirst) {
+    StoreTask("Backup", NormalTask());
+    StoreTask("Reinigung", NormalTask());
+    frmTestSched& e = Open();
+
+    // Nothing selected: nothing at all happens.
+    e.butRemove.Click();
+    EXPECT_TRUE(ui.boxes.empty());
+
+    Select("Backup");
+    ui.Answer(MsgAnswer::No);
+    e.butRemove.Click();
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, "M\u00f6chten Sie den Task wirklich l\u00f6schen ?");
+    EXPECT_EQ(ui.boxes[0].title, kTitle);
+    EXPECT_EQ(ui.boxes[0].icon, MsgIcon::None);
+    EXPECT_EQ(ui.boxes[0].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(ListEntries(), (std::vector<std::string>{"Backup", "Reinigung"}));
+    EXPECT_EQ(e.lstApps.Text(), "Backup");
+    EXPECT_EQ(e.txtAppName.Text(), "Backup");
+    EXPECT_EQ(e.butSave.Caption(), frmTestSched::kAddCaption) << "No switches to adding all the same";
+    EXPECT_EQ(StoredList(), "Backup,Reinigung");
+
+    Select("Backup");
+    ui.Answer(MsgAnswer::Yes);
+    e.butRemove.Click();
+    EXPECT_EQ(ListEntries(), std::vector<std::string>{"Reinigung"});
+    EXPECT_EQ(e.lstApps.ListIndex(), -1);
+    EXPECT_EQ(e.txtAppName.Text(), "");
+    EXPECT_EQ(e.txtAppPath.Text(), "");
+    EXPECT_EQ(e.butSave.Caption(), frmTestSched::kAddCaption);
+    EXPECT_EQ(StoredList(), "Reinigung");
+    EXPECT_FALSE(registry.QueryString(platform::RootKey::LocalMachine, "Software\\Tavrel\\Orvik\\Backup", "Path"));
+    EXPECT_EQ(scheduler.Get().Find("Backup"), nullptr);
+    EXPECT_EQ(ui.unansweredQuestions, 0);
+}
+
+TEST_F(EditorWindow, RemovingTheLastTaskLeavesAnEmptyList) {
+    StoreTask("Einzig", NormalTask());
+    frmTestSched& e = Open();
+    Select("Einzig");
+    ui.Answer(MsgAnswer::Yes);
+    e.butRemove.Click();
+    EXPECT_TRUE(ListEntries().empty());
+    EXPECT_EQ(StoredList(), "");
+    ui.boxes.clear();
+    e.butRemove.Click();
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+// The file dialog: three filters, the title, the folder of the file chosen
+// last; Cancel keeps the typed path and the remembered file.
+TEST_F(EditorWindow, ChoosingTheProgramFile) {
+    frmTestSched& e = Open();
+    e.txtAppPath.SetText("C:\\von Hand\\getippt.exe");
+
+    e.butBrowse.Click();  // no remembered file yet; the user cancels
+    ASSERT_EQ(ui.fileRequests.size(), 1u);
+    const platform::OpenFileRequest& first = ui.fileRequests[0];
+    EXPECT_EQ(first.title, "Welche Datei m\u00f6chten Sie ausf\u00fchren ?");
+    ASSERT_EQ(first.filters.size(), 3u);
+    EXPECT_EQ(first.filters[0].description, "Executable Files (*.exe)");
+    EXPECT_EQ(first.filters[0].pattern, "*.exe");
+    EXPECT_EQ(first.filters[1].description, "Batch Files (*.bat)");
+    EXPECT_EQ(first.filters[1].pattern, "*.bat");
+    EXPECT_EQ(first.filters[2].description, "All Files (*.*)");
+    EXPECT_EQ(first.filters[2].pattern, "*.*");
+    EXPECT_EQ(first.filterIndex, 1);
+    EXPECT_EQ(first.fileName, "");
+    EXPECT_TRUE(first.fileMustExist);
+    EXPECT_TRUE(first.hideReadOnly);
+    EXPECT_EQ(first.initialFolder, "");
+    EXPECT_EQ(e.txtAppPath.Text(), "C:\\von Hand\\getippt.exe") << "Cancel keeps what was typed";
+    EXPECT_EQ(Ini("Section2", "LastPath"), "");
+
+    ui.ChooseFile("D:\\Skripte\\Sicherung\\lauf.bat");
+    e.butBrowse.Click();
+    EXPECT_EQ(e.txtAppPath.Text(), "D:\\Skripte\\Sicherung\\lauf.bat");
+    EXPECT_EQ(Ini("Section2", "LastPath"), "D:\\Skripte\\Sicherung\\lauf.bat");
+
+    e.butBrowse.Click();  // cancelled again
+    EXPECT_EQ(ui.fileRequests.back().initialFolder, "D:\\Skripte\\Sicherung") << "the folder of the last file";
+    EXPECT_EQ(e.txtAppPath.Text(), "D:\\Skripte\\Sicherung\\lauf.bat");
+    EXPECT_EQ(Ini("Section2", "LastPath"), "D:\\Skripte\\Sicherung\\lauf.bat");
+
+    // A file at the root of a drive opens the drive's root.
+    ui.ChooseFile("E:\\tool.exe");
+    e.butBrowse.Click();
+    e.butBrowse.Click();
+    EXPECT_EQ(ui.fileRequests.back().initialFolder, "E:\\");
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+TEST_F(EditorWindow, ClosingKeepsThePosition) {
+    frmTestSched& e = Open();
+    e.SetBoundsFromView(300, 450, 10100, 8200);
+    e.Unload();
+    const std::string key = std::string(FormPos::kSettingsRoot) + "\\zamber\\frmTestSched";
+    auto value = [&](const char* name) {
+        return registry.QueryString(platform::RootKey::CurrentUser, key, name).value_or("<none>");
+    };
+    EXPECT_EQ(value("FormLeft"), "300");
+    EXPECT_EQ(value("FormTop"), "450");
+    EXPECT_EQ(value("FormWidth"), "10100");
+    EXPECT_EQ(value("FormHeight"), "8200");
+    EXPECT_EQ(host.calls.back(), "unloaded frmTestSched");
+}
+
+}  // namespace
+}  // namespace zamber::manager

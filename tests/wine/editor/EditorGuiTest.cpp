@@ -1,0 +1,259 @@
+// The task editor of zamber.exe on the desktop, driven from outside by window
+// messages as a user would drive it: it lists the stored tasks, shows the
+// selected one, checks what is typed, and the window is drawn legibly
+// (screenshots in Testing/screenshots of the build folder). Runs inside the
+// prefix that editor_gui.sh made for it.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <objbase.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "GuiDriver.h"
+#include "engine/TaskScheduler.h"
+#include "fakes/FakeMessageSink.h"
+#include "platform/Clock_win32.h"
+#include "platform/Files_win32.h"
+#include "platform/Power_win32.h"
+#include "platform/ProfileFile_win32.h"
+#include "platform/ProgramStarter_win32.h"
+#include "platform/Registry_win32.h"
+
+namespace zamber::gui {
+namespace {
+
+constexpr DWORD kStartTime = 30000;
+constexpr DWORD kActionTime = 10000;
+const std::wstring kTitle = L"Ostrana\u2122 Zamber";
+
+std::wstring Env(const wchar_t* name) {
+    wchar_t value[1024] = L"";
+    const DWORD n = ::GetEnvironmentVariableW(name, value, 1024);
+    return n > 0 && n < 1024 ? value : L"";
+}
+
+// The program folder the script prepared (a blank in it, on purpose).
+std::wstring ProgramFolder() { return Env(L"ZAMBER_EDITOR_FOLDER"); }
+std::wstring ScreenshotDir() { return WinePath(SCREENSHOT_DIR); }
+
+// Stores tasks as an earlier run of the program would have.
+class TaskStore {
+public:
+    TaskStore() : platform_{registry_, profile_, files_, clock_, starter_, power_, messages_} {}
+    void Save(const std::string& name, const TaskFields& fields) {
+        TaskScheduler scheduler(platform_);
+        scheduler.SaveApp(name, fields);
+    }
+
+private:
+    platform::Win32Registry registry_;
+    platform::Win32ProfileFile profile_;
+    platform::Win32Files files_;
+    platform::Win32Clock clock_;
+    platform::Win32ProgramStarter starter_;
+    platform::Win32Power power_;
+    fakes::FakeMessageSink messages_;
+    platform::Platform platform_;
+};
+
+class EditorGui : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        const std::wstring dir = ScreenshotDir();
+        for (std::size_t at = dir.find(L'\\', 3);; at = dir.find(L'\\', at + 1)) {
+            ::CreateDirectoryW(dir.substr(0, at).c_str(), nullptr);
+            if (at == std::wstring::npos) break;
+        }
+    }
+
+    void SetUp() override { ASSERT_FALSE(ProgramFolder().empty()) << "run through editor_gui.sh"; }
+
+    // Starts zamber.exe in the program folder, waits through the splash and
+    // opens the task editor from the menu.
+    void OpenEditor() {
+        ASSERT_TRUE(program.Start());
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                const auto frames = TopWindows(program.Id(), L"ZamberMainFrame");
+                frame = frames.empty() ? nullptr : frames.front();
+                return frame != nullptr;
+            },
+            kStartTime));
+        const UINT command = MenuCommand(L"Task Hinzuf\u00fcgen/Entfernen");
+        ASSERT_NE(command, 0u);
+        ::PostMessageW(frame, WM_COMMAND, MAKEWPARAM(command, 0), 0);
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                for (HWND child : MdiChildren(frame)) {
+                    if (ChildWithText(child, L"Taskliste") != nullptr) editor = child;
+                }
+                return editor != nullptr;
+            },
+            kActionTime));
+        ::Sleep(300);
+    }
+
+    HWND Control(const std::wstring& text) const { return ChildWithText(editor, text); }
+    // The controls of one class in the order of the window (Tab order).
+    std::vector<HWND> Controls(const wchar_t* cls) const { return Children(editor, cls); }
+    // The edit fields: name, path, parameters, interval, delay, Time1, Time2, Time3.
+    HWND Edit(int index) const { return Controls(L"Edit").at(static_cast<std::size_t>(index)); }
+    HWND List() const { return Controls(L"ListBox").at(0); }
+    HWND Kinds() const { return Controls(L"ComboBox").at(0); }
+
+    void Notify(HWND control, WORD code) const {
+        ::PostMessageW(editor, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(control), code), reinterpret_cast<LPARAM>(control));
+    }
+    void SelectEntry(const std::wstring& text) const {
+        const auto index = ::SendMessageW(List(), LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                          reinterpret_cast<LPARAM>(text.c_str()));
+        ASSERT_GE(index, 0) << "no entry";
+        ::SendMessageW(List(), LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+        Notify(List(), LBN_SELCHANGE);
+    }
+    // Keystrokes into a field, one character after the other.
+    static void Type(HWND edit, const std::wstring& keys) {
+        for (wchar_t c : keys) ::PostMessageW(edit, WM_CHAR, c, 0);
+    }
+    // The message box of the program, once it shows.
+    HWND WaitForBox() const {
+        HWND box = nullptr;
+        WaitFor(
+            [&] {
+                const auto boxes = TopWindows(program.Id(), L"#32770");
+                box = boxes.empty() ? nullptr : boxes.front();
+                return box != nullptr;
+            },
+            kActionTime);
+        return box;
+    }
+    static std::wstring BoxText(HWND box) {
+        std::wstring text;
+        for (HWND child : Children(box, L"Static")) text += TextOf(child);
+        return text;
+    }
+    bool Settled(const std::function<bool()>& condition) const { return WaitFor(condition, kActionTime); }
+
+    Program program{WinePath(ZAMBER_EXE), ProgramFolder()};
+    HWND frame = nullptr;
+    HWND editor = nullptr;
+};
+
+// Two stored tasks; one is selected and shown, a wrong interval is refused,
+// the kind list greys the program's fields; screenshots of each state.
+TEST_F(EditorGui, ListsSelectsChecksAndDrawsTheEditor) {
+    TaskStore store;
+    TaskFields backup;
+    backup.enabled = true;
+    backup.path = "C:\\Programme\\Sicherung\\sichern.exe";
+    backup.parameters = "/alles /still";
+    backup.interval = "30M";
+    backup.delay = "2M";
+    backup.enhancedOptions = true;
+    backup.days = {true, true, true, true, true, false, false};
+    backup.timeLimitation = true;
+    backup.startTime = dates::FromParts(1899, 12, 30, 8, 0, 0);
+    backup.stopTime = dates::FromParts(1899, 12, 30, 17, 30, 0);
+    store.Save("Tagessicherung", backup);
+    TaskFields reboot;
+    reboot.enabled = true;
+    reboot.interval = "7D";
+    reboot.taskoption = "1";
+    store.Save("Neustart", reboot);
+
+    OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(TextOf(editor), kTitle);
+    RECT client;
+    ::GetClientRect(editor, &client);
+    // 9840 x 7680 twips at 96 DPI; the frame wine gives an MDI child may take a pixel on each side.
+    EXPECT_NEAR(client.right, 656, 2);
+    EXPECT_NEAR(client.bottom, 512, 2);
+
+    // The list sorted, nothing selected, a new normal task prepared.
+    ASSERT_EQ(::SendMessageW(List(), LB_GETCOUNT, 0, 0), 2);
+    EXPECT_EQ(::SendMessageW(List(), LB_GETCURSEL, 0, 0), LB_ERR);
+    EXPECT_NE(Control(L"<<       Task hinzuf\u00fcgen"), nullptr);
+    EXPECT_EQ(::SendMessageW(Kinds(), CB_GETCURSEL, 0, 0), 0);
+    EXPECT_TRUE(::IsWindowVisible(Control(L"Dienst gestoppt")));
+    EXPECT_FALSE(::IsWindowEnabled(Edit(5))) << "Time1 starts switched off";
+    EXPECT_FALSE(::IsWindowVisible(Control(L"Orvik Aktiviert")));
+    EXPECT_TRUE(SaveScreenshot(frame, ScreenshotDir() + L"\\editor_opened.png"));
+
+    SelectEntry(L"Tagessicherung");
+    ASSERT_TRUE(Settled([&] { return TextOf(Edit(0)) == L"Tagessicherung"; }));
+    EXPECT_NE(Control(L"<<     Task aktualisieren"), nullptr);
+    EXPECT_EQ(TextOf(Edit(1)), L"C:\\Programme\\Sicherung\\sichern.exe");
+    EXPECT_EQ(TextOf(Edit(2)), L"/alles /still");
+    EXPECT_EQ(TextOf(Edit(3)), L"30M");
+    EXPECT_EQ(TextOf(Edit(4)), L"2M");
+    EXPECT_EQ(TextOf(Edit(5)), L"08:00:00");
+    EXPECT_EQ(TextOf(Edit(6)), L"17:30:00");
+    EXPECT_TRUE(::IsWindowEnabled(Edit(5)));
+    EXPECT_TRUE(::IsWindowEnabled(Edit(6)));
+    EXPECT_FALSE(::IsWindowEnabled(Edit(7)));
+    for (const wchar_t* day : {L"Montag", L"Freitag"}) {
+        EXPECT_EQ(::SendMessageW(Control(day), BM_GETCHECK, 0, 0), BST_CHECKED) << day;
+    }
+    EXPECT_EQ(::SendMessageW(Control(L"Sonntag"), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    EXPECT_EQ(::SendMessageW(Control(L"Startzeit/Endzeit"), BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_TRUE(SaveScreenshot(frame, ScreenshotDir() + L"\\editor_selected.png"));
+
+    // Typed into the interval field: a digit as the third character is
+    // refused with the format message and the field starts anew.
+    ::SendMessageW(Edit(3), EM_SETSEL, 0, -1);
+    Type(Edit(3), L"123");
+    HWND box = WaitForBox();
+    ASSERT_NE(box, nullptr) << "no message for 123";
+    EXPECT_EQ(TextOf(box), kTitle);
+    EXPECT_NE(BoxText(box).find(L"NN -> Intervaldauer (1-99)"), std::wstring::npos);
+    EXPECT_TRUE(SaveScreenshot(box, ScreenshotDir() + L"\\editor_interval_message.png"));
+    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(Settled([&] { return TopWindows(program.Id(), L"#32770").empty(); }));
+    EXPECT_TRUE(Settled([&] { return TextOf(Edit(3)).empty(); }));
+    Type(Edit(3), L"5m");
+    EXPECT_TRUE(Settled([&] { return TextOf(Edit(3)) == L"5m"; }));
+    EXPECT_TRUE(TopWindows(program.Id(), L"#32770").empty());
+
+    // "Weitere Einstellungen" off: the panel and its fields grey out, the values stay.
+    ::PostMessageW(Control(L"Weitere Einstellungen"), BM_CLICK, 0, 0);
+    EXPECT_TRUE(Settled([&] { return !::IsWindowEnabled(Control(L"Montag")); }));
+    EXPECT_FALSE(::IsWindowEnabled(Edit(5)));
+    EXPECT_EQ(::SendMessageW(Control(L"Montag"), BM_GETCHECK, 0, 0), BST_CHECKED);
+
+    // "Reboot Task": the default name, path, delay and parameters greyed with their texts.
+    ::SendMessageW(Kinds(), CB_SETCURSEL, 1, 0);
+    Notify(Kinds(), CBN_SELCHANGE);
+    EXPECT_TRUE(Settled([&] { return TextOf(Edit(0)) == L"RebootTask"; }));
+    EXPECT_FALSE(::IsWindowEnabled(Edit(1)));
+    EXPECT_FALSE(::IsWindowEnabled(Edit(2)));
+    EXPECT_FALSE(::IsWindowEnabled(Edit(4)));
+    EXPECT_EQ(TextOf(Edit(1)), L"C:\\Programme\\Sicherung\\sichern.exe");
+    EXPECT_TRUE(SaveScreenshot(frame, ScreenshotDir() + L"\\editor_reboot_kind.png"));
+
+    // "Neuen Task erstellen": everything empty, back to adding.
+    ::PostMessageW(Control(L"Neuen Task erstellen"), BM_CLICK, 0, 0);
+    EXPECT_TRUE(Settled([&] { return TextOf(Edit(1)).empty(); }));
+    EXPECT_NE(Control(L"<<       Task hinzuf\u00fcgen"), nullptr);
+    EXPECT_EQ(::SendMessageW(Kinds(), CB_GETCURSEL, 0, 0), 0);
+    EXPECT_TRUE(::IsWindowEnabled(Edit(1)));
+
+    // Closing the editor keeps its place; the program ends normally.
+    ::PostMessageW(editor, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(Settled([&] { return MdiChildren(frame).empty(); }));
+    HKEY key = nullptr;
+    EXPECT_EQ(::RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\VB and VBA Program Settings\\zamber\\frmTestSched", 0,
+                              KEY_READ, &key),
+              ERROR_SUCCESS);
+    if (key != nullptr) ::RegCloseKey(key);
+    ::PostMessageW(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.WaitForExit(kStartTime), 0u);
+}
+
+}  // namespace
+}  // namespace zamber::gui
