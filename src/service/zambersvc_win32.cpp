@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "common/Errors.h"
 #include "platform/Clock_win32.h"
 #include "platform/EventLog_win32.h"
 #include "platform/Files_win32.h"
@@ -64,8 +65,15 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     service::NTService ntservice(eventLog, modMain::kServiceName, modMain::kServiceDisplayName);
     g_ntservice = &ntservice;
     service::Win32HostWindow window;
-    service::ServiceHost host(service::HostSeams{ntservice, window, clock, files, profile},
-                              [&platform] { return service::MakeTaskScheduler(platform); });
+    const DWORD windowError = window.Handle() == nullptr ? ::GetLastError() : 0;
+    service::ServiceHost host(service::HostSeams{ntservice, window, clock, files, profile}, [&] {
+        // Without its window the program could neither tick nor hear requests.
+        if (window.Handle() == nullptr) {
+            throw ZamberError(ServiceErrorNumber(static_cast<std::int32_t>(windowError)), "Zamber",
+                              "The host window could not be created");
+        }
+        return service::MakeTaskScheduler(platform);
+    });
 
     const std::string argument = service::ArgumentText(win32::Narrow(::GetCommandLineW()));
     if (argument == "-debug") {
@@ -80,9 +88,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     window.SetHandlers({
         .wake =
             [&] {
-                while (host.State() != service::HostState::Ended || !host.Debug()) {
-                    const std::optional<service::Request> r = ntservice.NextRequest();
-                    if (!r) break;
+                while (const std::optional<service::Request> r = ntservice.NextRequest()) {
                     bool done = true;
                     switch (*r) {
                         case service::Request::Start: done = host.OnStart(); break;
