@@ -97,8 +97,9 @@ expect "... and records no run state" test ! -e "$DIR/Options.ini"
 # --- -debug: runs in the foreground as if started, until stopped -----------
 (cd "$DIR" && timeout 60 wine zambersvc.exe -debug </dev/null >/dev/null 2>&1; echo $? >"$DIR/debug.rc") &
 sleep 6
-debug_markers=$(markers)
-expect "-debug runs the tasks ($debug_markers marker lines in 6 s)" between "$debug_markers" 2 4
+debug_runs=$(log_count 'Task: <Marker> wurde ausgeführt')
+expect "-debug runs the tasks ($debug_runs starts in 6 s)" between "$debug_runs" 2 4
+expect "... and the task's program writes its lines" test "$(markers)" -ge 1
 expect "-debug records Service=running" test "$(option Service)" = running
 ctl debugstop >/dev/null
 for _ in $(seq 50); do [[ -f "$DIR/debug.rc" ]] && break; sleep 0.2; done
@@ -143,15 +144,20 @@ expect "the service runs in a process of its own" test "$(svc_processes)" -eq 1
 expect "sc query shows RUNNING" test "$(sc_state)" = 4
 expect "Options.ini holds Service=running" test "$(option Service)" = running
 expect "starting it again raises 1056 as -2147220448" grep -q $'^raised -2147220448\tzbdctl\t1056\t&H420\t' <<<"$(ctl raise start ZBD)"
+ran_line='^\[[^]]*\] \.\.\. Task: <Marker> wurde ausgeführt\.$'
 m0=$(markers)
+r0=$(log_count "$ran_line")
 sleep 8
 m1=$(markers)
-echo "figures: Marker (every 2 s) got $((m1 - m0)) starts in 8 s"
-expect "the marker grows about every two seconds ($((m1 - m0)) lines in 8 s)" between $((m1 - m0)) 3 5
-ran=$(log_count '^\[[^]]*\] \.\.\. Task: <Marker> wurde ausgeführt\.$')
+r1=$(log_count "$ran_line")
+echo "figures: in 8 s Marker (every 2 s) got $((r1 - r0)) starts and wrote $((m1 - m0)) lines"
+expect "Marker starts about every two seconds ($((r1 - r0)) starts in 8 s)" between $((r1 - r0)) 3 5
+expect "the marker grows ($((m1 - m0)) lines in 8 s)" between $((m1 - m0)) 2 5
+sleep 2  # the last started batch file writes its line
+ran=$(log_count "$ran_line")
 missing=$(log_count '^\[[^]]*\] \.\.\. konnte Task: <Missing> nicht starten\.$')
 echo "figures: LogFile.txt has $ran lines for Marker, $missing for Missing"
-expect "LogFile.txt has a 'wurde ausgeführt' line per start" between "$ran" "$m1" $((m1 + 1))
+expect "LogFile.txt has a 'wurde ausgeführt' line per start" between "$(markers)" $((ran - 1)) "$ran"
 expect "the missing program gets its 'nicht starten' lines" test "$missing" -ge 3
 expect "every log line is one of the two kinds" test "$(log_utf8 | grep -cv -e 'wurde ausgeführt\.$' -e 'nicht starten\.$')" = 0
 
