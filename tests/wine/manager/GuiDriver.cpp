@@ -142,7 +142,9 @@ int StatusPanelLength(HWND statusBar, int panel) {
 }
 
 bool SaveScreenshot(HWND hwnd, const std::wstring& pngPath) {
-    ::Sleep(600);  // wine hands a window's last drawing to the display a moment later
+    // Everything drawn anew, then a moment for wine to hand it to the display.
+    ::RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    ::Sleep(800);
     RECT r;
     if (!::GetWindowRect(hwnd, &r)) return false;
     const int width = r.right - r.left;

@@ -27,7 +27,9 @@ std::wstring ScreenshotDir() { return WinePath(SCREENSHOT_DIR); }
 std::wstring NewFolder(const wchar_t* name) {
     wchar_t temp[MAX_PATH];
     ::GetTempPathW(MAX_PATH, temp);
-    return std::wstring(temp) + name + std::to_wstring(::GetCurrentProcessId());
+    // Process ids come again under wine; the clock makes the folder new.
+    return std::wstring(temp) + name + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+           std::to_wstring(::GetTickCount64());
 }
 
 void WriteFile(const std::wstring& path, const std::string& bytes) {
