@@ -280,6 +280,13 @@ FormView::Item* FormView::FindItem(const Control* control) {
     return nullptr;
 }
 
+HWND FormView::ControlWindow(const Control& control) const {
+    for (const Item& item : items_) {
+        if (item.control == &control) return item.hwnd;
+    }
+    return nullptr;
+}
+
 FormView::Item* FormView::FindItem(int id) {
     const int at = id - kFirstControlId;
     if (at < 0 || at >= static_cast<int>(items_.size())) return nullptr;

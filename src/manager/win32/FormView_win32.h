@@ -37,6 +37,8 @@ public:
     // a top-level window centred on the screen otherwise.
     bool Create(HWND mdiClient);
     HWND Window() const { return hwnd_; }
+    // The window of one control; nullptr for a timer or an unknown control.
+    HWND ControlWindow(const Control& control) const;
     Form* Model() const { return form_; }
     // The form has been unloaded: stop listening to it and destroy the window.
     void Detach();
