@@ -10,10 +10,12 @@
 #include <commctrl.h>
 #include <objbase.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
 #include "GuiDriver.h"
+#include "manager/model/MDIForm1.h"
 
 namespace zamber::gui {
 namespace {
@@ -131,6 +133,36 @@ protected:
         ::Sleep(700);
     }
 };
+
+// The program file carries its manifest (administrator rights, common
+// controls 6, DPI aware), its icon and every picture its windows name.
+TEST(ManagerResources, ManifestIconAndEveryPicture) {
+    HMODULE exe = ::LoadLibraryExW(WinePath(ZAMBER_EXE).c_str(), nullptr,
+                                   LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_NE(exe, nullptr);
+    HRSRC manifest = ::FindResourceW(exe, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // RT_MANIFEST
+    ASSERT_NE(manifest, nullptr);
+    const std::string text(static_cast<const char*>(::LockResource(::LoadResource(exe, manifest))),
+                           ::SizeofResource(exe, manifest));
+    for (const char* needed : {"level=\"requireAdministrator\"", "Microsoft.Windows.Common-Controls",
+                               "version=\"6.0.0.0\"", "<dpiAware", ">true</dpiAware>"}) {
+        EXPECT_NE(text.find(needed), std::string::npos) << needed;
+    }
+    EXPECT_NE(::FindResourceW(exe, L"ZAMBER", MAKEINTRESOURCEW(14)), nullptr) << "no icon";  // RT_GROUP_ICON
+
+    std::vector<std::string> pictures = {"splash_de",  "splash_uk",   "about",     "banner_settings",
+                                         "banner_log", "banner_editor", "light_green", "light_red"};
+    for (const manager::ToolbarEntry& button : manager::MDIForm1::Toolbar()) pictures.emplace_back(button.image);
+    for (const std::string& key : pictures) {
+        std::wstring name;
+        for (char c : key) name += static_cast<wchar_t>(std::toupper(static_cast<unsigned char>(c)));
+        HRSRC picture = ::FindResourceW(exe, name.c_str(), MAKEINTRESOURCEW(10));  // RT_RCDATA
+        ASSERT_NE(picture, nullptr) << key;
+        const auto* bytes = static_cast<const unsigned char*>(::LockResource(::LoadResource(exe, picture)));
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes) + 1, 3), "PNG") << key;
+    }
+    ::FreeLibrary(exe);
+}
 
 TEST_F(ManagerGui, StartMenusChildWindowsLogViewerAndCloseBox) {
     const std::wstring folder = NewFolder(L"zamber-gui-a-");
