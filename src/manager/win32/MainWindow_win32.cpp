@@ -182,7 +182,7 @@ void MainWindow::UpdateClock() {
 // Date, time, and the rest for the product name.
 void MainWindow::SetStatusParts() {
     const int dateWidth = TwipsToPixels(1500, env_.dpi);
-    const int timeWidth = TwipsToPixels(1200, env_.dpi);
+    const int timeWidth = TwipsToPixels(1400, env_.dpi);
     int parts[3] = {dateWidth, dateWidth + timeWidth, -1};
     ::SendMessageW(status_, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(parts));
 }
