@@ -22,6 +22,13 @@ enum ServiceState : std::uint32_t {
     kServicePaused = 7,
 };
 
+// The call of an enumeration that failed.
+enum class EnumerateStep {
+    OpenManager,    // opening the manager with the right to enumerate
+    MeasureBuffer,  // asking how many bytes the records need
+    ReadRecords,    // reading the records
+};
+
 struct ServiceEntry {
     std::string serviceName;
     std::string displayName;
@@ -42,6 +49,13 @@ public:
     virtual std::uint32_t QueryState(std::string_view serviceName, std::uint32_t& state) = 0;
     // All Win32 services with their states (manager opened with SC_MANAGER_ENUMERATE_SERVICE).
     virtual std::uint32_t Enumerate(std::vector<ServiceEntry>& services) = 0;
+    // Enumerate, also telling which of its calls failed when it returns an
+    // error. Without an implementation of its own every failure counts as one
+    // of reading the records.
+    virtual std::uint32_t EnumerateSteps(std::vector<ServiceEntry>& services, EnumerateStep& failedStep) {
+        failedStep = EnumerateStep::ReadRecords;
+        return Enumerate(services);
+    }
     // The system's message for an error code; nothing when it has none.
     virtual std::optional<std::string> SystemMessage(std::int32_t code) = 0;
 };

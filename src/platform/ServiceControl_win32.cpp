@@ -79,6 +79,52 @@ std::uint32_t Win32ServiceControl::Enumerate(std::vector<ServiceEntry>& services
     return 0;
 }
 
+// The classic three calls: open the manager, ask for the bytes the records
+// need with no buffer (which must fail with "more data"), read them all at
+// once. Services added between the two calls make the second one ask for
+// more; it is then asked again with the new size.
+std::uint32_t Win32ServiceControl::EnumerateSteps(std::vector<ServiceEntry>& services, EnumerateStep& failedStep) {
+    win32::UniqueScHandle manager(::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ENUMERATE_SERVICE));
+    if (!manager) {
+        failedStep = EnumerateStep::OpenManager;
+        return ::GetLastError();
+    }
+    DWORD needed = 0;
+    DWORD count = 0;
+    DWORD resume = 0;
+    if (::EnumServicesStatusW(manager.get(), SERVICE_WIN32, SERVICE_STATE_ALL, nullptr, 0, &needed, &count, &resume)) {
+        services.clear();  // nothing to list
+        return 0;
+    }
+    if (const DWORD err = ::GetLastError(); err != ERROR_MORE_DATA) {
+        failedStep = EnumerateStep::MeasureBuffer;
+        return err;
+    }
+    for (int attempt = 0;; ++attempt) {
+        std::vector<BYTE> buffer(needed + sizeof(ENUM_SERVICE_STATUSW));
+        resume = 0;
+        if (::EnumServicesStatusW(manager.get(), SERVICE_WIN32, SERVICE_STATE_ALL,
+                                  reinterpret_cast<ENUM_SERVICE_STATUSW*>(buffer.data()),
+                                  static_cast<DWORD>(buffer.size()), &needed, &count, &resume)) {
+            const auto* records = reinterpret_cast<const ENUM_SERVICE_STATUSW*>(buffer.data());
+            std::vector<ServiceEntry> found;
+            found.reserve(count);
+            for (DWORD i = 0; i < count; ++i) {
+                found.push_back({win32::Narrow(records[i].lpServiceName ? records[i].lpServiceName : L""),
+                                 win32::Narrow(records[i].lpDisplayName ? records[i].lpDisplayName : L""),
+                                 records[i].ServiceStatus.dwCurrentState});
+            }
+            services = std::move(found);
+            return 0;
+        }
+        const DWORD err = ::GetLastError();
+        if (err != ERROR_MORE_DATA || attempt == 2) {
+            failedStep = EnumerateStep::ReadRecords;
+            return err;
+        }
+    }
+}
+
 std::optional<std::string> Win32ServiceControl::SystemMessage(std::int32_t code) {
     // FROM_SYSTEM | IGNORE_INSERTS | MAX_WIDTH_MASK (0x12FF), default language, 260 characters.
     wchar_t buffer[260];

@@ -112,6 +112,12 @@ std::uint32_t FakeServiceControl::Enumerate(std::vector<ServiceEntry>& services)
     return Record(Op::Enumerate, "", 0, err);
 }
 
+std::uint32_t FakeServiceControl::EnumerateSteps(std::vector<ServiceEntry>& services, EnumerateStep& failedStep) {
+    const std::uint32_t err = Enumerate(services);
+    if (err != 0) failedStep = managerError_ != 0 ? EnumerateStep::OpenManager : enumerateFailureStep;
+    return err;
+}
+
 std::optional<std::string> FakeServiceControl::SystemMessage(std::int32_t code) {
     const auto it = messages_.find(code);
     if (it == messages_.end()) return std::nullopt;

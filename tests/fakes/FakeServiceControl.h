@@ -44,6 +44,9 @@ public:
     std::uint32_t QueryState(std::string_view serviceName, std::uint32_t& state) override;
     // In the order Windows lists them: by service name, without letter case.
     std::uint32_t Enumerate(std::vector<platform::ServiceEntry>& services) override;
+    // A failing manager fails at opening, FailEnumerate at enumerateFailureStep.
+    std::uint32_t EnumerateSteps(std::vector<platform::ServiceEntry>& services,
+                                 platform::EnumerateStep& failedStep) override;
     std::optional<std::string> SystemMessage(std::int32_t code) override;
 
     // --- set-up and inspection for tests ---
@@ -66,6 +69,8 @@ public:
     void DenyControl(std::string_view serviceName);
     // Enumerate fails with this code after the manager was opened (0 lifts it).
     void FailEnumerate(std::uint32_t code) { enumerateError_ = code; }
+    // The call that FailEnumerate fails, as EnumerateSteps reports it.
+    platform::EnumerateStep enumerateFailureStep = platform::EnumerateStep::ReadRecords;
     // Replaces the system's text for a code; nothing makes it a code without text.
     void SetSystemMessage(std::int32_t code, std::optional<std::string> text);
 

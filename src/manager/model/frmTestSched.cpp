@@ -135,7 +135,8 @@ frmTestSched::frmTestSched(ManagerContext& context, TaskEditorEnvironment& envir
       Label12(*this, "Label12", "Startzeit:", &Frame1),
       Time3(*this, "Time3", &Frame1),
       context_(context),
-      environment_(environment) {
+      environment_(environment),
+      panel_({btnStartService, Image3, Label13, ProgressBar1}, context, environment.eventLog, environment.idle) {
     SetCaption(kTitle);
     ProgressBar1.SetVisible(false);
     chkSchedulerEnabled.SetVisible(false);
@@ -160,6 +161,8 @@ frmTestSched::frmTestSched(ManagerContext& context, TaskEditorEnvironment& envir
     Option2.onClick = [this] { OnDayPreset(5, 6); };
     Option3.onClick = [this] { OnDayPreset(0, 6); };
     cmbTaskoption.onClick = [this] { OnKindChanged(); };
+    butSave.onClick = [this] { OnSave(); };
+    btnStartService.onClick = [this] { panel_.Toggle(); };
 }
 
 LayoutTable frmTestSched::Layout() const { return kLayout; }
@@ -176,6 +179,11 @@ void frmTestSched::OnLoad() {
     // Opening the editor always switches the scheduler on.
     chkSchedulerEnabled.SetValue(CheckBox::kChecked);
     RefreshTaskList();
+    // A service that is not installed ends the program here. A failed lookup
+    // has been logged; the panel keeps its stopped look, and the editor is
+    // still made ready for a new task: left half-opened, it would save a task
+    // of no kind.
+    panel_.ShowStateAtOpening();
     EnableFurtherSettings(0);
     cmbTaskoption.SetListIndex(0);
 }
@@ -330,6 +338,90 @@ void frmTestSched::EnableFurtherSettings(int flag) {
     } else {
         for (TextBox* field : {&Time1, &Time2, &Time3}) SwitchField(*field, false);
         for (OptionButton* option : {&Option1, &Option2, &Option3}) option->SetEnabled(false);
+    }
+}
+
+// ---- saving ----
+
+TaskChecks::TaskInput frmTestSched::CurrentInput() const {
+    TaskChecks::TaskInput in;
+    in.kind = cmbTaskoption.ListIndex();
+    in.name = txtAppName.Text();
+    in.path = txtAppPath.Text();
+    in.interval = txtAppInterval.Text();
+    in.delay = txtAppDelay.Text();
+    in.furtherSettings = Check3.Checked();
+    for (int i = 0; i < Check1.Count(); ++i) in.days[static_cast<std::size_t>(i)] = Check1[i].Checked();
+    in.timeWindow = Check2.Checked();
+    in.startTimeOnly = Check4.Checked();
+    in.startTime = Time1.Text();
+    in.stopTime = Time2.Text();
+    in.startTime2 = Time3.Text();
+    return in;
+}
+
+TaskFields frmTestSched::FieldsToStore() const {
+    auto code = [](const TextBox& field) { return text::FoldCase(text::Trim(field.Text())); };
+    auto time = [](const TextBox& field) { return dates::ParseTime(text::Trim(field.Text())).value_or(0.0); };
+    TaskFields f;
+    f.enabled = chkAppEnabled.Checked();
+    f.interval = code(txtAppInterval);
+    f.parameters = text::Trim(txtAppParameters.Text());
+    f.path = text::Trim(txtAppPath.Text());
+    f.delay = code(txtAppDelay);
+    f.enhancedOptions = Check3.Checked();
+    for (int i = 0; i < Check1.Count(); ++i) f.days[static_cast<std::size_t>(i)] = Check1[i].Checked();
+    f.timeLimitation = Check2.Checked();
+    f.startTime = time(Time1);
+    f.stopTime = time(Time2);
+    f.startTime2 = time(Time3);
+    f.startTimeTrigger = Check4.Checked();
+    f.taskoption = std::to_string(cmbTaskoption.ListIndex());
+    return f;
+}
+
+bool frmTestSched::Ask(const char* question) {
+    return context_.ui.MsgBox(question, kTitle, platform::MsgIcon::None, platform::MsgButtons::YesNo) ==
+           platform::MsgAnswer::Yes;
+}
+
+void frmTestSched::OnSave() {
+    const bool selectedAtStart = lstApps.ListIndex() >= 0;
+    if (auto refusal = TaskChecks::CheckBeforeSave(CurrentInput(), context_.platform.files)) {
+        InputError(*refusal);
+        return;
+    }
+    // Stored without surrounding blanks, which would make a second key for the same task.
+    const std::string name = text::Trim(txtAppName.Text());
+
+    const int listed = FindTaskIndex(name, lstApps);
+    if (listed < 0) {
+        lstApps.AddItem(name);
+    } else {
+        lstApps.SetList(listed, name);
+    }
+    for (TextBox* field : {&Time1, &Time2, &Time3}) {
+        if (field->Text().empty()) field->SetText("00:00:00");
+    }
+    // Updating the selected task: its old name goes first, so that a changed name renames it.
+    if (UpdatingMode() && selectedAtStart && lstApps.ListIndex() >= 0) {
+        const std::string old = TaskNameOfItem(lstApps.Text());
+        Scheduler().RemoveApp(old);
+        lstApps.RemoveItem(lstApps.ListIndex());
+    }
+    Scheduler().SaveApp(name, FieldsToStore());
+    RefreshTaskList();
+    if (const int index = FindTaskIndex(name, lstApps); index >= 0) lstApps.SetListIndex(index);
+
+    // The service reads the tasks when it starts.
+    if (btnStartService.Caption() == ServicePanel::kStopCaption && UpdatingMode() &&
+        Ask(ServicePanel::kRestartQuestion)) {
+        panel_.Restart();
+    }
+    if (lstApps.ListCount() == 1 &&
+        GetINI::ReadOption(context_.platform.files, context_.platform.profile, GetINI::kService) == "haltet" &&
+        Ask(ServicePanel::kStartQuestion)) {
+        panel_.Toggle();
     }
 }
 

@@ -9,18 +9,27 @@
 // on that nesting when it loads, clears and saves a task.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "manager/model/Form.h"
 #include "manager/model/ManagerContext.h"
+#include "manager/model/ServicePanel.h"
 #include "manager/model/SharedScheduler.h"
+#include "manager/model/TaskChecks.h"
+#include "platform/EventLog.h"
 
 namespace zamber::manager {
 
 // What the editor needs beyond the program's context.
 struct TaskEditorEnvironment {
-    SharedScheduler& scheduler;  // the program's one scheduler object
+    SharedScheduler& scheduler;     // the program's one scheduler object
+    platform::EventLog& eventLog;   // where the service lookup reports its failures
+    // Lets waiting messages run while the editor waits for the service to
+    // stop; the window layer also sleeps there until a message comes or a
+    // moment has passed. Empty: Ui::DoEvents alone.
+    std::function<void()> idle;
 };
 
 class frmTestSched : public Form {
@@ -103,6 +112,10 @@ public:
 
     bool UpdatingMode() const { return butSave.Caption() == kUpdateCaption; }
 
+    ServicePanel& Panel() { return panel_; }
+    // What the fields hold, for the checks before saving.
+    TaskChecks::TaskInput CurrentInput() const;
+
 protected:
     void OnLoad() override;
     void OnUnload() override;
@@ -123,6 +136,11 @@ private:
     void OnFurtherSettingsClicked();  // Check3
     void OnDayPreset(int first, int last);
     void OnKindChanged();
+    void OnSave();
+
+    // The fields as the scheduler object stores them.
+    TaskFields FieldsToStore() const;
+    bool Ask(const char* question);
 
     // Switches a text field on (enabled, white) or off (disabled, form colour).
     void SwitchField(TextBox& field, bool on);
@@ -130,6 +148,7 @@ private:
 
     ManagerContext& context_;
     TaskEditorEnvironment& environment_;
+    ServicePanel panel_;
 };
 
 }  // namespace zamber::manager

@@ -1,11 +1,27 @@
 #include "manager/win32/TaskEditor_win32.h"
 
+#include <windows.h>
+
 #include <memory>
+
+#include "svcctl/modMain.h"
 
 namespace zamber::manager::win32 {
 
+namespace {
+
+// How long one pause of a wait lasts at most when no message comes.
+constexpr DWORD kIdleMs = 50;
+
+}  // namespace
+
 TaskEditorWiring::TaskEditorWiring(MDIForm1& mainForm, ManagerContext& context)
-    : scheduler_(context.platform), environment_{scheduler_} {
+    : scheduler_(context.platform),
+      eventLog_(modMain::kServiceName),
+      environment_{scheduler_, eventLog_, [&ui = context.ui] {
+                       ::MsgWaitForMultipleObjectsEx(0, nullptr, kIdleMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+                       ui.DoEvents();
+                   }} {
     mainForm.SetChildFactory(MDIForm1::Child::TaskEditor, [&context, this] {
         return std::make_unique<frmTestSched>(context, environment_);
     });

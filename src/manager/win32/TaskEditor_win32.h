@@ -1,12 +1,16 @@
-// Brings the task editor into zamber.exe: the program's one scheduler object
-// and the editor window, made when the main window first shows it (and anew
-// after the user closed it). The generic form view draws it from its layout.
+// Brings the task editor into zamber.exe: the program's one scheduler object,
+// the event log that the service lookup writes to (under the service's event
+// source, whose message table shows the text as written), a pause that sleeps
+// until a message comes while the editor waits for the service, and the
+// editor window, made when the main window first shows it (and anew after the
+// user closed it). The generic form view draws it from its layout table.
 #pragma once
 
 #include "manager/model/MDIForm1.h"
 #include "manager/model/ManagerContext.h"
 #include "manager/model/SharedScheduler.h"
 #include "manager/model/frmTestSched.h"
+#include "platform/EventLog_win32.h"
 
 namespace zamber::manager::win32 {
 
@@ -19,6 +23,7 @@ public:
 
 private:
     SharedScheduler scheduler_;
+    platform::Win32EventLog eventLog_;
     TaskEditorEnvironment environment_;
 };
 

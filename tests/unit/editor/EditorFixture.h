@@ -11,6 +11,7 @@
 
 #include "common/Text.h"
 #include "engine/TaskScheduler.h"
+#include "fakes/FakeEventLog.h"
 #include "manager/model/Messages.h"
 #include "manager/model/frmTestSched.h"
 #include "unit/manager/ManagerFixture.h"
@@ -70,7 +71,8 @@ protected:
     }
 
     SharedScheduler scheduler{platform};
-    TaskEditorEnvironment environment{scheduler};
+    fakes::FakeEventLog eventLog;
+    TaskEditorEnvironment environment{scheduler, eventLog, {}};
     std::unique_ptr<frmTestSched> editor;
 };
 

@@ -1,15 +1,23 @@
 // The task editor of zamber.exe on the desktop, driven from outside by window
 // messages as a user would drive it: it lists the stored tasks, shows the
 // selected one, checks what is typed, and the window is drawn legibly
-// (screenshots in Testing/screenshots of the build folder). Runs inside the
-// prefix that editor_gui.sh made for it.
+// (screenshots in Testing/screenshots of the build folder); and from end to
+// end, a task typed into it is carried out by the real service after the
+// editor restarted it. Runs inside the prefix that editor_gui.sh made for it,
+// with the service "ZBD" installed from the program folder.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <objbase.h>
 
+#include <commctrl.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +30,8 @@
 #include "platform/ProfileFile_win32.h"
 #include "platform/ProgramStarter_win32.h"
 #include "platform/Registry_win32.h"
+#include "platform/ServiceControl_win32.h"
+#include "platform/Win32Util.h"
 
 namespace zamber::gui {
 namespace {
@@ -48,6 +58,17 @@ public:
         TaskScheduler scheduler(platform_);
         scheduler.SaveApp(name, fields);
     }
+    void RemoveAll() {
+        TaskScheduler scheduler(platform_);
+        for (const std::string& name : scheduler.Names()) scheduler.RemoveApp(name);
+    }
+    std::string List() {
+        return registry_.QueryString(platform::RootKey::LocalMachine, "Software\\Tavrel\\Orvik\\Settings", "Programs")
+            .value_or("<none>");
+    }
+    bool Has(const std::string& name) {
+        return registry_.KeyExists(platform::RootKey::LocalMachine, "Software\\Tavrel\\Orvik\\" + name);
+    }
 
 private:
     platform::Win32Registry registry_;
@@ -59,6 +80,33 @@ private:
     fakes::FakeMessageSink messages_;
     platform::Platform platform_;
 };
+
+// The service "ZBD" as the service control manager reports it.
+std::uint32_t ServiceState() {
+    platform::Win32ServiceControl scm;
+    std::uint32_t state = 0;
+    return scm.QueryState("ZBD", state) == 0 ? state : 0;
+}
+bool BringServiceTo(std::uint32_t wanted) {
+    platform::Win32ServiceControl scm;
+    if (ServiceState() != wanted) {
+        if (wanted == platform::kServiceRunning) scm.Start("ZBD");
+        if (wanted == platform::kServiceStopped) scm.Stop("ZBD");
+    }
+    return WaitFor([&] { return ServiceState() == wanted; }, 30000);
+}
+
+std::string ReadFile(const std::wstring& path) {
+    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+int CountLines(const std::string& text) {
+    int n = 0;
+    for (char c : text) n += c == '\n';
+    return n;
+}
 
 class EditorGui : public ::testing::Test {
 protected:
@@ -72,6 +120,10 @@ protected:
     }
 
     void SetUp() override { ASSERT_FALSE(ProgramFolder().empty()) << "run through editor_gui.sh"; }
+    void TearDown() override {
+        BringServiceTo(platform::kServiceStopped);
+        TaskStore().RemoveAll();
+    }
 
     // Starts zamber.exe in the program folder, waits through the splash and
     // opens the task editor from the menu.
@@ -104,6 +156,7 @@ protected:
     // The edit fields: name, path, parameters, interval, delay, Time1, Time2, Time3.
     HWND Edit(int index) const { return Controls(L"Edit").at(static_cast<std::size_t>(index)); }
     HWND List() const { return Controls(L"ListBox").at(0); }
+    HWND Progress() const { return Controls(PROGRESS_CLASSW).at(0); }
     HWND Kinds() const { return Controls(L"ComboBox").at(0); }
 
     void Notify(HWND control, WORD code) const {
@@ -138,6 +191,35 @@ protected:
         return text;
     }
     bool Settled(const std::function<bool()>& condition) const { return WaitFor(condition, kActionTime); }
+    // Sets a field's text at once, as a paste does.
+    static void Paste(HWND edit, const std::wstring& text) {
+        DWORD_PTR result = 0;
+        ::SendMessageTimeoutW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_NORMAL, 5000, &result);
+    }
+    // Saves, answers Yes to the restart offer and waits until the panel shows the running service again.
+    void SaveAndRestart(const wchar_t* saveCaption, const wchar_t* shot) {
+        ::PostMessageW(Control(saveCaption), BM_CLICK, 0, 0);
+        HWND box = WaitForBox();
+        ASSERT_NE(box, nullptr) << "no restart offer";
+        EXPECT_NE(BoxText(box).find(L"Um einen Task zu aktualisieren muss der Zamber Dienst neu gestartet werden"),
+                  std::wstring::npos);
+        EXPECT_EQ(::GetDlgItem(box, IDNO) != nullptr, true) << "Yes and No";
+        if (shot != nullptr) {
+            EXPECT_TRUE(SaveScreenshot(box, ScreenshotDir() + shot));
+        }
+        const ULONGLONG answered = ::GetTickCount64();
+        ::PostMessageW(box, WM_COMMAND, IDYES, 0);
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                return TopWindows(program.Id(), L"#32770").empty() && Control(L"Dienst l\u00e4uft...") != nullptr &&
+                       !::IsWindowVisible(Progress()) && ServiceState() == platform::kServiceRunning;
+            },
+            45000))
+            << "the service did not come back";
+        std::printf("figures: restart from Yes to the running look took %llu ms\n",
+                    static_cast<unsigned long long>(::GetTickCount64() - answered));
+        EXPECT_TRUE(TopWindows(program.Id(), L"#32770").empty()) << BoxText(TopWindows(program.Id(), L"#32770").at(0));
+    }
 
     Program program{WinePath(ZAMBER_EXE), ProgramFolder()};
     HWND frame = nullptr;
@@ -160,8 +242,9 @@ TEST_F(EditorGui, ListsSelectsChecksAndDrawsTheEditor) {
     backup.startTime = dates::FromParts(1899, 12, 30, 8, 0, 0);
     backup.stopTime = dates::FromParts(1899, 12, 30, 17, 30, 0);
     store.Save("Tagessicherung", backup);
+    ASSERT_TRUE(BringServiceTo(platform::kServiceStopped));
     TaskFields reboot;
-    reboot.enabled = true;
+    reboot.enabled = false;  // never carried out, whatever starts the service
     reboot.interval = "7D";
     reboot.taskoption = "1";
     store.Save("Neustart", reboot);
@@ -181,6 +264,7 @@ TEST_F(EditorGui, ListsSelectsChecksAndDrawsTheEditor) {
     EXPECT_NE(Control(L"<<       Task hinzuf\u00fcgen"), nullptr);
     EXPECT_EQ(::SendMessageW(Kinds(), CB_GETCURSEL, 0, 0), 0);
     EXPECT_TRUE(::IsWindowVisible(Control(L"Dienst gestoppt")));
+    EXPECT_NE(Control(L"Dienst starten"), nullptr);
     EXPECT_FALSE(::IsWindowEnabled(Edit(5))) << "Time1 starts switched off";
     EXPECT_FALSE(::IsWindowVisible(Control(L"Orvik Aktiviert")));
     EXPECT_TRUE(SaveScreenshot(frame, ScreenshotDir() + L"\\editor_opened.png"));
@@ -251,6 +335,73 @@ TEST_F(EditorGui, ListsSelectsChecksAndDrawsTheEditor) {
                               KEY_READ, &key),
               ERROR_SUCCESS);
     if (key != nullptr) ::RegCloseKey(key);
+    ::PostMessageW(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.WaitForExit(kStartTime), 0u);
+}
+
+// From end to end: with the service running, a normal task (a batch file that
+// writes a marker) is typed into the editor and saved; Yes to the restart
+// offer restarts the service, which then runs the task. Renamed, the task
+// runs under its new name.
+TEST_F(EditorGui, ATaskTypedIntoTheEditorIsCarriedOutByTheService) {
+    TaskStore store;
+    store.RemoveAll();
+    const std::wstring folder = ProgramFolder();
+    const std::wstring marker = folder + L"\\marker.txt";
+    const std::wstring log = folder + L"\\LogFile.txt";
+    ::DeleteFileW(marker.c_str());
+    ::DeleteFileW(log.c_str());
+    {
+        std::ofstream bat(std::filesystem::path(folder + L"\\marker.bat"), std::ios::binary);
+        bat << "echo %TIME%>>\"" << win32::Narrow(marker) << "\"\r\n";
+    }
+    ASSERT_TRUE(BringServiceTo(platform::kServiceRunning));
+
+    OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_NE(Control(L"Dienst l\u00e4uft..."), nullptr);
+    EXPECT_NE(Control(L"Dienst stoppen"), nullptr);
+    EXPECT_FALSE(::IsWindowVisible(Progress()));
+
+    Type(Edit(0), L"Markierung");
+    Paste(Edit(1), folder + L"\\marker.bat");
+    Type(Edit(3), L"2s");
+    ::PostMessageW(Control(L"Aktiviert"), BM_CLICK, 0, 0);
+    ASSERT_TRUE(Settled([&] {
+        return TextOf(Edit(0)) == L"Markierung" && TextOf(Edit(3)) == L"2s" &&
+               ::SendMessageW(Control(L"Aktiviert"), BM_GETCHECK, 0, 0) == BST_CHECKED;
+    }));
+    EXPECT_TRUE(TopWindows(program.Id(), L"#32770").empty());
+    EXPECT_TRUE(SaveScreenshot(frame, ScreenshotDir() + L"\\editor_new_task.png"));
+
+    SaveAndRestart(L"<<       Task hinzuf\u00fcgen", L"\\editor_restart_question.png");
+    EXPECT_EQ(store.List(), "Markierung");
+    EXPECT_NE(Control(L"<<     Task aktualisieren"), nullptr);
+    EXPECT_EQ(TextOf(Edit(3)), L"2S") << "shown as stored";
+    EXPECT_EQ(::SendMessageW(List(), LB_GETCURSEL, 0, 0), 0);
+
+    // The restarted service runs the task about every two seconds.
+    EXPECT_TRUE(WaitFor([&] { return CountLines(ReadFile(marker)) >= 3; }, 20000))
+        << CountLines(ReadFile(marker)) << " marker lines";
+    EXPECT_NE(ReadFile(log).find("Task: <Markierung> wurde ausgef\xfchrt."), std::string::npos) << ReadFile(log);
+    EXPECT_TRUE(SaveScreenshot(frame, ScreenshotDir() + L"\\editor_service_running.png"));
+
+    // Renamed: the old name goes, the service runs the task under the new one.
+    ::SendMessageW(Edit(0), EM_SETSEL, 0, -1);
+    Type(Edit(0), L"Umbenannt");
+    ASSERT_TRUE(Settled([&] { return TextOf(Edit(0)) == L"Umbenannt"; }));
+    SaveAndRestart(L"<<     Task aktualisieren", nullptr);
+    EXPECT_EQ(store.List(), "Umbenannt");
+    EXPECT_FALSE(store.Has("Markierung"));
+    EXPECT_EQ(::SendMessageW(List(), LB_GETCOUNT, 0, 0), 1);
+    EXPECT_TRUE(WaitFor([&] { return ReadFile(log).find("Task: <Umbenannt> wurde ausgef\xfchrt.") != std::string::npos; },
+                        20000))
+        << ReadFile(log);
+
+    // The panel's button stops the service.
+    ::PostMessageW(Control(L"Dienst stoppen"), BM_CLICK, 0, 0);
+    EXPECT_TRUE(WaitFor([&] { return ServiceState() == platform::kServiceStopped; }, 30000));
+    EXPECT_TRUE(Settled([&] { return Control(L"Dienst gestoppt") != nullptr; }));
     ::PostMessageW(frame, WM_CLOSE, 0, 0);
     EXPECT_EQ(program.WaitForExit(kStartTime), 0u);
 }

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Runs the task editor's GUI tests (gui_editor.exe) in a wine prefix made for
-# this run, with a program folder of its own, on the display there is or on
-# an Xvfb started here.
-# Usage: editor_gui.sh GUI_EDITOR.EXE
+# Runs the task editor's GUI and end-to-end tests (gui_editor.exe) in a wine
+# prefix made for this run, with the service "ZBD" installed from a program
+# folder of its own, on the display there is or on an Xvfb started here.
+# Usage: editor_gui.sh GUI_EDITOR.EXE ZAMBERSVC.EXE
 set -u
 
 GUI_EXE="$1"
+SVC_EXE="$2"
 
 export WINEARCH=win64 WINEDEBUG=-all
 WINEPREFIX="$(mktemp -d /tmp/zamber-editor-gui.XXXXXX)"
@@ -38,6 +39,11 @@ wineserver -w >/dev/null 2>&1
 # Without a window manager on the display, wine draws the window frames itself.
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 mkdir -p "$DIR"
+cp "$SVC_EXE" "$DIR/zambersvc.exe"
+if ! (cd "$DIR" && timeout 60 wine zambersvc.exe -install >/dev/null 2>&1); then
+    echo "zambersvc.exe -install failed"
+    exit 1
+fi
 echo "prefix ready after $((SECONDS - started)) s: $WINEPREFIX"
 
 ZAMBER_EDITOR_FOLDER="$WINDIR" timeout 240 wine "$GUI_EXE" --gtest_color=no

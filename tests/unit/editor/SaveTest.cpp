@@ -1,0 +1,349 @@
+// Saving a task: the checks in their order with their messages, the names
+// and codes that would corrupt the store or make a task run at every pass,
+// and the steps of a save in both modes (new task, update, rename).
+#include <gtest/gtest.h>
+
+#include "EditorFixture.h"
+#include "manager/model/TaskChecks.h"
+
+namespace zamber::manager {
+namespace {
+
+using platform::MsgButtons;
+using platform::MsgIcon;
+using testing::EditorTest;
+namespace TC = TaskChecks;
+
+constexpr const char* kProgram = "C:\\Tools\\run.exe";
+
+TC::TaskInput Normal() {
+    TC::TaskInput in;
+    in.kind = 0;
+    in.name = "Backup";
+    in.path = kProgram;
+    in.interval = "10M";
+    return in;
+}
+TC::TaskInput Reboot() {
+    TC::TaskInput in;
+    in.kind = 1;
+    in.name = "RebootTask";
+    in.interval = "1D";
+    return in;
+}
+template <typename F>
+TC::TaskInput With(TC::TaskInput in, F change) {
+    change(in);
+    return in;
+}
+
+// The checks before saving as a table of field states, each with the
+// message of the first check that refuses it (nothing: the task is saved).
+TEST(SaveChecks, FirstRefusalInOrder) {
+    fakes::FakeFiles files;
+    files.AddFolder("C:\\Tools");
+    files.Put(kProgram, "MZ");
+    const std::string format = TC::IntervalFormatMessage();
+    const std::string timeFormat = TC::TimeFormatMessage();
+    auto monday = [](TC::TaskInput& in) {
+        in.furtherSettings = true;
+        in.days[0] = true;
+    };
+    struct Row {
+        const char* what;
+        TC::TaskInput input;
+        std::optional<std::string> message;
+    };
+    const Row rows[] = {
+        {"a complete normal task", Normal(), std::nullopt},
+        {"normal: no name", With(Normal(), [](auto& in) { in.name = ""; }), TC::kMissingFieldsNormal},
+        {"normal: blank name", With(Normal(), [](auto& in) { in.name = "   "; }), TC::kMissingFieldsNormal},
+        {"normal: no path", With(Normal(), [](auto& in) { in.path = " "; }), TC::kMissingFieldsNormal},
+        {"normal: no interval", With(Normal(), [](auto& in) { in.interval = ""; }), TC::kMissingFieldsNormal},
+        {"normal: M1 before M3",
+         With(Normal(), [](auto& in) { in.name = ""; in.furtherSettings = true; }), TC::kMissingFieldsNormal},
+        {"normal, start time only: no interval needed",
+         With(Normal(), [&](auto& in) { monday(in); in.interval = ""; in.startTimeOnly = true; in.startTime2 = "08:00:00"; }),
+         std::nullopt},
+        {"normal, start time only: an empty name is refused",
+         With(Normal(), [&](auto& in) { monday(in); in.name = ""; in.startTimeOnly = true; in.startTime2 = "08:00:00"; }),
+         TC::kNameEmpty},
+        {"normal, start time only: its path is still tested",
+         With(Normal(), [&](auto& in) { monday(in); in.path = ""; in.startTimeOnly = true; in.startTime2 = "08:00:00"; }),
+         TC::kPathNotFound},
+        {"reboot: complete, no path needed", Reboot(), std::nullopt},
+        {"reboot: no name", With(Reboot(), [](auto& in) { in.name = " "; }), TC::kMissingFieldsOther},
+        {"shutdown: no name", With(Reboot(), [](auto& in) { in.kind = 2; in.name = ""; }), TC::kMissingFieldsOther},
+        {"reboot: no interval", With(Reboot(), [](auto& in) { in.interval = ""; }), TC::kMissingFieldsOther},
+        {"reboot: no interval, further settings without a time option",
+         With(Reboot(), [&](auto& in) { monday(in); in.interval = ""; }), TC::kMissingFieldsOther},
+        {"reboot: no interval inside a time window (it would never run)",
+         With(Reboot(), [&](auto& in) { monday(in); in.interval = ""; in.timeWindow = true;
+                                         in.startTime = "08:00:00"; in.stopTime = "09:00:00"; }),
+         TC::kMissingFieldsOther},
+        {"reboot: no interval with a start time",
+         With(Reboot(), [&](auto& in) { monday(in); in.interval = ""; in.startTimeOnly = true; in.startTime2 = "22:00:00"; }),
+         std::nullopt},
+        {"reboot: no interval, start time ticked but further settings off",
+         With(Reboot(), [](auto& in) { in.interval = ""; in.startTimeOnly = true; in.startTime2 = "22:00:00"; }),
+         TC::kMissingFieldsOther},
+        {"interval with an unknown unit", With(Normal(), [](auto& in) { in.interval = "5X"; }), format},
+        {"interval of no length", With(Normal(), [](auto& in) { in.interval = "0M"; }), format},
+        {"interval with a sign", With(Normal(), [](auto& in) { in.interval = "-5M"; }), format},
+        {"interval in lower case", With(Normal(), [](auto& in) { in.interval = "10m"; }), std::nullopt},
+        {"interval with blanks around", With(Normal(), [](auto& in) { in.interval = " 5s "; }), std::nullopt},
+        {"reboot with an invalid interval", With(Reboot(), [](auto& in) { in.interval = "1Q"; }), format},
+        {"delay with an unknown unit", With(Normal(), [](auto& in) { in.delay = "5x"; }), format},
+        {"delay in lower case", With(Normal(), [](auto& in) { in.delay = "02h"; }), std::nullopt},
+        {"a greyed invalid delay of a reboot task", With(Reboot(), [](auto& in) { in.delay = "9"; }), format},
+        {"name Settings", With(Normal(), [](auto& in) { in.name = "Settings"; }), TC::kNameReserved},
+        {"name settings", With(Normal(), [](auto& in) { in.name = " settings "; }), TC::kNameReserved},
+        {"reboot named SETTINGS", With(Reboot(), [](auto& in) { in.name = "SETTINGS"; }), TC::kNameReserved},
+        {"name Settings2", With(Normal(), [](auto& in) { in.name = "Settings2"; }), std::nullopt},
+        {"name with a comma", With(Normal(), [](auto& in) { in.name = "a,b"; }), TC::kNameBadCharacter},
+        {"name with a backslash", With(Normal(), [](auto& in) { in.name = "Ordner\\Task"; }), TC::kNameBadCharacter},
+        {"normal: further settings, no day", With(Normal(), [](auto& in) { in.furtherSettings = true; }), TC::kNoDay},
+        {"shutdown: further settings, no day",
+         With(Reboot(), [](auto& in) { in.kind = 2; in.furtherSettings = true; }), TC::kNoDay},
+        {"days only count with further settings", With(Normal(), [](auto& in) { in.days = {}; }), std::nullopt},
+        {"time window without start",
+         With(Normal(), [&](auto& in) { monday(in); in.timeWindow = true; in.stopTime = "09:00:00"; }), TC::kNoTimeWindow},
+        {"time window with a blank end",
+         With(Normal(), [&](auto& in) { monday(in); in.timeWindow = true; in.startTime = "08:00:00"; in.stopTime = "  "; }),
+         TC::kNoTimeWindow},
+        {"M3 before M4", With(Normal(), [](auto& in) { in.furtherSettings = true; in.timeWindow = true; }), TC::kNoDay},
+        {"start time missing", With(Normal(), [&](auto& in) { monday(in); in.startTimeOnly = true; }), TC::kNoStartTime},
+        {"a time window that is no time",
+         With(Normal(), [&](auto& in) { monday(in); in.timeWindow = true; in.startTime = "99"; in.stopTime = "09:00:00"; }),
+         timeFormat},
+        {"a start time that is no time",
+         With(Normal(), [&](auto& in) { monday(in); in.startTimeOnly = true; in.startTime2 = "1:2x"; }), timeFormat},
+        {"an unused time field is not looked at", With(Normal(), [](auto& in) { in.startTime = "99"; }), std::nullopt},
+        {"path not found", With(Normal(), [](auto& in) { in.path = "C:\\Tools\\missing.exe"; }), TC::kPathNotFound},
+        {"path with a leading blank", With(Normal(), [](auto& in) { in.path = std::string(" ") + kProgram; }),
+         TC::kPathNotFound},
+        {"a folder is no program", With(Normal(), [](auto& in) { in.path = "C:\\Tools"; }), TC::kPathNotFound},
+        {"reboot: a missing path does not matter", With(Reboot(), [](auto& in) { in.path = "C:\\gibt es nicht"; }),
+         std::nullopt},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(TC::CheckBeforeSave(r.input, files), r.message) << r.what;
+    }
+}
+
+TEST(SaveChecks, MessagesAreExact) {
+    EXPECT_STREQ(TC::kMissingFieldsNormal,
+                 "Sie haben nicht alle notwendigen Felder ausgef\u00fcllt.\r\rNotwendige Felder sind:\r\t- Name\r"
+                 "\t- Pfad\r\t- Intervalle\rBitte \u00fcberpr\u00fcfen Sie Ihre Eingabe.");
+    EXPECT_STREQ(TC::kMissingFieldsOther,
+                 "Sie haben nicht alle notwendigen Felder ausgef\u00fcllt.\r\rNotwendige Felder sind:\r\t- Name\r"
+                 "\t- Intervalle\rBitte \u00fcberpr\u00fcfen Sie Ihre Eingabe.");
+    EXPECT_STREQ(TC::kNoDay,
+                 "Sie haben nicht alle notwendigen Optionen eingestellt.\r\rMindestens ein Tag muss ausgew\u00e4hlt "
+                 "sein\r\rBitte \u00fcberpr\u00fcfen Sie ihre Eingabe");
+    EXPECT_STREQ(TC::kNoTimeWindow,
+                 "Bitte geben Sie Start und Endzeit ein.\r\rVerwenden Sie folgendes Format:\r\tHH:MM:SS\r\r"
+                 "Bitte \u00fcberpr\u00fcfen Sie ihre Eingabe");
+    EXPECT_STREQ(TC::kNoStartTime,
+                 "Bitte geben Sie die Startzeit an.\r\rVerwenden Sie folgendes Format:\r\tHH:MM:SS\r\r"
+                 "Bitte \u00fcberpr\u00fcfen Sie ihre Eingabe");
+    EXPECT_STREQ(TC::kPathNotFound,
+                 "Der von ihnen angegebene Pfad konnte nicht gefunden werden oder existiert nicht.\r"
+                 "Bitte \u00fcberpr\u00fcfen Sie ihre Pfadangabe.");
+}
+
+class Saving : public EditorTest {
+protected:
+    Saving() {
+        files.AddFolder("C:\\Tools");
+        files.Put(kProgram, "MZ");
+        files.Put("C:\\Tools\\other.exe", "MZ");
+    }
+    void Enter(const std::string& name, const std::string& path = kProgram, const std::string& interval = "10M") {
+        editor->txtAppName.SetText(name);
+        editor->txtAppPath.SetText(path);
+        editor->txtAppInterval.SetText(interval);
+        editor->chkAppEnabled.SetValue(CheckBox::kChecked);
+    }
+    void Select(const std::string& name) {
+        const int index = frmTestSched::FindTaskIndex(name, editor->lstApps);
+        ASSERT_GE(index, 0) << name;
+        editor->lstApps.UserSelect(index);
+    }
+    std::string Stored(const std::string& task, const char* value) {
+        return registry.QueryString(platform::RootKey::LocalMachine, "Software\\Tavrel\\Orvik\\" + task, value)
+            .value_or("<none>");
+    }
+    std::string StoredList() {
+        return registry.QueryString(platform::RootKey::LocalMachine, "Software\\Tavrel\\Orvik\\Settings", "Programs")
+            .value_or("<none>");
+    }
+    std::vector<std::string> Listed() const { return editor->lstApps.Items(); }
+};
+
+TEST_F(Saving, ANewTaskIsStoredAsTheFieldsSayAndShownSelected) {
+    frmTestSched& e = Open();
+    Enter("  Backup  ", "  C:\\Tools\\run.exe", "10m");  // the path is tested as typed: no such file
+    e.butSave.Click();
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{TaskChecks::kPathNotFound});
+    EXPECT_TRUE(Listed().empty());
+    EXPECT_EQ(StoredList(), "<none>");
+    EXPECT_EQ(e.Time1.Text(), "") << "a refused save fills in no time";
+
+    ui.boxes.clear();
+    e.txtAppPath.SetText(kProgram);
+    e.txtAppParameters.SetText("  /q /all ");
+    e.txtAppDelay.SetText("02h");
+    e.butSave.Click();
+    EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.size();
+
+    EXPECT_EQ(StoredList(), "Backup") << "stored trimmed";
+    EXPECT_EQ(Stored("Backup", "Path"), kProgram);
+    EXPECT_EQ(Stored("Backup", "Parameters"), "/q /all");
+    EXPECT_EQ(Stored("Backup", "Interval"), "10M");
+    EXPECT_EQ(Stored("Backup", "StartupDelay"), "02H");
+    EXPECT_EQ(Stored("Backup", "Enabled"), "True");
+    EXPECT_EQ(Stored("Backup", "Taskoption"), "0");
+    const CProgram* stored = scheduler.Get().Find("Backup");
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->StartTime(), 0.0);
+    EXPECT_EQ(stored->StopTime(), 0.0);
+    EXPECT_EQ(stored->StartTime2(), 0.0);
+
+    EXPECT_EQ(Listed(), std::vector<std::string>{"Backup"});
+    EXPECT_EQ(e.lstApps.Text(), "Backup");
+    EXPECT_TRUE(e.UpdatingMode());
+    EXPECT_EQ(e.txtAppName.Text(), "Backup");
+    EXPECT_EQ(e.txtAppInterval.Text(), "10M") << "shown as stored";
+    for (const TextBox* t : {&e.Time1, &e.Time2, &e.Time3}) EXPECT_EQ(t->Text(), "00:00:00") << t->Name();
+}
+
+TEST_F(Saving, TheFurtherSettingsAndTheKindAreStored) {
+    frmTestSched& e = Open();
+    e.cmbTaskoption.SetListIndex(1);
+    e.txtAppPath.SetText("  nirgends ");
+    e.txtAppInterval.SetText("1d");
+    e.Check3.Toggle();
+    e.Option2.SetValue(true);
+    e.Check2.Toggle();
+    e.Time1.SetText("22:00:00");
+    e.Time2.SetText("23:30:00");
+    e.butSave.Click();
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_EQ(StoredList(), "RebootTask");
+    EXPECT_EQ(Stored("RebootTask", "Taskoption"), "1");
+    EXPECT_EQ(Stored("RebootTask", "Path"), "nirgends") << "trimmed, never tested";
+    EXPECT_EQ(Stored("RebootTask", "Interval"), "1D");
+    EXPECT_EQ(Stored("RebootTask", "EnhancedOptions"), "True");
+    EXPECT_EQ(Stored("RebootTask", "Saturday"), "True");
+    EXPECT_EQ(Stored("RebootTask", "Monday"), "False");
+    EXPECT_EQ(Stored("RebootTask", "TimeLimitation"), "True");
+    EXPECT_EQ(Stored("RebootTask", "StartTimeTrigger"), "False");
+    const CProgram* stored = scheduler.Get().Find("RebootTask");
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(dates::FormatTime(stored->StartTime()), "22:00:00");
+    EXPECT_EQ(dates::FormatTime(stored->StopTime()), "23:30:00");
+    // Shown again as stored: the kind greys the program's fields, the name stays.
+    EXPECT_EQ(e.cmbTaskoption.ListIndex(), 1);
+    EXPECT_EQ(e.txtAppName.Text(), "RebootTask");
+    EXPECT_EQ(e.Check2.Value(), CheckBox::kChecked);
+    EXPECT_EQ(e.Time3.Text(), "00:00:00");
+}
+
+// A refused save changes nothing: not the store, not the list, not the mode, not the fields.
+TEST_F(Saving, ARefusedSaveChangesNothing) {
+    StoreTask("Alt", NormalTask(kProgram));
+    frmTestSched& e = Open();
+    Select("Alt");
+    e.txtAppName.SetText("Settings");
+    e.txtAppInterval.SetText("1H");
+    e.butSave.Click();
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, TaskChecks::kNameReserved);
+    EXPECT_EQ(ui.boxes[0].icon, MsgIcon::Exclamation);
+    EXPECT_EQ(ui.boxes[0].buttons, MsgButtons::Ok);
+    EXPECT_EQ(ui.boxes[0].title, kTitle);
+    EXPECT_EQ(StoredList(), "Alt");
+    EXPECT_EQ(Stored("Alt", "Interval"), "10M");
+    EXPECT_EQ(Listed(), std::vector<std::string>{"Alt"});
+    EXPECT_TRUE(e.UpdatingMode());
+    EXPECT_EQ(e.txtAppName.Text(), "Settings");
+    EXPECT_EQ(e.txtAppInterval.Text(), "1H");
+    EXPECT_FALSE(registry.KeyExists(platform::RootKey::LocalMachine, "Software\\Tavrel\\Orvik\\Settings\\Path"));
+    EXPECT_EQ(registry.QueryString(platform::RootKey::LocalMachine, "Software\\Tavrel\\Orvik\\Settings", "Path"),
+              std::nullopt);
+}
+
+TEST_F(Saving, UpdatingAndRenaming) {
+    StoreTask("A", NormalTask(kProgram, "1M"));
+    StoreTask("C", NormalTask("C:\\Tools\\other.exe", "2M"));
+    frmTestSched& e = Open();
+
+    // Update in place.
+    Select("A");
+    e.txtAppInterval.SetText("5M");
+    e.butSave.Click();
+    EXPECT_EQ(StoredList(), "C,A");
+    EXPECT_EQ(Stored("A", "Interval"), "5M");
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"A", "C"}));
+    EXPECT_EQ(e.lstApps.Text(), "A");
+
+    // Rename A to B: A goes, B is stored and selected.
+    e.txtAppName.SetText("B");
+    e.butSave.Click();
+    EXPECT_EQ(StoredList(), "C,B");
+    EXPECT_EQ(Stored("A", "Path"), "<none>");
+    EXPECT_EQ(Stored("B", "Interval"), "5M");
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"B", "C"}));
+    EXPECT_EQ(e.lstApps.Text(), "B");
+    EXPECT_EQ(e.txtAppName.Text(), "B");
+
+    // A change of letter case only: one task under the new spelling.
+    e.txtAppName.SetText("b");
+    e.butSave.Click();
+    EXPECT_EQ(StoredList(), "C,b");
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"b", "C"}));
+    EXPECT_EQ(Stored("b", "Interval"), "5M");
+
+    // Renamed onto another stored task: the edited one goes, C takes its values.
+    e.txtAppName.SetText("C");
+    e.butSave.Click();
+    EXPECT_EQ(StoredList(), "C");
+    EXPECT_EQ(Listed(), std::vector<std::string>{"C"});
+    EXPECT_EQ(Stored("C", "Interval"), "5M");
+    EXPECT_EQ(Stored("C", "Path"), kProgram);
+    EXPECT_EQ(scheduler.Get().Count(), 1u);
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+TEST_F(Saving, AddingUnderAStoredNameReplacesItsValues) {
+    StoreTask("Backup", NormalTask(kProgram, "1M"));
+    frmTestSched& e = Open();
+    Enter("backup", "C:\\Tools\\other.exe", "3H");
+    EXPECT_FALSE(e.UpdatingMode());
+    e.butSave.Click();
+    EXPECT_TRUE(ui.boxes.empty()) << "no question";
+    EXPECT_EQ(StoredList(), "Backup") << "the stored spelling stays";
+    EXPECT_EQ(Stored("Backup", "Interval"), "3H");
+    EXPECT_EQ(Stored("Backup", "Path"), "C:\\Tools\\other.exe");
+    EXPECT_EQ(Listed(), std::vector<std::string>{"Backup"});
+    EXPECT_EQ(e.lstApps.Text(), "Backup");
+    EXPECT_TRUE(e.UpdatingMode());
+}
+
+// After "No" to the removal question the editor adds: saving stores under the
+// name in the field and removes nothing.
+TEST_F(Saving, AfterDecliningTheRemovalASaveRemovesNothing) {
+    StoreTask("Alt", NormalTask(kProgram));
+    frmTestSched& e = Open();
+    Select("Alt");
+    ui.Answer(platform::MsgAnswer::No);
+    e.butRemove.Click();
+    e.txtAppName.SetText("Neu");
+    e.butSave.Click();
+    EXPECT_EQ(StoredList(), "Alt,Neu");
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"Alt", "Neu"}));
+}
+
+}  // namespace
+}  // namespace zamber::manager
