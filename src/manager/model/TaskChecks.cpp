@@ -46,6 +46,9 @@ const char* const kNoStartTime =
 const char* const kPathNotFound =
     "Der von ihnen angegebene Pfad konnte nicht gefunden werden oder existiert nicht.\r"
     "Bitte \u00fcberpr\u00fcfen Sie ihre Pfadangabe.";
+const char* const kNoKind =
+    "Sie haben keine Taskoption ausgew\u00e4hlt.\r\rBitte w\u00e4hlen Sie unter \"Taskoptionen:\" "
+    "Normaler Task, Reboot Task oder Shutdown Task!\rBitte \u00fcberpr\u00fcfen Sie Ihre Eingabe.";
 const char* const kNameEmpty =
     "Bitte geben Sie einen Namen f\u00fcr den Task ein.\r\rBitte \u00fcberpr\u00fcfen Sie Ihre Eingabe.";
 const char* const kNameReserved =
@@ -106,6 +109,8 @@ std::optional<std::string> CheckTaskName(std::string_view name) {
 }
 
 std::optional<std::string> CheckBeforeSave(const TaskInput& in, platform::Files& files) {
+    // Without a kind the task would be stored as one the service cannot carry out.
+    if (in.kind < 0 || in.kind > 2) return kNoKind;
     const bool normal = in.kind == 0;
     const bool nameEmpty = IsBlank(in.name);
     const bool intervalEmpty = IsBlank(in.interval);

@@ -29,6 +29,7 @@ extern const char* const kNoDay;                 // M3
 extern const char* const kNoTimeWindow;          // M4
 extern const char* const kNoStartTime;           // M5
 extern const char* const kPathNotFound;          // M6
+extern const char* const kNoKind;
 extern const char* const kNameEmpty;
 extern const char* const kNameReserved;
 extern const char* const kNameBadCharacter;

@@ -179,11 +179,10 @@ void frmTestSched::OnLoad() {
     // Opening the editor always switches the scheduler on.
     chkSchedulerEnabled.SetValue(CheckBox::kChecked);
     RefreshTaskList();
-    // A service that is not installed ends the program here. A failed lookup
-    // has been logged; the panel keeps its stopped look, and the editor is
-    // still made ready for a new task: left half-opened, it would save a task
-    // of no kind.
-    panel_.ShowStateAtOpening();
+    // A service that is not installed ends the program here; a failed lookup
+    // has been logged and ends the opening (no kind is selected then, which
+    // saving refuses).
+    if (panel_.ShowStateAtOpening() == ServicePanel::Opening::LookupFailed) return;
     EnableFurtherSettings(0);
     cmbTaskoption.SetListIndex(0);
 }

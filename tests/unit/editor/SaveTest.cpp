@@ -56,6 +56,8 @@ TEST(SaveChecks, FirstRefusalInOrder) {
     };
     const Row rows[] = {
         {"a complete normal task", Normal(), std::nullopt},
+        {"no kind selected", With(Normal(), [](auto& in) { in.kind = -1; }), TC::kNoKind},
+        {"no kind selected, before M1", With(Normal(), [](auto& in) { in.kind = -1; in.name = ""; }), TC::kNoKind},
         {"normal: no name", With(Normal(), [](auto& in) { in.name = ""; }), TC::kMissingFieldsNormal},
         {"normal: blank name", With(Normal(), [](auto& in) { in.name = "   "; }), TC::kMissingFieldsNormal},
         {"normal: no path", With(Normal(), [](auto& in) { in.path = " "; }), TC::kMissingFieldsNormal},

@@ -6,6 +6,7 @@
 
 #include "EditorFixture.h"
 #include "manager/model/ServicePanel.h"
+#include "manager/model/TaskChecks.h"
 
 namespace zamber::manager {
 namespace {
@@ -124,7 +125,9 @@ TEST_F(Panel, FoundByItsDisplayNameAmongOthers) {
 }
 
 // The three failures of the lookup each write their line to the event log and
-// show nothing; the panel keeps its stopped look and the editor is ready.
+// show nothing; the panel keeps its stopped look and the opening ends there:
+// the further settings stay enabled and no kind is selected, so that a save
+// is refused until the user picks one.
 TEST_F(Panel, LookupFailuresAreLogged) {
     struct Row {
         std::uint32_t managerError;
@@ -147,8 +150,19 @@ TEST_F(Panel, LookupFailuresAreLogged) {
         EXPECT_EQ(eventLog.entries, (std::vector<FakeEventLog::Entry>{{EventKind::Error, 109, r.line}}));
         EXPECT_TRUE(ui.boxes.empty());
         EXPECT_EQ(Look(), Stopped());
-        EXPECT_EQ(editor->cmbTaskoption.ListIndex(), 0);
-        EXPECT_FALSE(editor->Frame1.Enabled());
+        EXPECT_EQ(editor->cmbTaskoption.ListIndex(), -1);
+        EXPECT_TRUE(editor->Frame1.Enabled());
+        EXPECT_TRUE(editor->chkSchedulerEnabled.Checked()) << "the steps before ran";
+
+        editor->txtAppName.SetText("Ohne Art");
+        editor->txtAppPath.SetText(kProgram);
+        editor->txtAppInterval.SetText("5M");
+        editor->butSave.Click();
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_EQ(ui.boxes[0].text, TaskChecks::kNoKind);
+        EXPECT_EQ(ui.boxes[0].icon, MsgIcon::Exclamation);
+        EXPECT_TRUE(editor->lstApps.Items().empty());
+        ui.boxes.clear();
 
         // A click only writes the line again.
         editor->btnStartService.Click();
