@@ -42,6 +42,7 @@ install_service() {
         in_install_dir wine zambersvc.exe -uninstall || true
     fi
     cp "$BUILD_WINDOWS"/bin/*.exe "$(install_dir)/"
+    cp "$BUILD_WINDOWS"/bin/*.chm "$(install_dir)/" 2>/dev/null || true
     in_install_dir wine zambersvc.exe -install
     in_install_dir wine zbdctl.exe config ZBD | tr -d '\r' | sed 's/^/    /'
 }
@@ -105,10 +106,23 @@ The service keeps running in the prefix $WINEPREFIX.
   End the whole prefix: WINEPREFIX=$WINEPREFIX wineserver -k
   The sample task writes to: $(install_dir)/Beispiel.txt
 EOT
+    if [[ "$ZAMBER_HEADLESS" == 1 ]]; then
+        echo "  The virtual display $DISPLAY (Xvfb, pid ${XVFB_PID:-?}) stays for the prefix: kill ${XVFB_PID:-it} after wineserver -k."
+    fi
 }
 
 ensure_packages
+# wine's desktop in the prefix binds to the display it first sees, so the
+# display (Xvfb when there is none) must be there before the first wine call,
+# and a prefix left running by an earlier run starts afresh.
+if [[ -n "${DISPLAY:-}" ]] && xdpyinfo >/dev/null 2>&1; then
+    export ZAMBER_HEADLESS=0
+else
+    export ZAMBER_HEADLESS=1
+    ensure_display
+fi
 make_wineprefix "${ZAMBER_RUN_PREFIX:-$HOME/.zamber-run}"
+wineserver -k >/dev/null 2>&1 || true
 build_windows
 
 log "Programs built in $BUILD_WINDOWS/bin:"
@@ -121,4 +135,6 @@ show_log 20
 how_to_stop
 
 # === The management program =================================================
-# (Place for opening zamber.exe in this prefix, after the service is running.)
+# Opens zamber.exe from the program folder, next to the running service: on the
+# display when there is one, otherwise on Xvfb with a screenshot.
+bash "$ZAMBER_ROOT/scripts/run_manager.sh" "$(install_dir)"

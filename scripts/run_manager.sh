@@ -18,14 +18,15 @@ if [[ ! -f "$folder/zamber.exe" ]]; then
 fi
 export WINEPREFIX="${WINEPREFIX:-$HOME/.zamber-run}" WINEARCH=win64 WINEDEBUG="${WINEDEBUG:--all}"
 
-if [[ -n "${DISPLAY:-}" ]] && xdpyinfo >/dev/null 2>&1; then
+# ZAMBER_HEADLESS=1: the display is a virtual one that run.sh started.
+if [[ "${ZAMBER_HEADLESS:-0}" != 1 ]] && [[ -n "${DISPLAY:-}" ]] && xdpyinfo >/dev/null 2>&1; then
     log "Opening the management program on display $DISPLAY (close it to go on)"
     (cd "$folder" && wine zamber.exe) || true
     exit 0
 fi
 
 ensure_display
-trap stop_display EXIT
+[[ "${ZAMBER_HEADLESS:-0}" == 1 ]] || trap stop_display EXIT
 log "No display: opening the management program on Xvfb ($DISPLAY)"
 # Without a window manager wine draws the window frames itself.
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true

@@ -16,6 +16,8 @@ namespace {
 constexpr wchar_t kFrameClass[] = L"ZamberMainFrame";
 constexpr UINT kReapMessage = WM_APP + 1;
 constexpr UINT_PTR kClockTimer = 1;
+// Retries the deletion of closed windows while a handler still runs.
+constexpr UINT_PTR kReapTimer = 2;
 constexpr int kFirstChildId = 50000;
 constexpr int kToolbarImageSize = 24;
 
@@ -338,6 +340,11 @@ LRESULT MainWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
                 UpdateClock();
                 return 0;
             }
+            if (wParam == kReapTimer) {
+                ::KillTimer(frame_, kReapTimer);
+                ::PostMessageW(frame_, kReapMessage, 0, 0);
+                return 0;
+            }
             break;
         case WM_TIMECHANGE:
         case WM_SETTINGCHANGE: UpdateClock(); break;
@@ -347,6 +354,12 @@ LRESULT MainWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
             if (wParam != 0) model_.CloseByUser();
             return 0;
         case kReapMessage:
+            // A handler that lets waiting messages run (the editor waiting for
+            // the service) may still be on the stack: its window must not go yet.
+            if (model_.Events().Depth() > 0) {
+                ::SetTimer(frame_, kReapTimer, 100, nullptr);
+                return 0;
+            }
             closed_.clear();
             model_.ReapClosed();
             return 0;
