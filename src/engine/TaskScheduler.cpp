@@ -41,7 +41,11 @@ std::string JoinNames(const std::vector<std::shared_ptr<TaskEntry>>& entries) {
 
 bool IsValidTaskName(std::string_view name) {
     const std::string trimmed = text::Trim(name);
-    return !trimmed.empty() && trimmed.find_first_of(",\\") == std::string::npos;
+    if (trimmed.empty() || trimmed.find_first_of(",\\") != std::string::npos) return false;
+    // Control characters: line breaks are dropped from key paths (the task
+    // would be stored under another key) and a tab ends the name in the editor's list.
+    return std::none_of(trimmed.begin(), trimmed.end(),
+                        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
 }
 
 // --- Impl ---------------------------------------------------------------

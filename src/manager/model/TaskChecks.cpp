@@ -55,7 +55,8 @@ const char* const kNameReserved =
     "Der Name \"Settings\" ist f\u00fcr die Einstellungen von Ostrana\u2122 Zamber reserviert.\r\r"
     "Bitte w\u00e4hlen Sie einen anderen Namen f\u00fcr den Task.";
 const char* const kNameBadCharacter =
-    "Der Name eines Tasks darf kein Komma (,) und keinen umgekehrten Schr\u00e4gstrich (\\) enthalten.\r\r"
+    "Der Name eines Tasks darf kein Komma (,), keinen umgekehrten Schr\u00e4gstrich (\\) und keine Tabulatoren "
+    "oder Zeilenumbr\u00fcche enthalten.\r\r"
     "Bitte \u00fcberpr\u00fcfen Sie Ihre Eingabe.";
 
 std::string TimeFormatMessage() {
@@ -105,6 +106,9 @@ std::optional<std::string> CheckTaskName(std::string_view name) {
     if (trimmed.empty()) return kNameEmpty;
     if (text::EqualsNoCase(trimmed, "Settings")) return kNameReserved;
     if (trimmed.find_first_of(",\\") != std::string::npos) return kNameBadCharacter;
+    for (const char c : trimmed) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return kNameBadCharacter;
+    }
     return std::nullopt;
 }
 

@@ -104,6 +104,8 @@ TEST(SaveChecks, FirstRefusalInOrder) {
         {"name Settings2", With(Normal(), [](auto& in) { in.name = "Settings2"; }), std::nullopt},
         {"name with a comma", With(Normal(), [](auto& in) { in.name = "a,b"; }), TC::kNameBadCharacter},
         {"name with a backslash", With(Normal(), [](auto& in) { in.name = "Ordner\\Task"; }), TC::kNameBadCharacter},
+        {"name with a tab", With(Normal(), [](auto& in) { in.name = "Sicherung\tTag"; }), TC::kNameBadCharacter},
+        {"name with a line break", With(Normal(), [](auto& in) { in.name = "Sicherung\r\nTag"; }), TC::kNameBadCharacter},
         {"normal: further settings, no day", With(Normal(), [](auto& in) { in.furtherSettings = true; }), TC::kNoDay},
         {"shutdown: further settings, no day",
          With(Reboot(), [](auto& in) { in.kind = 2; in.furtherSettings = true; }), TC::kNoDay},

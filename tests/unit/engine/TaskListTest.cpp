@@ -174,7 +174,7 @@ TEST_F(TaskList, SaveAppRefusesNamesThatCannotBeStored) {
     SetPrograms("A");
     TaskScheduler& s = Create();
     const auto keysBefore = registry.SubKeyNames(RootKey::LocalMachine, "Software\\Tavrel\\Orvik");
-    for (const char* bad : {"", "   ", "X,Y", "X\\Y", ","}) {
+    for (const char* bad : {"", "   ", "X,Y", "X\\Y", ",", "X\tY", "X\r\nY", "X\nY"}) {
         messages.messages.clear();
         s.SaveApp(bad, SampleFields());
         EXPECT_EQ(messages.messages, std::vector<std::string>{std::string("SaveApp - Error: 5, ") + kNoKey}) << bad;
