@@ -195,7 +195,21 @@ expect "the fake service control manager answers like this one" ctl contract ZBD
 
 # --- a start-up that fails: stopped, with the error number as exit code -----
 timeout 60 wine sc create ZBDFail binPath= "\"$WINDIR\\failsvc.exe\"" >/dev/null 2>&1
-timeout 60 wine sc start ZBDFail >/dev/null 2>&1
+# The process writes its event entry to failsvc.log as it ends, after it has
+# reported itself stopped. A start that the service control manager gave up on
+# (a busy machine: the process never reached the dispatcher) is tried once more.
+start_failsvc() {
+    rm -f "$DIR/failsvc.log"
+    timeout 60 wine sc start ZBDFail >/dev/null 2>&1
+    wait_state_of ZBDFail 1
+    local i
+    for i in $(seq 30); do
+        [[ -f "$DIR/failsvc.log" ]] && return 0
+        sleep 1
+    done
+    return 1
+}
+start_failsvc || start_failsvc
 expect "a service whose start-up fails is soon stopped" wait_state_of ZBDFail 1
 fail_status="$(ctl status ZBDFail)"
 expect "... with a service-specific exit code (1066)" grep -qx 'exit=1066' <<<"$fail_status"
