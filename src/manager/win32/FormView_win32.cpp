@@ -70,16 +70,21 @@ LRESULT CALLBACK PictureProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
 
 }  // namespace
 
-void FormView::RegisterClasses(HINSTANCE instance) {
+WNDCLASSEXW FormView::AppWindowClass(HINSTANCE instance, WNDPROC proc, const wchar_t* className) {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = &FormView::WndProc;
+    wc.lpfnWndProc = proc;
     wc.hInstance = instance;
     wc.hCursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
     wc.hIcon = ::LoadIconW(instance, L"ZAMBER");
     wc.hIconSm = static_cast<HICON>(::LoadImageW(instance, L"ZAMBER", IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
                                                  ::GetSystemMetrics(SM_CYSMICON), 0));
-    wc.lpszClassName = kChildClass;
+    wc.lpszClassName = className;
+    return wc;
+}
+
+void FormView::RegisterClasses(HINSTANCE instance) {
+    WNDCLASSEXW wc = AppWindowClass(instance, &FormView::WndProc, kChildClass);
     ::RegisterClassExW(&wc);
     wc.lpszClassName = kPopupClass;
     wc.style = CS_DROPSHADOW;

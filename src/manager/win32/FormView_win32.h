@@ -31,6 +31,9 @@ public:
     FormView(const FormView&) = delete;
     FormView& operator=(const FormView&) = delete;
 
+    // The fields every window class of the program shares: its window
+    // procedure, the arrow cursor and the program icon in both sizes.
+    static WNDCLASSEXW AppWindowClass(HINSTANCE instance, WNDPROC proc, const wchar_t* className);
     static void RegisterClasses(HINSTANCE instance);
 
     // Makes the window, hidden: a child of the MDI client for a child form,

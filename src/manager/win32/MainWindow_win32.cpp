@@ -61,16 +61,8 @@ MainWindow::~MainWindow() {
 
 bool MainWindow::Create() {
     FormView::RegisterClasses(instance_);
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = &MainWindow::WndProc;
-    wc.hInstance = instance_;
-    wc.hCursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
-    wc.hIcon = ::LoadIconW(instance_, L"ZAMBER");
-    wc.hIconSm = static_cast<HICON>(::LoadImageW(instance_, L"ZAMBER", IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
-                                                 ::GetSystemMetrics(SM_CYSMICON), 0));
+    WNDCLASSEXW wc = FormView::AppWindowClass(instance_, &MainWindow::WndProc, kFrameClass);
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = kFrameClass;
     ::RegisterClassExW(&wc);
 
     // The client area opens with the model's size, centred on the screen.
