@@ -285,7 +285,7 @@ namespace {
 constexpr const char16_t* kLatin1Base[] = {
     u"A", u"A", u"A", u"A", u"A", u"A", u"AE", u"C",  // C0-C7
     u"E", u"E", u"E", u"E", u"I", u"I", u"I",  u"I",  // C8-CF
-    u"D", u"N", u"O", u"O", u"O", u"O", u"O",  u"\u00D7",  // D0-D7
+    u"D", u"N", u"O", u"O", u"O", u"O", u"O",  u"×",  // D0-D7
     u"O", u"U", u"U", u"U", u"U", u"Y", u"TH",         // D8-DE
 };
 

@@ -36,7 +36,7 @@ void EventContext::Run(const std::function<void()>& handler) {
         DepthGuard guard(depth_);
         try {
             if (depth_ > kMaxNesting) {
-                throw ZamberError(kErrOutOfStack, "Zamber", "Nicht gen\u00fcgend Stapelspeicher");
+                throw ZamberError(kErrOutOfStack, "Zamber", "Nicht genügend Stapelspeicher");
             }
             handler();
             return;
@@ -45,7 +45,7 @@ void EventContext::Run(const std::function<void()>& handler) {
             description = e.Description();
         } catch (const std::bad_alloc&) {
             number = kErrOutOfMemory;
-            description = "Nicht gen\u00fcgend Speicher";
+            description = "Nicht genügend Speicher";
         } catch (const std::exception& e) {
             number = kErrInternal;
             description = std::string("Interner Fehler: ") + e.what();
@@ -64,7 +64,7 @@ void EventContext::Fatal(std::int32_t number, std::string_view description) {
 
 void RaisePropertyError(std::int32_t number) {
     const char* description =
-        number == kErrInvalidPropertyIndex ? "Ung\u00fcltiger Eigenschaftsfeldindex" : "Ung\u00fcltiger Eigenschaftswert";
+        number == kErrInvalidPropertyIndex ? "Ungültiger Eigenschaftsfeldindex" : "Ungültiger Eigenschaftswert";
     throw ZamberError(number, "Zamber", description);
 }
 

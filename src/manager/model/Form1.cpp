@@ -20,7 +20,7 @@ Form1::Form1(ManagerContext& context)
     : Form(context.events, "Form1", FormStyle::MdiChild, kWidth, kHeight),
       Image1(*this, "Image1", "banner_log"),
       RichTextBox1(*this, "RichTextBox1"),
-      Command1(*this, "Command1", "Log Datei l\u00f6schen"),
+      Command1(*this, "Command1", "Log Datei löschen"),
       Command2(*this, "Command2", "Aktualisieren"),
       context_(context) {
     SetCaption(kTitle);

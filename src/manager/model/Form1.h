@@ -14,7 +14,7 @@ public:
     static constexpr int kWidth = 7095;
     static constexpr int kHeight = 4965;
     static constexpr const char* kNoLogFile = "Keine Log Datei vorhanden";
-    static constexpr const char* kLogDeleted = "Log Datei wurde gel\u00f6scht";
+    static constexpr const char* kLogDeleted = "Log Datei wurde gelöscht";
 
     explicit Form1(ManagerContext& context);
     LayoutTable Layout() const override;

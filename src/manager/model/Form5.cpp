@@ -36,7 +36,7 @@ Form5::Form5(ManagerContext& context)
       Check1(*this, "Check1", "Geplanter Task im eigenen Programmfenster starten", &Frame2),
       Command1(*this, "Command1", "OK"),
       Command2(*this, "Command2", "Abbrechen"),
-      Command3(*this, "Command3", "\u00dcbernehmen"),
+      Command3(*this, "Command3", "Übernehmen"),
       context_(context) {
     SetCaption(kTitle);
     Command1.onClick = [this] {

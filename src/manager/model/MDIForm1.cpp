@@ -13,7 +13,7 @@ namespace {
 
 constexpr MenuEntry kMenu[] = {
     {"mnuMain", "Zamber", nullptr},
-    {"mnuAddTask", "Task Hinzuf\u00fcgen/Entfernen", "mnuMain"},
+    {"mnuAddTask", "Task Hinzufügen/Entfernen", "mnuMain"},
     {"Spacer1", "-", "mnuMain"},
     {"mnuShowLog", "Log Datei ansehen", "mnuMain"},
     {"Spacer2", "-", "mnuMain"},
@@ -26,7 +26,7 @@ constexpr MenuEntry kMenu[] = {
 };
 
 constexpr ToolbarEntry kToolbar[] = {
-    {"AddTask", "Task Hinzuf\u00fcgen/Entfernen", "tb_addtask", "mnuAddTask"},
+    {"AddTask", "Task Hinzufügen/Entfernen", "tb_addtask", "mnuAddTask"},
     {"Options", "Konfigurieren", "tb_options", "mnuConfig"},
     {"LogFile", "Log Datei ansehen", "tb_logfile", "mnuShowLog"},
     {"Help", "Hilfe", "tb_help", "mnuShowHelp"},

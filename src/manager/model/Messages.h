@@ -4,7 +4,7 @@
 namespace zamber::manager {
 
 // The title of every message box and the caption of every window.
-inline constexpr const char* kTitle = "Ostrana\u2122 Zamber";
+inline constexpr const char* kTitle = "Ostrana™ Zamber";
 // Line break inside messages: one carriage return.
 inline constexpr const char* kCr = "\r";
 

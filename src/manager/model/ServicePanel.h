@@ -37,21 +37,21 @@ public:
     static constexpr const char* kStartCaption = "Dienst starten";
     static constexpr const char* kStopCaption = "Dienst stoppen";
     static constexpr const char* kStoppedText = "Dienst gestoppt";
-    static constexpr const char* kRunningText = "Dienst l\u00e4uft...";
+    static constexpr const char* kRunningText = "Dienst läuft...";
     static constexpr const char* kRestartingText = "Aktualisiere...";
     static constexpr int kStopWaitSeconds = 30;
     // The offers after a save.
     static constexpr const char* kRestartQuestion =
         "Um einen Task zu aktualisieren muss der Zamber Dienst neu gestartet werden\r"
-        "M\u00f6chten Sie den Zamber Dienst neustarten ?";
+        "Möchten Sie den Zamber Dienst neustarten ?";
     static constexpr const char* kStartQuestion =
-        "Sie haben einen Task hinzugef\u00fcgt oder aktualisiert und der Zamber Dienst wurde noch nicht gestartet\r"
-        "M\u00f6chten Sie den Zamber Dienst starten ?";
+        "Sie haben einen Task hinzugefügt oder aktualisiert und der Zamber Dienst wurde noch nicht gestartet\r"
+        "Möchten Sie den Zamber Dienst starten ?";
     static constexpr const char* kNotInstalledMessage =
-        "Der Zamber Dienst wurde nicht gefunden.\rBitte installieren Sie Ostrana\u2122 Zamber neu.";
+        "Der Zamber Dienst wurde nicht gefunden.\rBitte installieren Sie Ostrana™ Zamber neu.";
     static constexpr const char* kStopTimedOutMessage =
         "Der Zamber Dienst hat nicht innerhalb von 30 Sekunden angehalten und wurde deshalb nicht neu gestartet.\r\r"
-        "Bitte starten Sie den Dienst sp\u00e4ter mit \"Dienst starten\".";
+        "Bitte starten Sie den Dienst später mit \"Dienst starten\".";
 
     struct Controls {
         CommandButton& button;

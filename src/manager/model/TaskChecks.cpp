@@ -29,35 +29,35 @@ bool IsReadableTime(std::string_view s) { return dates::ParseTime(text::Trim(s))
 }  // namespace
 
 const char* const kMissingFieldsNormal =
-    "Sie haben nicht alle notwendigen Felder ausgef\u00fcllt.\r\rNotwendige Felder sind:\r\t- Name\r\t- Pfad\r"
-    "\t- Intervalle\rBitte \u00fcberpr\u00fcfen Sie Ihre Eingabe.";
+    "Sie haben nicht alle notwendigen Felder ausgefüllt.\r\rNotwendige Felder sind:\r\t- Name\r\t- Pfad\r"
+    "\t- Intervalle\rBitte überprüfen Sie Ihre Eingabe.";
 const char* const kMissingFieldsOther =
-    "Sie haben nicht alle notwendigen Felder ausgef\u00fcllt.\r\rNotwendige Felder sind:\r\t- Name\r"
-    "\t- Intervalle\rBitte \u00fcberpr\u00fcfen Sie Ihre Eingabe.";
+    "Sie haben nicht alle notwendigen Felder ausgefüllt.\r\rNotwendige Felder sind:\r\t- Name\r"
+    "\t- Intervalle\rBitte überprüfen Sie Ihre Eingabe.";
 const char* const kNoDay =
-    "Sie haben nicht alle notwendigen Optionen eingestellt.\r\rMindestens ein Tag muss ausgew\u00e4hlt sein\r\r"
-    "Bitte \u00fcberpr\u00fcfen Sie ihre Eingabe";
+    "Sie haben nicht alle notwendigen Optionen eingestellt.\r\rMindestens ein Tag muss ausgewählt sein\r\r"
+    "Bitte überprüfen Sie ihre Eingabe";
 const char* const kNoTimeWindow =
     "Bitte geben Sie Start und Endzeit ein.\r\rVerwenden Sie folgendes Format:\r\tHH:MM:SS\r\r"
-    "Bitte \u00fcberpr\u00fcfen Sie ihre Eingabe";
+    "Bitte überprüfen Sie ihre Eingabe";
 const char* const kNoStartTime =
     "Bitte geben Sie die Startzeit an.\r\rVerwenden Sie folgendes Format:\r\tHH:MM:SS\r\r"
-    "Bitte \u00fcberpr\u00fcfen Sie ihre Eingabe";
+    "Bitte überprüfen Sie ihre Eingabe";
 const char* const kPathNotFound =
     "Der von ihnen angegebene Pfad konnte nicht gefunden werden oder existiert nicht.\r"
-    "Bitte \u00fcberpr\u00fcfen Sie ihre Pfadangabe.";
+    "Bitte überprüfen Sie ihre Pfadangabe.";
 const char* const kNoKind =
-    "Sie haben keine Taskoption ausgew\u00e4hlt.\r\rBitte w\u00e4hlen Sie unter \"Taskoptionen:\" "
-    "Normaler Task, Reboot Task oder Shutdown Task!\rBitte \u00fcberpr\u00fcfen Sie Ihre Eingabe.";
+    "Sie haben keine Taskoption ausgewählt.\r\rBitte wählen Sie unter \"Taskoptionen:\" "
+    "Normaler Task, Reboot Task oder Shutdown Task!\rBitte überprüfen Sie Ihre Eingabe.";
 const char* const kNameEmpty =
-    "Bitte geben Sie einen Namen f\u00fcr den Task ein.\r\rBitte \u00fcberpr\u00fcfen Sie Ihre Eingabe.";
+    "Bitte geben Sie einen Namen für den Task ein.\r\rBitte überprüfen Sie Ihre Eingabe.";
 const char* const kNameReserved =
-    "Der Name \"Settings\" ist f\u00fcr die Einstellungen von Ostrana\u2122 Zamber reserviert.\r\r"
-    "Bitte w\u00e4hlen Sie einen anderen Namen f\u00fcr den Task.";
+    "Der Name \"Settings\" ist für die Einstellungen von Ostrana™ Zamber reserviert.\r\r"
+    "Bitte wählen Sie einen anderen Namen für den Task.";
 const char* const kNameBadCharacter =
-    "Der Name eines Tasks darf kein Komma (,), keinen umgekehrten Schr\u00e4gstrich (\\) und keine Tabulatoren "
-    "oder Zeilenumbr\u00fcche enthalten.\r\r"
-    "Bitte \u00fcberpr\u00fcfen Sie Ihre Eingabe.";
+    "Der Name eines Tasks darf kein Komma (,), keinen umgekehrten Schrägstrich (\\) und keine Tabulatoren "
+    "oder Zeilenumbrüche enthalten.\r\r"
+    "Bitte überprüfen Sie Ihre Eingabe.";
 
 std::string TimeFormatMessage() {
     return "Falsche Eingabe, bitte verwenden Sie folgendes Format:\r\r\tHH:MM:SS\r\rHH -> Stunde (0-23)\r"
@@ -65,7 +65,7 @@ std::string TimeFormatMessage() {
 }
 
 std::string InvalidTimeMessage(std::string_view fieldText) {
-    return std::string(fieldText) + " ist ein ung\u00fcltiger Zeitwert.\rBitte geben Sie einen g\u00fcltigen Zeitwert ein.";
+    return std::string(fieldText) + " ist ein ungültiger Zeitwert.\rBitte geben Sie einen gültigen Zeitwert ein.";
 }
 
 std::string IntervalFormatMessage() {

@@ -38,10 +38,10 @@ public:
     static constexpr int kHeight = 7680;
 
     // The two captions of butSave, which tell the editor's mode.
-    static constexpr const char* kAddCaption = "<<       Task hinzuf\u00fcgen";
+    static constexpr const char* kAddCaption = "<<       Task hinzufügen";
     static constexpr const char* kUpdateCaption = "<<     Task aktualisieren";
-    static constexpr const char* kRemoveQuestion = "M\u00f6chten Sie den Task wirklich l\u00f6schen ?";
-    static constexpr const char* kBrowseTitle = "Welche Datei m\u00f6chten Sie ausf\u00fchren ?";
+    static constexpr const char* kRemoveQuestion = "Möchten Sie den Task wirklich löschen ?";
+    static constexpr const char* kBrowseTitle = "Welche Datei möchten Sie ausführen ?";
 
     frmTestSched(ManagerContext& context, TaskEditorEnvironment& environment);
     LayoutTable Layout() const override;

@@ -56,7 +56,7 @@ TEST_F(EditorWindow, ControlsWithTheirCaptionsAndPlaces) {
         {"chkSchedulerEnabled", -1, "Orvik Aktiviert", nullptr},
         {"Label5", -1, "Taskliste", nullptr},
         {"butNew", -1, "Neuen Task erstellen", nullptr},
-        {"butSave", -1, "<<       Task hinzuf\u00fcgen", nullptr},
+        {"butSave", -1, "<<       Task hinzufügen", nullptr},
         {"Label6", -1, "Taskoptionen:", nullptr},
         {"butRemove", -1, "Task entfernen          >>", nullptr},
         {"fraSettings", -1, "Task Einstellungen", nullptr},
@@ -66,7 +66,7 @@ TEST_F(EditorWindow, ControlsWithTheirCaptionsAndPlaces) {
         {"butBrowse", -1, " ...", "fraSettings"},
         {"Label3", -1, "Parameter: ", "fraSettings"},
         {"Label4", -1, "Intervalle:", "fraSettings"},
-        {"Label9", -1, "Start Verz\u00f6gerung:", "fraSettings"},
+        {"Label9", -1, "Start Verzögerung:", "fraSettings"},
         {"Check3", -1, "Weitere Einstellungen", "fraSettings"},
         {"Frame1", -1, "Weitere Einstellungen", nullptr},
         {"Check1", 0, "Montag", "Frame1"},
@@ -78,7 +78,7 @@ TEST_F(EditorWindow, ControlsWithTheirCaptionsAndPlaces) {
         {"Check1", 6, "Sonntag", "Frame1"},
         {"Option1", -1, "Werktags", "Frame1"},
         {"Option2", -1, "Wochenende", "Frame1"},
-        {"Option3", -1, "t\u00e4glich", "Frame1"},
+        {"Option3", -1, "täglich", "Frame1"},
         {"Check2", -1, "Startzeit/Endzeit", "Frame1"},
         {"Label10", -1, "Startzeit:", "Frame1"},
         {"Label11", -1, "Endzeit:", "Frame1"},
@@ -176,24 +176,24 @@ TEST_F(EditorWindow, ASchedulerErrorEndsTheProgram) {
 }
 
 TEST_F(EditorWindow, TheListIsSortedWhateverTheStoredOrder) {
-    for (const char* name : {"Zeta", "beta", "Alpha", "\u00c4pfel", "Mitte"}) StoreTask(name, NormalTask());
+    for (const char* name : {"Zeta", "beta", "Alpha", "Äpfel", "Mitte"}) StoreTask(name, NormalTask());
     Open();
-    EXPECT_EQ(StoredList(), "Zeta,beta,Alpha,\u00c4pfel,Mitte");
-    EXPECT_EQ(ListEntries(), (std::vector<std::string>{"Alpha", "\u00c4pfel", "beta", "Mitte", "Zeta"}));
+    EXPECT_EQ(StoredList(), "Zeta,beta,Alpha,Äpfel,Mitte");
+    EXPECT_EQ(ListEntries(), (std::vector<std::string>{"Alpha", "Äpfel", "beta", "Mitte", "Zeta"}));
     EXPECT_EQ(editor->lstApps.ListIndex(), -1);
     EXPECT_TRUE(messages.messages.empty()) << "every listed name is known to the scheduler";
 }
 
 TEST_F(EditorWindow, FindTaskIndexAndTaskNameOfItem) {
     frmTestSched& e = Open();
-    for (const char* entry : {"Backup", "", "Pr\u00fcfung", "Daten\tmit Tab"}) e.lstApps.AddItem(entry);
+    for (const char* entry : {"Backup", "", "Prüfung", "Daten\tmit Tab"}) e.lstApps.AddItem(entry);
     // Sorted: "", Backup, Daten<TAB>mit Tab, Prüfung
     struct Row {
         const char* name;
         int index;
     };
     const Row rows[] = {
-        {"Backup", 1}, {"backup", 1}, {"BACKUP", 1}, {"PR\u00dcFUNG", 3}, {"pr\u00fcfung", 3},
+        {"Backup", 1}, {"backup", 1}, {"BACKUP", 1}, {"PRÜFUNG", 3}, {"prüfung", 3},
         {"Daten", 2},  {"", -1},      {"Back", -1},  {"Backup ", -1},    {"Daten\tmit Tab", -1},
     };
     for (const Row& r : rows) EXPECT_EQ(frmTestSched::FindTaskIndex(r.name, e.lstApps), r.index) << r.name;
@@ -371,7 +371,7 @@ TEST_F(EditorWindow, RemovingAsksFirst) {
     ui.Answer(MsgAnswer::No);
     e.butRemove.Click();
     ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.boxes[0].text, "M\u00f6chten Sie den Task wirklich l\u00f6schen ?");
+    EXPECT_EQ(ui.boxes[0].text, "Möchten Sie den Task wirklich löschen ?");
     EXPECT_EQ(ui.boxes[0].title, kTitle);
     EXPECT_EQ(ui.boxes[0].icon, MsgIcon::None);
     EXPECT_EQ(ui.boxes[0].buttons, MsgButtons::YesNo);
@@ -417,7 +417,7 @@ TEST_F(EditorWindow, ChoosingTheProgramFile) {
     e.butBrowse.Click();  // no remembered file yet; the user cancels
     ASSERT_EQ(ui.fileRequests.size(), 1u);
     const platform::OpenFileRequest& first = ui.fileRequests[0];
-    EXPECT_EQ(first.title, "Welche Datei m\u00f6chten Sie ausf\u00fchren ?");
+    EXPECT_EQ(first.title, "Welche Datei möchten Sie ausführen ?");
     ASSERT_EQ(first.filters.size(), 3u);
     EXPECT_EQ(first.filters[0].description, "Executable Files (*.exe)");
     EXPECT_EQ(first.filters[0].pattern, "*.exe");

@@ -74,8 +74,8 @@ TEST_F(FieldChecks, TimeFields) {
         {"1:2", Entry::Pasted, {F}, ""},
         {"ab", Entry::Pasted, {F}, ""},
         {"a", Entry::Typed, {F}, ""},
-        {"1\u00e4", Entry::Typed, {F}, ""},        // an umlaut counts as one character
-        {"12:3\u00e4", Entry::Pasted, {F}, ""},
+        {"1ä", Entry::Typed, {F}, ""},        // an umlaut counts as one character
+        {"12:3ä", Entry::Pasted, {F}, ""},
         {"12.34.56", Entry::Pasted, {I("12.34.56")}, ""},
     };
     for (const FieldCase& c : cases) Run(editor->Time1, c);
@@ -164,7 +164,7 @@ TEST(TaskChecksText, NumericTest) {
     const Row rows[] = {
         {u"0", true},  {u"9", true},   {u"a", false},  {u" ", false}, {u"-", false}, {u"+", false},
         {u".", false}, {u"05", true},  {u" 5", true},  {u"5 ", true}, {u"-5", true}, {u"5M", false},
-        {u"M5", false}, {u"", false},  {u"\u0663", false},  // an Arabic-Indic three is no digit here
+        {u"M5", false}, {u"", false},  {u"٣", false},  // an Arabic-Indic three is no digit here
     };
     for (const Row& r : rows) {
         EXPECT_EQ(TC::IsNumericText(r.text), r.numeric) << text::Utf16ToUtf8(r.text);
@@ -176,7 +176,7 @@ TEST(TaskChecksText, MessagesAreExact) {
               "Falsche Eingabe, bitte verwenden Sie folgendes Format:\r\r\tHH:MM:SS\r\r"
               "HH -> Stunde (0-23)\rMM -> Minuten (0-59)\rSS -> Sekunden (0-59)");
     EXPECT_EQ(TC::InvalidTimeMessage(" 25:00:00"),
-              " 25:00:00 ist ein ung\u00fcltiger Zeitwert.\rBitte geben Sie einen g\u00fcltigen Zeitwert ein.");
+              " 25:00:00 ist ein ungültiger Zeitwert.\rBitte geben Sie einen gültigen Zeitwert ein.");
     EXPECT_EQ(TC::IntervalFormatMessage(),
               "Falsche Eingabe, bitte verwenden Sie folgendes Format:\r\tNNT\rNN -> Intervaldauer (1-99)\r"
               "   T -> Intervalart (S,M,H,D,W)");

@@ -137,23 +137,23 @@ TEST(SaveChecks, FirstRefusalInOrder) {
 
 TEST(SaveChecks, MessagesAreExact) {
     EXPECT_STREQ(TC::kMissingFieldsNormal,
-                 "Sie haben nicht alle notwendigen Felder ausgef\u00fcllt.\r\rNotwendige Felder sind:\r\t- Name\r"
-                 "\t- Pfad\r\t- Intervalle\rBitte \u00fcberpr\u00fcfen Sie Ihre Eingabe.");
+                 "Sie haben nicht alle notwendigen Felder ausgefüllt.\r\rNotwendige Felder sind:\r\t- Name\r"
+                 "\t- Pfad\r\t- Intervalle\rBitte überprüfen Sie Ihre Eingabe.");
     EXPECT_STREQ(TC::kMissingFieldsOther,
-                 "Sie haben nicht alle notwendigen Felder ausgef\u00fcllt.\r\rNotwendige Felder sind:\r\t- Name\r"
-                 "\t- Intervalle\rBitte \u00fcberpr\u00fcfen Sie Ihre Eingabe.");
+                 "Sie haben nicht alle notwendigen Felder ausgefüllt.\r\rNotwendige Felder sind:\r\t- Name\r"
+                 "\t- Intervalle\rBitte überprüfen Sie Ihre Eingabe.");
     EXPECT_STREQ(TC::kNoDay,
-                 "Sie haben nicht alle notwendigen Optionen eingestellt.\r\rMindestens ein Tag muss ausgew\u00e4hlt "
-                 "sein\r\rBitte \u00fcberpr\u00fcfen Sie ihre Eingabe");
+                 "Sie haben nicht alle notwendigen Optionen eingestellt.\r\rMindestens ein Tag muss ausgewählt "
+                 "sein\r\rBitte überprüfen Sie ihre Eingabe");
     EXPECT_STREQ(TC::kNoTimeWindow,
                  "Bitte geben Sie Start und Endzeit ein.\r\rVerwenden Sie folgendes Format:\r\tHH:MM:SS\r\r"
-                 "Bitte \u00fcberpr\u00fcfen Sie ihre Eingabe");
+                 "Bitte überprüfen Sie ihre Eingabe");
     EXPECT_STREQ(TC::kNoStartTime,
                  "Bitte geben Sie die Startzeit an.\r\rVerwenden Sie folgendes Format:\r\tHH:MM:SS\r\r"
-                 "Bitte \u00fcberpr\u00fcfen Sie ihre Eingabe");
+                 "Bitte überprüfen Sie ihre Eingabe");
     EXPECT_STREQ(TC::kPathNotFound,
                  "Der von ihnen angegebene Pfad konnte nicht gefunden werden oder existiert nicht.\r"
-                 "Bitte \u00fcberpr\u00fcfen Sie ihre Pfadangabe.");
+                 "Bitte überprüfen Sie ihre Pfadangabe.");
 }
 
 class Saving : public EditorTest {

@@ -38,7 +38,7 @@ protected:
         return {"Dienst starten", true, "Dienst gestoppt"};
     }
     static std::tuple<std::string, bool, std::string> Running() {
-        return {"Dienst stoppen", false, "Dienst l\u00e4uft..."};
+        return {"Dienst stoppen", false, "Dienst läuft..."};
     }
     std::vector<Op> ControlCalls() const {
         std::vector<Op> ops;
@@ -107,7 +107,7 @@ TEST_F(Panel, NotInstalledEndsTheProgram) {
         EXPECT_THROW(editor->Show(), ProgramEnded) << displayName;
         ASSERT_EQ(ui.boxes.size(), 1u);
         EXPECT_EQ(ui.boxes[0].text,
-                  "Der Zamber Dienst wurde nicht gefunden.\rBitte installieren Sie Ostrana\u2122 Zamber neu.");
+                  "Der Zamber Dienst wurde nicht gefunden.\rBitte installieren Sie Ostrana™ Zamber neu.");
         EXPECT_EQ(ui.boxes[0].icon, MsgIcon::Exclamation);
         EXPECT_EQ(ui.boxes[0].buttons, MsgButtons::Ok);
         EXPECT_EQ(ui.boxes[0].title, kTitle);
@@ -238,7 +238,7 @@ TEST_F(Panel, RestartAfterSavingWhileTheServiceRuns) {
     EXPECT_EQ(ui.boxes.back().title, kTitle);
     EXPECT_STREQ(ServicePanel::kRestartQuestion,
                  "Um einen Task zu aktualisieren muss der Zamber Dienst neu gestartet werden\r"
-                 "M\u00f6chten Sie den Zamber Dienst neustarten ?");
+                 "Möchten Sie den Zamber Dienst neustarten ?");
     EXPECT_EQ(ControlCalls(), (std::vector<Op>{Op::Stop, Op::Start}));
     EXPECT_EQ(services.StateOf("ZBD"), platform::kServiceRunning);
     EXPECT_EQ(Look(), Running());
@@ -351,8 +351,8 @@ TEST_F(Panel, StartOfferAfterTheFirstTask) {
     SaveNewTask("Erster");
     EXPECT_EQ(Questions(), std::vector<std::string>{ServicePanel::kStartQuestion});
     EXPECT_STREQ(ServicePanel::kStartQuestion,
-                 "Sie haben einen Task hinzugef\u00fcgt oder aktualisiert und der Zamber Dienst wurde noch nicht "
-                 "gestartet\rM\u00f6chten Sie den Zamber Dienst starten ?");
+                 "Sie haben einen Task hinzugefügt oder aktualisiert und der Zamber Dienst wurde noch nicht "
+                 "gestartet\rMöchten Sie den Zamber Dienst starten ?");
     EXPECT_EQ(ui.boxes.back().icon, MsgIcon::None);
     EXPECT_EQ(services.StateOf("ZBD"), platform::kServiceRunning);
     EXPECT_EQ(Look(), Running());

@@ -166,9 +166,9 @@ TEST_F(Controls, SortedListPlacesEntriesAndKeepsTheSelectedEntry) {
     ListBox& list = form.lstNames;
     int clicks = 0;
     list.onClick = [&] { ++clicks; };
-    for (const char* name : {"Backup", "zeta", "Alpha", "\u00c4rger", "beta", "Zulu"}) list.AddItem(name);
+    for (const char* name : {"Backup", "zeta", "Alpha", "Ärger", "beta", "Zulu"}) list.AddItem(name);
     EXPECT_EQ(list.Items(),
-              (std::vector<std::string>{"Alpha", "\u00c4rger", "Backup", "beta", "zeta", "Zulu"}));
+              (std::vector<std::string>{"Alpha", "Ärger", "Backup", "beta", "zeta", "Zulu"}));
 
     list.SetListIndex(2);  // Backup
     EXPECT_EQ(clicks, 1);
@@ -335,8 +335,8 @@ TEST(ListOrder, IgnoresLetterCaseAndAccents) {
         bool less;
     };
     const Case cases[] = {
-        {"apfel", "Birne", true},   {"Birne", "apfel", false},  {"\u00e4rger", "Bank", true},
-        {"Ober", "\u00d6l", true},  {"Stra\u00dfe", "Strasse", false}, {"Strasse", "Stra\u00dfe", true},
+        {"apfel", "Birne", true},   {"Birne", "apfel", false},  {"ärger", "Bank", true},
+        {"Ober", "Öl", true},  {"Straße", "Strasse", false}, {"Strasse", "Straße", true},
         {"A", "a", true},           {"Task 10", "Task 2", true},
     };
     for (const Case& c : cases) EXPECT_EQ(ListOrderLess(c.a, c.b), c.less) << c.a << " < " << c.b;

@@ -23,7 +23,7 @@ class TwoBoxes : public Form {
 public:
     explicit TwoBoxes(EventContext& events)
         : Form(events, "TwoBoxes", FormStyle::MdiChild, 3000, 2000),
-          outer(*this, "outer", "Au\u00dfen"),
+          outer(*this, "outer", "Außen"),
           inner(*this, "inner", "Innen"),
           button(*this, "button", "OK") {}
     CheckBox outer;

@@ -15,8 +15,8 @@ using fakes::ProgramEnded;
 using testing::ManagerTest;
 
 constexpr const char* kLog = "C:\\Programme\\Zamber\\LogFile.txt";
-constexpr const char* kLine1 = "[14.12.2026 08:00:00] ... Task: <Backup> wurde ausgef\u00fchrt.\r\n";
-constexpr const char* kLine2 = "[14.12.2026 08:05:00] ... Task: <Backup> wurde ausgef\u00fchrt.\r\n";
+constexpr const char* kLine1 = "[14.12.2026 08:00:00] ... Task: <Backup> wurde ausgeführt.\r\n";
+constexpr const char* kLine2 = "[14.12.2026 08:05:00] ... Task: <Backup> wurde ausgeführt.\r\n";
 
 class LogViewer : public ManagerTest {
 protected:
@@ -34,7 +34,7 @@ TEST_F(LogViewer, OpensAtTheTopLeftWithCaptionSizeAndButtons) {
     EXPECT_EQ(viewer.Top(), 1);
     EXPECT_EQ(viewer.ClientWidth(), 7095);
     EXPECT_EQ(viewer.ClientHeight(), 4965);
-    EXPECT_EQ(viewer.Command1.Caption(), "Log Datei l\u00f6schen");
+    EXPECT_EQ(viewer.Command1.Caption(), "Log Datei löschen");
     EXPECT_EQ(viewer.Command2.Caption(), "Aktualisieren");
     const Placement* view = FindPlacement(viewer.Layout(), "RichTextBox1", -1);
     ASSERT_NE(view, nullptr);

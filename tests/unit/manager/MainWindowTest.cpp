@@ -114,14 +114,14 @@ TEST_F(MainWindow, CaptionSizeMenuToolbarAndStatusBar) {
         menu.push_back(std::string(e.menu ? "  " : "") + e.name + " " + e.caption);
     }
     EXPECT_EQ(menu, (std::vector<std::string>{
-                        "mnuMain Zamber", "  mnuAddTask Task Hinzuf\u00fcgen/Entfernen", "  Spacer1 -",
+                        "mnuMain Zamber", "  mnuAddTask Task Hinzufügen/Entfernen", "  Spacer1 -",
                         "  mnuShowLog Log Datei ansehen", "  Spacer2 -", "  mnuExit Beenden",
                         "mnuOptions Einstellungen", "  mnuConfig Konfigurieren", "mnuHelp ?",
                         "  mnuShowHelp Hilfe", "  mnuInfo Info"}));
 
     std::vector<std::string> toolbar;
     for (const ToolbarEntry& b : MDIForm1::Toolbar()) toolbar.push_back(std::string(b.key) + " " + b.text);
-    EXPECT_EQ(toolbar, (std::vector<std::string>{"AddTask Task Hinzuf\u00fcgen/Entfernen", "Options Konfigurieren",
+    EXPECT_EQ(toolbar, (std::vector<std::string>{"AddTask Task Hinzufügen/Entfernen", "Options Konfigurieren",
                                                   "LogFile Log Datei ansehen", "Help Hilfe", "Info Info"}));
 
     const auto panels = MDIForm1::StatusPanels();

@@ -44,7 +44,7 @@ TEST_F(Settings, OpensAtTheTopLeftWithItsControls) {
     EXPECT_EQ(dialog.Check1.Caption(), "Geplanter Task im eigenen Programmfenster starten");
     EXPECT_EQ(dialog.Command1.Caption(), "OK");
     EXPECT_EQ(dialog.Command2.Caption(), "Abbrechen");
-    EXPECT_EQ(dialog.Command3.Caption(), "\u00dcbernehmen");
+    EXPECT_EQ(dialog.Command3.Caption(), "Übernehmen");
     for (OptionButton* o : {&dialog.Option1, &dialog.Option2, &dialog.Option3}) EXPECT_EQ(o->Container(), &dialog.Frame1);
     EXPECT_EQ(dialog.Check1.Container(), &dialog.Frame2);
     EXPECT_EQ(FindPlacement(dialog.Layout(), "Image1", -1)->height, 975);

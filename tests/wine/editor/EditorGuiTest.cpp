@@ -38,7 +38,7 @@ namespace {
 
 constexpr DWORD kStartTime = 30000;
 constexpr DWORD kActionTime = 10000;
-const std::wstring kTitle = L"Ostrana\u2122 Zamber";
+const std::wstring kTitle = L"Ostrana™ Zamber";
 
 std::wstring Env(const wchar_t* name) {
     wchar_t value[1024] = L"";
@@ -136,7 +136,7 @@ protected:
                 return frame != nullptr;
             },
             kStartTime));
-        const UINT command = MenuCommand(L"Task Hinzuf\u00fcgen/Entfernen");
+        const UINT command = MenuCommand(L"Task Hinzufügen/Entfernen");
         ASSERT_NE(command, 0u);
         ::PostMessageW(frame, WM_COMMAND, MAKEWPARAM(command, 0), 0);
         ASSERT_TRUE(WaitFor(
@@ -211,7 +211,7 @@ protected:
         ::PostMessageW(box, WM_COMMAND, IDYES, 0);
         EXPECT_TRUE(WaitFor(
             [&] {
-                return TopWindows(program.Id(), L"#32770").empty() && Control(L"Dienst l\u00e4uft...") != nullptr &&
+                return TopWindows(program.Id(), L"#32770").empty() && Control(L"Dienst läuft...") != nullptr &&
                        !::IsWindowVisible(Progress()) && ServiceState() == platform::kServiceRunning;
             },
             45000))
@@ -261,7 +261,7 @@ TEST_F(EditorGui, ListsSelectsChecksAndDrawsTheEditor) {
     // The list sorted, nothing selected, a new normal task prepared.
     ASSERT_EQ(::SendMessageW(List(), LB_GETCOUNT, 0, 0), 2);
     EXPECT_EQ(::SendMessageW(List(), LB_GETCURSEL, 0, 0), LB_ERR);
-    EXPECT_NE(Control(L"<<       Task hinzuf\u00fcgen"), nullptr);
+    EXPECT_NE(Control(L"<<       Task hinzufügen"), nullptr);
     EXPECT_EQ(::SendMessageW(Kinds(), CB_GETCURSEL, 0, 0), 0);
     EXPECT_TRUE(::IsWindowVisible(Control(L"Dienst gestoppt")));
     EXPECT_NE(Control(L"Dienst starten"), nullptr);
@@ -323,7 +323,7 @@ TEST_F(EditorGui, ListsSelectsChecksAndDrawsTheEditor) {
     // "Neuen Task erstellen": everything empty, back to adding.
     ::PostMessageW(Control(L"Neuen Task erstellen"), BM_CLICK, 0, 0);
     EXPECT_TRUE(Settled([&] { return TextOf(Edit(1)).empty(); }));
-    EXPECT_NE(Control(L"<<       Task hinzuf\u00fcgen"), nullptr);
+    EXPECT_NE(Control(L"<<       Task hinzufügen"), nullptr);
     EXPECT_EQ(::SendMessageW(Kinds(), CB_GETCURSEL, 0, 0), 0);
     EXPECT_TRUE(::IsWindowEnabled(Edit(1)));
 
@@ -359,7 +359,7 @@ TEST_F(EditorGui, ATaskTypedIntoTheEditorIsCarriedOutByTheService) {
 
     OpenEditor();
     ASSERT_NE(editor, nullptr);
-    EXPECT_NE(Control(L"Dienst l\u00e4uft..."), nullptr);
+    EXPECT_NE(Control(L"Dienst läuft..."), nullptr);
     EXPECT_NE(Control(L"Dienst stoppen"), nullptr);
     EXPECT_FALSE(::IsWindowVisible(Progress()));
 
@@ -374,7 +374,7 @@ TEST_F(EditorGui, ATaskTypedIntoTheEditorIsCarriedOutByTheService) {
     EXPECT_TRUE(TopWindows(program.Id(), L"#32770").empty());
     EXPECT_TRUE(SaveScreenshot(frame, ScreenshotDir() + L"\\editor_new_task.png"));
 
-    SaveAndRestart(L"<<       Task hinzuf\u00fcgen", L"\\editor_restart_question.png");
+    SaveAndRestart(L"<<       Task hinzufügen", L"\\editor_restart_question.png");
     EXPECT_EQ(store.List(), "Markierung");
     EXPECT_NE(Control(L"<<     Task aktualisieren"), nullptr);
     EXPECT_EQ(TextOf(Edit(3)), L"2S") << "shown as stored";

@@ -22,7 +22,7 @@ namespace {
 
 constexpr DWORD kStartTime = 30000;  // wine may need long for a first start
 constexpr DWORD kActionTime = 10000;
-const std::wstring kTitle = L"Ostrana\u2122 Zamber";
+const std::wstring kTitle = L"Ostrana™ Zamber";
 
 std::wstring ScreenshotDir() { return WinePath(SCREENSHOT_DIR); }
 
@@ -204,7 +204,7 @@ TEST_F(ManagerGui, StartMenusChildWindowsLogViewerAndCloseBox) {
     };
     // (The task editor joins this table with a control text of its own.)
     const Row rows[] = {
-        {L"Konfigurieren", L"\u00dcbernehmen", L"settings.png"},
+        {L"Konfigurieren", L"Übernehmen", L"settings.png"},
         {L"Log Datei ansehen", L"Aktualisieren", L"log_viewer.png"},
         {L"Info", nullptr, L"about.png"},
     };
@@ -250,17 +250,17 @@ TEST_F(ManagerGui, StartMenusChildWindowsLogViewerAndCloseBox) {
     const auto edits = Children(viewer, L"Edit");
     ASSERT_EQ(edits.size(), 1u);
     EXPECT_EQ(TextOf(edits[0]),
-              L"[14.12.2026 08:00:00] ... Task: <Sicherung> wurde ausgef\u00fchrt.\r\n"
-              L"[14.12.2026 08:05:00] ... Task: <Pr\u00fcfung> wurde ausgef\u00fchrt.\r\n");
+              L"[14.12.2026 08:00:00] ... Task: <Sicherung> wurde ausgeführt.\r\n"
+              L"[14.12.2026 08:05:00] ... Task: <Prüfung> wurde ausgeführt.\r\n");
     Choose(frame, L"Log Datei ansehen");
     ::SendMessageW(MdiClient(frame), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(viewer), 0);
     EXPECT_TRUE(SaveScreenshot(frame, ScreenshotDir() + L"\\log_viewer.png"));
-    ::PostMessageW(ChildWithText(viewer, L"Log Datei l\u00f6schen"), BM_CLICK, 0, 0);
-    EXPECT_TRUE(WaitFor([&] { return TextOf(edits[0]) == L"Log Datei wurde gel\u00f6scht"; }, kActionTime));
+    ::PostMessageW(ChildWithText(viewer, L"Log Datei löschen"), BM_CLICK, 0, 0);
+    EXPECT_TRUE(WaitFor([&] { return TextOf(edits[0]) == L"Log Datei wurde gelöscht"; }, kActionTime));
     EXPECT_FALSE(FileExists(folder + L"\\LogFile.txt"));
     ::PostMessageW(ChildWithText(viewer, L"Aktualisieren"), BM_CLICK, 0, 0);
     ::Sleep(500);
-    EXPECT_EQ(TextOf(edits[0]), L"Log Datei wurde gel\u00f6scht");
+    EXPECT_EQ(TextOf(edits[0]), L"Log Datei wurde gelöscht");
 
     // Closing a child window and opening it again runs its opening steps anew.
     ::PostMessageW(viewer, WM_CLOSE, 0, 0);
