@@ -7,6 +7,7 @@
 #include "engine/IntervalCodes.h"
 #include "engine/TaskSchedulerImpl.h"
 #include "store/M_Registry.h"
+#include "store/TaskName.h"
 
 namespace zamber {
 
@@ -38,15 +39,6 @@ std::string JoinNames(const std::vector<std::shared_ptr<TaskEntry>>& entries) {
 }
 
 }  // namespace
-
-bool IsValidTaskName(std::string_view name) {
-    const std::string trimmed = text::Trim(name);
-    if (trimmed.empty() || trimmed.find_first_of(",\\") != std::string::npos) return false;
-    // Control characters: line breaks are dropped from key paths (the task
-    // would be stored under another key) and a tab ends the name in the editor's list.
-    return std::none_of(trimmed.begin(), trimmed.end(),
-                        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
-}
 
 // --- Impl ---------------------------------------------------------------
 
@@ -143,7 +135,7 @@ void TaskScheduler::LoadApp(std::string_view name, TaskFields& out) {
 
 void TaskScheduler::SaveApp(std::string_view name, const TaskFields& f) {
     Impl& s = *impl_;
-    if (!IsValidTaskName(name)) {
+    if (TaskName::Check(name)) {
         s.ShowLookupError("SaveApp", kErrInvalidArgument);
         return;
     }

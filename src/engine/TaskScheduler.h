@@ -33,10 +33,6 @@ struct TaskFields {
     std::string taskoption = "0";
 };
 
-// A name a task can be stored under: not blank, and without "," (the list
-// separator of "Programs") and without a backslash (it would name a subkey).
-bool IsValidTaskName(std::string_view name);
-
 class TaskScheduler {
 public:
     // Loads every task named in "Programs" and gives each its first run time.
@@ -54,9 +50,10 @@ public:
 
     // Names are looked up without letter case and without surrounding blanks.
     void LoadApp(std::string_view name, TaskFields& out);
-    // Refuses (with the "SaveApp - Error: 5, ..." box) a name that is not
-    // IsValidTaskName; the editor should check that first.
+    // Refuses (with the "SaveApp - Error: 5, ..." box) a name that
+    // TaskName::Check refuses; the editor checks it first and says why.
     void SaveApp(std::string_view name, const TaskFields& fields);
+    // Takes the task off the list; deletes its key unless that is the settings key.
     void RemoveApp(std::string_view name);
 
     // The global switch, read and written at every access. Get raises 13 when

@@ -6,6 +6,7 @@
 #include "common/Errors.h"
 #include "common/Text.h"
 #include "store/M_Registry.h"
+#include "store/TaskName.h"
 
 namespace zamber {
 
@@ -105,6 +106,10 @@ void CProgram::Save() {
     put("Taskoption", Taskoption());
 }
 
-void CProgram::Remove() { M_Registry::DeleteRegKey(registry_, keyPath_, name_); }
+void CProgram::Remove() {
+    // The settings key holds the global switch and the list of tasks.
+    if (TaskName::IsSettingsKey(name_)) return;
+    M_Registry::DeleteRegKey(registry_, keyPath_, name_);
+}
 
 }  // namespace zamber

@@ -43,7 +43,8 @@ public:
     // Writes all nineteen values; raises the conversion error (13) at the first
     // flag that is not a truth value.
     void Save();
-    // Deletes the task key (nothing for an unnamed record).
+    // Deletes the task key (nothing for an unnamed record, and never the
+    // settings key, which an old list may name as a task).
     void Remove();
 
     // Stored flags. Get raises error 13 when the stored text is not a truth value.

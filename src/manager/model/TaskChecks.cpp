@@ -3,6 +3,7 @@
 #include "common/Dates.h"
 #include "common/Text.h"
 #include "engine/IntervalCodes.h"
+#include "store/TaskName.h"
 
 namespace zamber::manager::TaskChecks {
 
@@ -49,16 +50,6 @@ const char* const kPathNotFound =
 const char* const kNoKind =
     "Sie haben keine Taskoption ausgewählt.\r\rBitte wählen Sie unter \"Taskoptionen:\" "
     "Normaler Task, Reboot Task oder Shutdown Task!\rBitte überprüfen Sie Ihre Eingabe.";
-const char* const kNameEmpty =
-    "Bitte geben Sie einen Namen für den Task ein.\r\rBitte überprüfen Sie Ihre Eingabe.";
-const char* const kNameReserved =
-    "Der Name \"Settings\" ist für die Einstellungen von Ostrana™ Zamber reserviert.\r\r"
-    "Bitte wählen Sie einen anderen Namen für den Task.";
-const char* const kNameBadCharacter =
-    "Der Name eines Tasks darf kein Komma (,), keinen umgekehrten Schrägstrich (\\) und keine Tabulatoren "
-    "oder Zeilenumbrüche enthalten.\r\r"
-    "Bitte überprüfen Sie Ihre Eingabe.";
-
 std::string TimeFormatMessage() {
     return "Falsche Eingabe, bitte verwenden Sie folgendes Format:\r\r\tHH:MM:SS\r\rHH -> Stunde (0-23)\r"
            "MM -> Minuten (0-59)\rSS -> Sekunden (0-59)";
@@ -101,17 +92,6 @@ int IntervalComplaint(std::string_view text, bool delay) {
     return 0;
 }
 
-std::optional<std::string> CheckTaskName(std::string_view name) {
-    const std::string trimmed = text::Trim(name);
-    if (trimmed.empty()) return kNameEmpty;
-    if (text::EqualsNoCase(trimmed, "Settings")) return kNameReserved;
-    if (trimmed.find_first_of(",\\") != std::string::npos) return kNameBadCharacter;
-    for (const char c : trimmed) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return kNameBadCharacter;
-    }
-    return std::nullopt;
-}
-
 std::optional<std::string> CheckBeforeSave(const TaskInput& in, platform::Files& files) {
     // Without a kind the task would be stored as one the service cannot carry out.
     if (in.kind < 0 || in.kind > 2) return kNoKind;
@@ -131,7 +111,7 @@ std::optional<std::string> CheckBeforeSave(const TaskInput& in, platform::Files&
         const std::string trimmed = text::Trim(*code);
         if (!trimmed.empty() && !IsValidIntervalCode(trimmed)) return IntervalFormatMessage();
     }
-    if (auto refusal = CheckTaskName(in.name)) return refusal;
+    if (auto refusal = TaskName::Check(in.name)) return refusal;
     if (in.furtherSettings) {
         bool anyDay = false;
         for (bool day : in.days) anyDay = anyDay || day;

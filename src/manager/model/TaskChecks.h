@@ -30,9 +30,6 @@ extern const char* const kNoTimeWindow;          // M4
 extern const char* const kNoStartTime;           // M5
 extern const char* const kPathNotFound;          // M6
 extern const char* const kNoKind;
-extern const char* const kNameEmpty;
-extern const char* const kNameReserved;
-extern const char* const kNameBadCharacter;
 
 // ---- single characters and short texts ----
 
@@ -86,12 +83,8 @@ struct TaskInput {
 };
 
 // The message of the first check that refuses the input, nothing when the
-// task may be saved. The file test looks for the path exactly as typed.
+// task may be saved. The file test looks for the path exactly as typed; the
+// name is judged by TaskName::Check.
 std::optional<std::string> CheckBeforeSave(const TaskInput& input, platform::Files& files);
-
-// A task name that the store can keep apart from its settings and its list:
-// not empty, not "Settings" in any letter case, no "," and no "\" (all after
-// removing surrounding blanks). The message that refuses it, or nothing.
-std::optional<std::string> CheckTaskName(std::string_view name);
 
 }  // namespace zamber::manager::TaskChecks

@@ -5,6 +5,7 @@
 
 #include "EditorFixture.h"
 #include "manager/model/TaskChecks.h"
+#include "store/TaskName.h"
 
 namespace zamber::manager {
 namespace {
@@ -30,6 +31,11 @@ TC::TaskInput Reboot() {
     in.name = "RebootTask";
     in.interval = "1D";
     return in;
+}
+std::string Repeat(const std::string& piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
 }
 template <typename F>
 TC::TaskInput With(TC::TaskInput in, F change) {
@@ -69,7 +75,7 @@ TEST(SaveChecks, FirstRefusalInOrder) {
          std::nullopt},
         {"normal, start time only: an empty name is refused",
          With(Normal(), [&](auto& in) { monday(in); in.name = ""; in.startTimeOnly = true; in.startTime2 = "08:00:00"; }),
-         TC::kNameEmpty},
+         TaskName::kEmpty},
         {"normal, start time only: its path is still tested",
          With(Normal(), [&](auto& in) { monday(in); in.path = ""; in.startTimeOnly = true; in.startTime2 = "08:00:00"; }),
          TC::kPathNotFound},
@@ -98,14 +104,21 @@ TEST(SaveChecks, FirstRefusalInOrder) {
         {"delay with an unknown unit", With(Normal(), [](auto& in) { in.delay = "5x"; }), format},
         {"delay in lower case", With(Normal(), [](auto& in) { in.delay = "02h"; }), std::nullopt},
         {"a greyed invalid delay of a reboot task", With(Reboot(), [](auto& in) { in.delay = "9"; }), format},
-        {"name Settings", With(Normal(), [](auto& in) { in.name = "Settings"; }), TC::kNameReserved},
-        {"name settings", With(Normal(), [](auto& in) { in.name = " settings "; }), TC::kNameReserved},
-        {"reboot named SETTINGS", With(Reboot(), [](auto& in) { in.name = "SETTINGS"; }), TC::kNameReserved},
+        {"name Settings", With(Normal(), [](auto& in) { in.name = "Settings"; }), TaskName::kReserved},
+        {"name settings", With(Normal(), [](auto& in) { in.name = " settings "; }), TaskName::kReserved},
+        {"reboot named SETTINGS", With(Reboot(), [](auto& in) { in.name = "SETTINGS"; }), TaskName::kReserved},
         {"name Settings2", With(Normal(), [](auto& in) { in.name = "Settings2"; }), std::nullopt},
-        {"name with a comma", With(Normal(), [](auto& in) { in.name = "a,b"; }), TC::kNameBadCharacter},
-        {"name with a backslash", With(Normal(), [](auto& in) { in.name = "Ordner\\Task"; }), TC::kNameBadCharacter},
-        {"name with a tab", With(Normal(), [](auto& in) { in.name = "Sicherung\tTag"; }), TC::kNameBadCharacter},
-        {"name with a line break", With(Normal(), [](auto& in) { in.name = "Sicherung\r\nTag"; }), TC::kNameBadCharacter},
+        {"name with a comma", With(Normal(), [](auto& in) { in.name = "a,b"; }), TaskName::kBadCharacter},
+        {"name with a backslash", With(Normal(), [](auto& in) { in.name = "Ordner\\Task"; }), TaskName::kBadCharacter},
+        {"name with a tab", With(Normal(), [](auto& in) { in.name = "Sicherung\tTag"; }), TaskName::kBadCharacter},
+        {"name with a line break", With(Normal(), [](auto& in) { in.name = "Sicherung\r\nTag"; }), TaskName::kBadCharacter},
+        // A registry key name holds 255 UTF-16 units; blanks at both ends do not count.
+        {"name of 256 letters", With(Normal(), [](auto& in) { in.name = std::string(256, 'n'); }), TaskName::kTooLong},
+        {"name of 255 letters in blanks",
+         With(Normal(), [](auto& in) { in.name = " " + std::string(255, 'n') + " "; }), std::nullopt},
+        {"name of 255 umlauts", With(Normal(), [](auto& in) { in.name = Repeat("ü", 255); }), std::nullopt},
+        {"name of 128 letters of two units each",
+         With(Normal(), [](auto& in) { in.name = Repeat("\xF0\x9D\x84\x9E", 128); }), TaskName::kTooLong},
         {"normal: further settings, no day", With(Normal(), [](auto& in) { in.furtherSettings = true; }), TC::kNoDay},
         {"shutdown: further settings, no day",
          With(Reboot(), [](auto& in) { in.kind = 2; in.furtherSettings = true; }), TC::kNoDay},
@@ -154,6 +167,8 @@ TEST(SaveChecks, MessagesAreExact) {
     EXPECT_STREQ(TC::kPathNotFound,
                  "Der von ihnen angegebene Pfad konnte nicht gefunden werden oder existiert nicht.\r"
                  "Bitte überprüfen Sie ihre Pfadangabe.");
+    EXPECT_STREQ(TaskName::kTooLong,
+                 "Der Name eines Tasks darf höchstens 255 Zeichen lang sein.\r\rBitte überprüfen Sie Ihre Eingabe.");
 }
 
 class Saving : public EditorTest {
@@ -263,7 +278,7 @@ TEST_F(Saving, ARefusedSaveChangesNothing) {
     e.txtAppInterval.SetText("1H");
     e.butSave.Click();
     ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.boxes[0].text, TaskChecks::kNameReserved);
+    EXPECT_EQ(ui.boxes[0].text, TaskName::kReserved);
     EXPECT_EQ(ui.boxes[0].icon, MsgIcon::Exclamation);
     EXPECT_EQ(ui.boxes[0].buttons, MsgButtons::Ok);
     EXPECT_EQ(ui.boxes[0].title, kTitle);

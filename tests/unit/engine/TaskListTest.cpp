@@ -3,6 +3,7 @@
 #include "EngineFixture.h"
 
 #include "common/Errors.h"
+#include "store/TaskName.h"
 
 namespace zamber::testing {
 namespace {
@@ -174,16 +175,57 @@ TEST_F(TaskList, SaveAppRefusesNamesThatCannotBeStored) {
     SetPrograms("A");
     TaskScheduler& s = Create();
     const auto keysBefore = registry.SubKeyNames(RootKey::LocalMachine, "Software\\Tavrel\\Orvik");
-    for (const char* bad : {"", "   ", "X,Y", "X\\Y", ",", "X\tY", "X\r\nY", "X\nY"}) {
+    // 256 UTF-16 units: ASCII letters, and letters outside the BMP (two units each, four UTF-8 bytes).
+    const std::string tooLong(256, 'x');
+    std::string tooLongWide;
+    for (int i = 0; i < 128; ++i) tooLongWide += "\xF0\x9F\x98\x80";  // U+1F600
+    for (const std::string& bad : {std::string(""), std::string("   "), std::string("X,Y"), std::string("X\\Y"),
+                                   std::string(","), std::string("X\tY"), std::string("X\r\nY"), std::string("X\nY"),
+                                   std::string("Settings"), std::string(" sETTINGS "), tooLong, tooLongWide}) {
         messages.messages.clear();
         s.SaveApp(bad, SampleFields());
-        EXPECT_EQ(messages.messages, std::vector<std::string>{std::string("SaveApp - Error: 5, ") + kNoKey}) << bad;
+        EXPECT_EQ(messages.messages, std::vector<std::string>{std::string("SaveApp - Error: 5, ") + kNoKey})
+            << bad.substr(0, 20);
     }
+    EXPECT_EQ(M_Registry::GetRegValue(registry, kSettingsKeyPath, "Path", "<missing>"), "<missing>")
+        << "nothing stored in the settings key";
     EXPECT_EQ(s.SchedulerApps(), "A");
     EXPECT_EQ(Programs(), "A");
     EXPECT_EQ(registry.SubKeyNames(RootKey::LocalMachine, "Software\\Tavrel\\Orvik"), keysBefore);
     EXPECT_EQ(registry.ValueNames(RootKey::LocalMachine, "Software\\Tavrel\\Orvik").size(), 0u);
-    EXPECT_TRUE(IsValidTaskName(" Backup täglich "));
+    EXPECT_EQ(TaskName::Check(" Backup täglich "), std::nullopt);
+}
+
+// The longest names a registry key can have are stored: 255 UTF-16 units,
+// whatever their length in UTF-8, after the blanks at both ends are gone.
+TEST_F(TaskList, SaveAppStoresNamesUpToTheLongestKeyName) {
+    TaskScheduler& s = Create();
+    std::string umlauts;
+    for (int i = 0; i < 255; ++i) umlauts += "ä";  // 510 UTF-8 bytes
+    const std::string names[] = {std::string(255, 'x'), "  " + std::string(255, 'y') + "  ", umlauts, "Settings2"};
+    for (const std::string& name : names) s.SaveApp(name, SampleFields());
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_EQ(s.Count(), std::size(names));
+    EXPECT_EQ(M_Registry::GetRegValue(registry, TaskKey(umlauts), "Path", ""), "C:\\Tools\\run.exe");
+}
+
+// An old list may name "Settings": removing that task takes it off the list
+// and leaves the settings key (the global switch and the list) alone.
+TEST_F(TaskList, RemoveAppNeverDeletesTheSettingsKey) {
+    for (const char* listed : {"Settings", "settings", " SETTINGS "}) {
+        registry.DeleteKey(RootKey::LocalMachine, "Software\\Tavrel\\Orvik\\Settings");
+        StoreTask("A", {{"Interval", "5S"}});
+        SetPrograms(std::string("A,") + listed);
+        SetSwitch("True");
+        TaskScheduler& s = Create();
+        ASSERT_EQ(s.Count(), 2u) << listed;
+        s.RemoveApp("settings");
+        EXPECT_EQ(s.Names(), std::vector<std::string>{"A"}) << listed;
+        EXPECT_EQ(Programs(), "A") << listed;
+        EXPECT_EQ(M_Registry::GetRegValue(registry, kSettingsKeyPath, "SchedulerEnable", "<missing>"), "True") << listed;
+        EXPECT_TRUE(s.SchedulerEnable());
+        EXPECT_TRUE(messages.messages.empty());
+    }
 }
 
 TEST_F(TaskList, UnknownNamesShowTheOperationsMessageAndChangeNothing) {

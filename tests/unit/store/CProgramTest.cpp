@@ -187,6 +187,20 @@ TEST_F(CProgramTest, RemoveDeletesTheKeyAndFlagsReadFalseAfterwards) {
     EXPECT_FALSE(p.Enabled());
 }
 
+// A record bound to the settings key (an old list may name "Settings") never
+// deletes it: the global switch and the list of tasks live there.
+TEST_F(CProgramTest, RemoveNeverDeletesTheSettingsKey) {
+    for (const char* name : {"Settings", "SETTINGS", " settings "}) {
+        M_Registry::SetRegValue(reg_, kSettingsKeyPath, "SchedulerEnable", "True");
+        M_Registry::SetRegValue(reg_, kSettingsKeyPath, "Programs", "A,Settings");
+        CProgram p(reg_);
+        p.Load(kBaseKeyPath, name);
+        p.Remove();
+        EXPECT_EQ(M_Registry::GetRegValue(reg_, kSettingsKeyPath, "SchedulerEnable", "<missing>"), "True") << name;
+        EXPECT_EQ(M_Registry::GetRegValue(reg_, kSettingsKeyPath, "Programs", "<missing>"), "A,Settings") << name;
+    }
+}
+
 TEST_F(CProgramTest, FlagsAreSharedThroughTheRegistry) {
     CProgram editor(reg_);
     CProgram service(reg_);
