@@ -105,9 +105,9 @@ private:
         CProgram& p = *e.program;
         if (dates::ToSerialSeconds(p.NextRunTime()) > now) return;
         const std::int32_t interval = GetIntervalSeconds(p.Interval());
-        const int kind = p.TaskoptionValue();
         // Reboot and shutdown need a real interval; without one they run only at a start time.
-        if ((kind == 1 || kind == 2) && interval <= 0) return;
+        const TaskKindInfo* kind = FindTaskKind(p.Kind());
+        if (kind != nullptr && kind->needsInterval && interval <= 0) return;
         // Counted from now: missed runs are not made up. A task without a
         // valid interval is due again in the next second.
         p.SetNextRunTime(dates::FromSerialSeconds(now + std::max<std::int32_t>(interval, 1)));
@@ -117,23 +117,15 @@ private:
 
     void Dispatch(const CProgram& p) {
         std::uint32_t result = 0;
-        switch (p.TaskoptionValue()) {
-            case 0: {
-                const std::string interpreter =
-                    IsBatchFile(p.Path()) ? s_.platform.starter.CommandInterpreter() : std::string();
-                const std::string commandLine = BuildTaskCommandLine(p.Path(), p.Parameters(), interpreter);
-                if (!commandLine.empty()) result = s_.platform.starter.Start(commandLine, windowStyle_);
-                break;
-            }
-            case 1:
-                modShutDown::ShutDownWindows(s_.platform.power, 2, 2);
-                result = 1;
-                break;
-            case 2:
-                modShutDown::ShutDownWindows(s_.platform.power, 1, 2);
-                result = 1;
-                break;
-            default: break;
+        const TaskKindInfo* kind = FindTaskKind(p.Kind());  // nullptr: a number that names no kind starts nothing
+        if (kind != nullptr && kind->startsProgram) {
+            const std::string interpreter =
+                IsBatchFile(p.Path()) ? s_.platform.starter.CommandInterpreter() : std::string();
+            const std::string commandLine = BuildTaskCommandLine(p.Path(), p.Parameters(), interpreter);
+            if (!commandLine.empty()) result = s_.platform.starter.Start(commandLine, windowStyle_);
+        } else if (kind != nullptr) {
+            modShutDown::ShutDownWindows(s_.platform.power, kind->shutdownMode, kind->shutdownForce);
+            result = 1;
         }
         const std::string stamp = "[" + s_.platform.clock.FormatGeneralDate(dates::FromSerialSeconds(s_.Now())) + "]";
         if (result != 0) {

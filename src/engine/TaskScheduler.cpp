@@ -71,8 +71,8 @@ void SchedulerState::SetFirstRunTime(TaskEntry& e, std::int64_t now) {
     std::int64_t first = now + GetIntervalSeconds(p.Delay());
     // A reboot or shutdown task waits a whole interval after a start of the
     // service; otherwise it would end Windows again right after every boot.
-    const int kind = p.TaskoptionValue();
-    if (kind == 1 || kind == 2) first += GetIntervalSeconds(p.Interval());
+    const TaskKindInfo* kind = FindTaskKind(p.Kind());
+    if (kind != nullptr && kind->needsInterval) first += GetIntervalSeconds(p.Interval());
     p.SetNextRunTime(dates::FromSerialSeconds(first));
     e.lastLook = now;
 }

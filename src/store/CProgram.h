@@ -10,6 +10,7 @@
 
 #include "common/Dates.h"
 #include "platform/Registry.h"
+#include "store/TaskKind.h"
 
 namespace zamber {
 
@@ -95,7 +96,7 @@ public:
 
     // The task kind as decimal text ("0", "1", "2").
     std::string Taskoption() const;
-    std::int16_t TaskoptionValue() const { return taskoption_; }
+    TaskKind Kind() const { return static_cast<TaskKind>(taskoption_); }
     // Converts the text to the nearest integer (half to even); raises 13 for
     // text that is not a number and 6 outside the 16-bit range, keeping the old value.
     void SetTaskoption(std::string_view text);

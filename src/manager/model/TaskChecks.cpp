@@ -94,18 +94,20 @@ int IntervalComplaint(std::string_view text, bool delay) {
 
 std::optional<std::string> CheckBeforeSave(const TaskInput& in, platform::Files& files) {
     // Without a kind the task would be stored as one the service cannot carry out.
-    if (in.kind < 0 || in.kind > 2) return kNoKind;
-    const bool normal = in.kind == 0;
+    const TaskKindInfo* kind = in.kind ? FindTaskKind(*in.kind) : nullptr;
+    if (kind == nullptr) return kNoKind;
     const bool nameEmpty = IsBlank(in.name);
     const bool intervalEmpty = IsBlank(in.interval);
     // Only a start time in effect lets a task go without an interval.
     const bool startTimeRules = in.furtherSettings && in.startTimeOnly && !in.timeWindow;
 
-    if (!in.startTimeOnly && normal && (nameEmpty || IsBlank(in.path) || intervalEmpty)) return kMissingFieldsNormal;
-    if (!normal && nameEmpty) return kMissingFieldsOther;
+    if (!in.startTimeOnly && kind->startsProgram && (nameEmpty || IsBlank(in.path) || intervalEmpty)) {
+        return kMissingFieldsNormal;
+    }
+    if (!kind->startsProgram && nameEmpty) return kMissingFieldsOther;
     // A reboot or shutdown task without an interval would never run, or,
     // inside a time window, run at every pass.
-    if (!normal && intervalEmpty && !startTimeRules) return kMissingFieldsOther;
+    if (kind->needsInterval && intervalEmpty && !startTimeRules) return kMissingFieldsOther;
     // An invalid code counts as no interval at all, so the task would run at every pass.
     for (const std::string* code : {&in.interval, &in.delay}) {
         const std::string trimmed = text::Trim(*code);
@@ -121,7 +123,7 @@ std::optional<std::string> CheckBeforeSave(const TaskInput& in, platform::Files&
     if (in.startTimeOnly && IsBlank(in.startTime2)) return kNoStartTime;
     if (in.timeWindow && (!IsReadableTime(in.startTime) || !IsReadableTime(in.stopTime))) return TimeFormatMessage();
     if (in.startTimeOnly && !IsReadableTime(in.startTime2)) return TimeFormatMessage();
-    if (normal && !files.FileExists(in.path)) return kPathNotFound;
+    if (kind->startsProgram && !files.FileExists(in.path)) return kPathNotFound;
     return std::nullopt;
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/Files.h"
+#include "store/TaskKind.h"
 
 namespace zamber::manager::TaskChecks {
 
@@ -68,7 +69,7 @@ int IntervalComplaint(std::string_view text, bool delay);
 
 // What the editor's fields hold when the user saves.
 struct TaskInput {
-    int kind = 0;  // the index selected in the kind list: 0 normal, 1 reboot, 2 shutdown
+    std::optional<TaskKind> kind = TaskKind::Normal;  // nothing when no entry of the kind list is selected
     std::string name;
     std::string path;
     std::string interval;

@@ -65,16 +65,21 @@ constexpr Placement kLayout[] = {
     {"Time3", -1, 1440, 2820, 1080, 315},
 };
 
-constexpr const char* kKinds[] = {"Normaler Task", "Reboot Task", "Shutdown Task!"};
-constexpr const char* kKindNames[] = {"", "RebootTask", "ShutdownTask"};
+// The kind list's index for a kind; a stored number that names no kind shows
+// as a normal task.
+int KindIndex(TaskKind kind) {
+    for (std::size_t i = 0; i < std::size(kTaskKinds); ++i) {
+        if (kTaskKinds[i].kind == kind) return static_cast<int>(i);
+    }
+    return KindIndex(TaskKind::Normal);
+}
 
-// The kind list's index for a stored Taskoption; anything but 1 and 2 is a
-// normal task, as the scheduling pass treats it.
-int KindIndex(std::string_view taskoption) {
+// The kind of a stored Taskoption text; Normal when it is no number.
+TaskKind KindOfText(std::string_view taskoption) {
     const auto n = text::ParseNumber(taskoption);
-    if (!n) return 0;
+    if (!n) return TaskKind::Normal;
     const double k = text::RoundHalfEven(*n);
-    return k == 1.0 || k == 2.0 ? static_cast<int>(k) : 0;
+    return k >= -32768.0 && k <= 32767.0 ? static_cast<TaskKind>(static_cast<std::int16_t>(k)) : TaskKind::Normal;
 }
 
 // The folder that holds a file: the text before the last separator ("C:\"
@@ -140,7 +145,7 @@ frmTestSched::frmTestSched(ManagerContext& context, TaskEditorEnvironment& envir
     SetCaption(kTitle);
     ProgressBar1.SetVisible(false);
     chkSchedulerEnabled.SetVisible(false);
-    for (const char* kind : kKinds) cmbTaskoption.AddItem(kind);
+    for (const TaskKindInfo& kind : kTaskKinds) cmbTaskoption.AddItem(kind.caption);
     for (TextBox* field : {&txtAppName, &txtAppPath, &txtAppParameters, &txtAppInterval, &txtAppDelay, &Time1, &Time2,
                            &Time3}) {
         field->SetBackColor(kWhite);
@@ -301,7 +306,7 @@ void frmTestSched::FillTaskFields(std::string_view name) {
     Time1.SetText(dates::FormatTime(dates::TimeOfDay(f.startTime)));
     Time2.SetText(dates::FormatTime(dates::TimeOfDay(f.stopTime)));
     Time3.SetText(dates::FormatTime(dates::TimeOfDay(f.startTime2)));
-    cmbTaskoption.SetListIndex(KindIndex(f.taskoption));
+    cmbTaskoption.SetListIndex(KindIndex(KindOfText(f.taskoption)));
     // The kind toggle writes its default name; the stored name stays.
     txtAppName.SetText(std::string(name));
 }
@@ -344,7 +349,8 @@ void frmTestSched::EnableFurtherSettings(int flag) {
 
 TaskChecks::TaskInput frmTestSched::CurrentInput() const {
     TaskChecks::TaskInput in;
-    in.kind = cmbTaskoption.ListIndex();
+    const int kind = cmbTaskoption.ListIndex();
+    in.kind = kind >= 0 && kind < static_cast<int>(std::size(kTaskKinds)) ? kTaskKinds[kind].kind : std::optional<TaskKind>();
     in.name = txtAppName.Text();
     in.path = txtAppPath.Text();
     in.interval = txtAppInterval.Text();
@@ -375,7 +381,7 @@ TaskFields frmTestSched::FieldsToStore() const {
     f.stopTime = time(Time2);
     f.startTime2 = time(Time3);
     f.startTimeTrigger = Check4.Checked();
-    f.taskoption = std::to_string(cmbTaskoption.ListIndex());
+    f.taskoption = std::to_string(static_cast<int>(kTaskKinds[cmbTaskoption.ListIndex()].kind));
     return f;
 }
 
@@ -508,10 +514,11 @@ void frmTestSched::OnDayPreset(int first, int last) {
 }
 
 void frmTestSched::OnKindChanged() {
-    const int kind = cmbTaskoption.ListIndex();
-    if (kind < 0 || kind > 2) return;
-    txtAppName.SetText(kKindNames[kind]);
-    for (TextBox* field : {&txtAppPath, &txtAppDelay, &txtAppParameters}) SwitchField(*field, kind == 0);
+    const int index = cmbTaskoption.ListIndex();
+    if (index < 0 || index >= static_cast<int>(std::size(kTaskKinds))) return;
+    const TaskKindInfo& kind = kTaskKinds[index];
+    txtAppName.SetText(kind.proposedName);
+    for (TextBox* field : {&txtAppPath, &txtAppDelay, &txtAppParameters}) SwitchField(*field, kind.startsProgram);
 }
 
 }  // namespace zamber::manager

@@ -19,7 +19,7 @@ constexpr const char* kProgram = "C:\\Tools\\run.exe";
 
 TC::TaskInput Normal() {
     TC::TaskInput in;
-    in.kind = 0;
+    in.kind = TaskKind::Normal;
     in.name = "Backup";
     in.path = kProgram;
     in.interval = "10M";
@@ -27,7 +27,7 @@ TC::TaskInput Normal() {
 }
 TC::TaskInput Reboot() {
     TC::TaskInput in;
-    in.kind = 1;
+    in.kind = TaskKind::Reboot;
     in.name = "RebootTask";
     in.interval = "1D";
     return in;
@@ -62,8 +62,8 @@ TEST(SaveChecks, FirstRefusalInOrder) {
     };
     const Row rows[] = {
         {"a complete normal task", Normal(), std::nullopt},
-        {"no kind selected", With(Normal(), [](auto& in) { in.kind = -1; }), TC::kNoKind},
-        {"no kind selected, before M1", With(Normal(), [](auto& in) { in.kind = -1; in.name = ""; }), TC::kNoKind},
+        {"no kind selected", With(Normal(), [](auto& in) { in.kind = std::nullopt; }), TC::kNoKind},
+        {"no kind selected, before M1", With(Normal(), [](auto& in) { in.kind = std::nullopt; in.name = ""; }), TC::kNoKind},
         {"normal: no name", With(Normal(), [](auto& in) { in.name = ""; }), TC::kMissingFieldsNormal},
         {"normal: blank name", With(Normal(), [](auto& in) { in.name = "   "; }), TC::kMissingFieldsNormal},
         {"normal: no path", With(Normal(), [](auto& in) { in.path = " "; }), TC::kMissingFieldsNormal},
@@ -81,7 +81,7 @@ TEST(SaveChecks, FirstRefusalInOrder) {
          TC::kPathNotFound},
         {"reboot: complete, no path needed", Reboot(), std::nullopt},
         {"reboot: no name", With(Reboot(), [](auto& in) { in.name = " "; }), TC::kMissingFieldsOther},
-        {"shutdown: no name", With(Reboot(), [](auto& in) { in.kind = 2; in.name = ""; }), TC::kMissingFieldsOther},
+        {"shutdown: no name", With(Reboot(), [](auto& in) { in.kind = TaskKind::Shutdown; in.name = ""; }), TC::kMissingFieldsOther},
         {"reboot: no interval", With(Reboot(), [](auto& in) { in.interval = ""; }), TC::kMissingFieldsOther},
         {"reboot: no interval, further settings without a time option",
          With(Reboot(), [&](auto& in) { monday(in); in.interval = ""; }), TC::kMissingFieldsOther},
@@ -121,7 +121,7 @@ TEST(SaveChecks, FirstRefusalInOrder) {
          With(Normal(), [](auto& in) { in.name = Repeat("\xF0\x9D\x84\x9E", 128); }), TaskName::kTooLong},
         {"normal: further settings, no day", With(Normal(), [](auto& in) { in.furtherSettings = true; }), TC::kNoDay},
         {"shutdown: further settings, no day",
-         With(Reboot(), [](auto& in) { in.kind = 2; in.furtherSettings = true; }), TC::kNoDay},
+         With(Reboot(), [](auto& in) { in.kind = TaskKind::Shutdown; in.furtherSettings = true; }), TC::kNoDay},
         {"days only count with further settings", With(Normal(), [](auto& in) { in.days = {}; }), std::nullopt},
         {"time window without start",
          With(Normal(), [&](auto& in) { monday(in); in.timeWindow = true; in.stopTime = "09:00:00"; }), TC::kNoTimeWindow},
