@@ -59,27 +59,24 @@ public:
 
 private:
     void Decide(TaskEntry& e, std::int64_t now, std::int64_t previousLook) {
-        CProgram& p = *e.program;
-        if (!p.Enabled()) return;
-        if (!p.EnhancedOptions()) return IntervalRule(e, now);
+        const CProgram& p = *e.program;
+        if (!p.GetFlag(&TaskSettings::enabled)) return;
+        if (!p.GetFlag(&TaskSettings::enhancedOptions)) return IntervalRule(e, now);
         if (!TodaysFlag(p, now)) return;
-        if (p.TimeLimitation()) {
+        if (p.GetFlag(&TaskSettings::timeLimitation)) {
             if (InWindow(p, now)) IntervalRule(e, now);
             return;
         }
-        if (p.StartTimeTrigger()) return StartTimeRule(e, now, previousLook);
+        if (p.GetFlag(&TaskSettings::startTimeTrigger)) return StartTimeRule(e, now, previousLook);
         IntervalRule(e, now);
     }
 
     // The flags are read Monday first, up to the first that is today's and set.
     static bool TodaysFlag(const CProgram& p, std::int64_t now) {
-        using F = CProgram::Flag;
-        static constexpr std::pair<F, int> kDays[] = {{F::Monday, 2},   {F::Thuesday, 3}, {F::Wednesday, 4},
-                                                      {F::Thursday, 5}, {F::Friday, 6},   {F::Saturday, 7},
-                                                      {F::Sunday, 1}};
+        static constexpr int kWeekdays[] = {2, 3, 4, 5, 6, 7, 1};  // of kDayFlags, Sunday = 1
         const int today = WeekdayOf(now);
-        for (const auto& [flag, day] : kDays) {
-            if (p.GetFlag(flag) && day == today) return true;
+        for (std::size_t i = 0; i < kDayFlags.size(); ++i) {
+            if (p.GetFlag(kDayFlags[i]) && kWeekdays[i] == today) return true;
         }
         return false;
     }

@@ -108,32 +108,16 @@ TaskScheduler::TaskScheduler(platform::Platform& platform) : impl_(std::make_uni
 
 TaskScheduler::~TaskScheduler() = default;
 
-void TaskScheduler::LoadApp(std::string_view name, TaskFields& out) {
+void TaskScheduler::LoadApp(std::string_view name, TaskSettings& out) {
     TaskEntry* e = impl_->FindEntry(name);
     if (e == nullptr) {
         impl_->ShowLookupError("LoadApp", kErrInvalidArgument);
         return;
     }
-    const CProgram& p = *e->program;
-    Step([&] { out.enabled = p.Enabled(); });
-    out.interval = p.Interval();
-    out.delay = p.Delay();
-    out.parameters = p.Parameters();
-    out.path = p.Path();
-    Step([&] { out.enhancedOptions = p.EnhancedOptions(); });
-    static constexpr std::array<CProgram::Flag, 7> kDays = {
-        CProgram::Flag::Monday, CProgram::Flag::Thuesday, CProgram::Flag::Wednesday, CProgram::Flag::Thursday,
-        CProgram::Flag::Friday, CProgram::Flag::Saturday, CProgram::Flag::Sunday};
-    for (std::size_t d = 0; d < kDays.size(); ++d) Step([&] { out.days[d] = p.GetFlag(kDays[d]); });
-    Step([&] { out.timeLimitation = p.TimeLimitation(); });
-    out.startTime = p.StartTime();
-    out.stopTime = p.StopTime();
-    out.startTime2 = p.StartTime2();
-    Step([&] { out.startTimeTrigger = p.StartTimeTrigger(); });
-    out.taskoption = p.Taskoption();
+    e->program->Get(out);
 }
 
-void TaskScheduler::SaveApp(std::string_view name, const TaskFields& f) {
+void TaskScheduler::SaveApp(std::string_view name, const TaskSettings& settings) {
     Impl& s = *impl_;
     if (TaskName::Check(name)) {
         s.ShowLookupError("SaveApp", kErrInvalidArgument);
@@ -152,25 +136,7 @@ void TaskScheduler::SaveApp(std::string_view name, const TaskFields& f) {
         e = s.entries.back().get();
     }
     CProgram& p = *e->program;
-    Step([&] { p.SetEnabled(f.enabled); });
-    p.SetInterval(f.interval);
-    p.SetDelay(f.delay);
-    p.SetParameters(f.parameters);
-    p.SetPath(f.path);
-    Step([&] { p.SetEnhancedOptions(f.enhancedOptions); });
-    Step([&] { p.SetMonday(f.days[0]); });
-    Step([&] { p.SetThuesday(f.days[1]); });
-    Step([&] { p.SetWednesday(f.days[2]); });
-    Step([&] { p.SetThursday(f.days[3]); });
-    Step([&] { p.SetFriday(f.days[4]); });
-    Step([&] { p.SetSaturday(f.days[5]); });
-    Step([&] { p.SetSunday(f.days[6]); });
-    Step([&] { p.SetTimeLimitation(f.timeLimitation); });
-    p.SetStartTime(f.startTime);
-    p.SetStopTime(f.stopTime);
-    p.SetStartTime2(f.startTime2);
-    Step([&] { p.SetStartTimeTrigger(f.startTimeTrigger); });
-    Step([&] { p.SetTaskoption(f.taskoption); });
+    p.Set(settings);
     Step([&] { p.Save(); });
     // A new task starts like one loaded now; an existing one keeps its run time.
     if (added) s.SetFirstRunTime(*e, s.Now());

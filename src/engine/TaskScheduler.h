@@ -2,7 +2,6 @@
 // creation, plus the global switch and the scheduling pass.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -15,23 +14,6 @@
 #include "store/CProgram.h"
 
 namespace zamber {
-
-// Fields 2 to 20 of LoadApp and SaveApp, in their fixed order.
-struct TaskFields {
-    bool enabled = false;
-    std::string interval;
-    std::string parameters;
-    std::string path;
-    std::string delay;
-    bool enhancedOptions = false;
-    std::array<bool, 7> days{};  // Monday, Thuesday, Wednesday, Thursday, Friday, Saturday, Sunday
-    bool timeLimitation = false;
-    dates::Date startTime = 0.0;
-    dates::Date stopTime = 0.0;
-    dates::Date startTime2 = 0.0;
-    bool startTimeTrigger = false;
-    std::string taskoption = "0";
-};
 
 class TaskScheduler {
 public:
@@ -49,10 +31,12 @@ public:
     void Schedule(const std::function<void()>& processPendingEvents = {});
 
     // Names are looked up without letter case and without surrounding blanks.
-    void LoadApp(std::string_view name, TaskFields& out);
+    // The stored flags are read at this moment; one that is not a truth
+    // value leaves its member of out as it was.
+    void LoadApp(std::string_view name, TaskSettings& out);
     // Refuses (with the "SaveApp - Error: 5, ..." box) a name that
     // TaskName::Check refuses; the editor checks it first and says why.
-    void SaveApp(std::string_view name, const TaskFields& fields);
+    void SaveApp(std::string_view name, const TaskSettings& settings);
     // Takes the task off the list; deletes its key unless that is the settings key.
     void RemoveApp(std::string_view name);
 

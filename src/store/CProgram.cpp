@@ -1,8 +1,5 @@
 #include "store/CProgram.h"
 
-#include <cmath>
-#include <optional>
-
 #include "common/Errors.h"
 #include "common/Text.h"
 #include "store/M_Registry.h"
@@ -15,12 +12,7 @@ using M_Registry::SetRegValue;
 
 namespace {
 
-constexpr std::array<const char*, CProgram::kFlagCount> kFlagNames = {
-    "Enabled", "EnhancedOptions", "Monday", "Thuesday", "Wednesday", "Thursday",
-    "Friday",  "Saturday",        "Sunday", "TimeLimitation", "StartTimeTrigger",
-};
-
-// Runs one step of Load; a raised error only skips that step.
+// Runs one step; a raised error only skips that step.
 template <typename F>
 void Step(F&& f) {
     try {
@@ -29,81 +21,93 @@ void Step(F&& f) {
     }
 }
 
-}  // namespace
+const StoredField& FlagField(FlagMember flag) {
+    const StoredField* field = FindField(flag);
+    if (field == nullptr) RaiseError(kErrInvalidArgument);  // a member that is not stored
+    return *field;
+}
 
-const char* CProgram::FlagValueName(Flag f) { return kFlagNames[static_cast<std::size_t>(f)]; }
+}  // namespace
 
 CProgram::CProgram(platform::Registry& registry) : registry_(registry) {}
 
-bool CProgram::GetFlag(Flag f) const {
-    return text::ToBool(GetRegValue(registry_, keyPath_, FlagValueName(f), "False"));
+bool CProgram::ReadFlag(const StoredField& field) const {
+    return text::ToBool(GetRegValue(registry_, keyPath_, field.valueName, field.absent));
 }
 
-void CProgram::SetFlag(Flag f, bool value) { SetRegValue(registry_, keyPath_, FlagValueName(f), text::BoolText(value)); }
+void CProgram::WriteFlag(const StoredField& field, bool value) {
+    SetRegValue(registry_, keyPath_, field.valueName, text::BoolText(value));
+}
 
-void CProgram::SetPath(std::string_view v) { path_ = text::Trim(v); }
-void CProgram::SetParameters(std::string_view v) { parameters_ = text::Trim(v); }
-void CProgram::SetInterval(std::string_view v) { interval_ = text::Trim(v); }
-void CProgram::SetDelay(std::string_view v) { delay_ = text::Trim(v); }
+bool CProgram::GetFlag(FlagMember flag) const { return ReadFlag(FlagField(flag)); }
 
-std::string CProgram::Taskoption() const { return std::to_string(taskoption_); }
+void CProgram::SetFlag(FlagMember flag, bool value) { WriteFlag(FlagField(flag), value); }
+
+std::string CProgram::Taskoption() const { return std::to_string(static_cast<std::int16_t>(memory_.kind)); }
 
 void CProgram::SetTaskoption(std::string_view textValue) {
     const auto number = text::ParseNumber(textValue);
     if (!number) RaiseError(kErrTypeMismatch);
     const double rounded = text::RoundHalfEven(*number);
     if (rounded < -32768.0 || rounded > 32767.0) RaiseError(kErrOverflow);
-    taskoption_ = static_cast<std::int16_t>(rounded);
+    memory_.kind = static_cast<TaskKind>(static_cast<std::int16_t>(rounded));
+}
+
+std::string CProgram::StoredText(const StoredField& field) const {
+    switch (field.form) {
+        case StoredForm::Text:
+        case StoredForm::IntervalCode: return field.Text(memory_);
+        case StoredForm::Flag: return text::BoolText(ReadFlag(field));
+        // Always "HH:MM:SS", whatever the locale.
+        case StoredForm::TimeOfDay: return dates::FormatTime(field.Time(memory_));
+        case StoredForm::Kind: return Taskoption();
+    }
+    return {};
+}
+
+void CProgram::TakeStoredText(const StoredField& field, const std::string& stored) {
+    switch (field.form) {
+        case StoredForm::Text:
+        case StoredForm::IntervalCode: field.Text(memory_) = text::Trim(stored); break;
+        case StoredForm::Flag: WriteFlag(field, text::ToBool(stored)); break;
+        case StoredForm::TimeOfDay:
+            if (const auto t = dates::ParseTime(stored)) field.Time(memory_) = *t;
+            break;
+        case StoredForm::Kind: SetTaskoption(stored); break;
+    }
 }
 
 void CProgram::Load(std::string_view baseKeyPath, std::string_view taskName) {
     name_ = text::Trim(taskName);
     keyPath_ = text::Trim(baseKeyPath) + "\\" + name_;
-
-    // A flag read back and written in canonical form; unreadable text is skipped.
-    auto loadFlag = [this](Flag f) { Step([&] { SetFlag(f, GetFlag(f)); }); };
-    auto readText = [this](const char* valueName) { return GetRegValue(registry_, keyPath_, valueName, ""); };
-    auto loadTime = [&](const char* valueName, dates::Date& target) {
-        if (const auto t = dates::ParseTime(readText(valueName))) target = *t;
-    };
-
-    loadFlag(Flag::Enabled);
-    SetInterval(readText("Interval"));
-    SetDelay(readText("StartupDelay"));
-    SetParameters(readText("Parameters"));
-    SetPath(readText("Path"));
-    for (Flag f : {Flag::EnhancedOptions, Flag::Monday, Flag::Thuesday, Flag::Wednesday, Flag::Thursday,
-                   Flag::Friday, Flag::Saturday, Flag::Sunday, Flag::TimeLimitation}) {
-        loadFlag(f);
+    for (const StoredField& field : kTaskFields) {
+        Step([&] { TakeStoredText(field, GetRegValue(registry_, keyPath_, field.valueName, field.absent)); });
     }
-    loadTime("StartTime", startTime_);
-    loadTime("StopTime", stopTime_);
-    loadTime("StartTime2", startTime2_);
-    loadFlag(Flag::StartTimeTrigger);
-    Step([&] { SetTaskoption(readText("Taskoption")); });
 }
 
 void CProgram::Save() {
-    auto put = [this](const char* valueName, std::string_view value) {
-        SetRegValue(registry_, keyPath_, valueName, value);
-    };
-    auto putFlag = [&](Flag f) { put(FlagValueName(f), text::BoolText(GetFlag(f))); };
+    for (const StoredField& field : kTaskFields) SetRegValue(registry_, keyPath_, field.valueName, StoredText(field));
+}
 
-    putFlag(Flag::Enabled);
-    put("Interval", interval_);
-    put("StartupDelay", delay_);
-    put("Parameters", parameters_);
-    put("Path", path_);
-    for (Flag f : {Flag::EnhancedOptions, Flag::Monday, Flag::Thuesday, Flag::Wednesday, Flag::Thursday,
-                   Flag::Friday, Flag::Saturday, Flag::Sunday, Flag::TimeLimitation}) {
-        putFlag(f);
+void CProgram::Get(TaskSettings& out) const {
+    for (const StoredField& field : kTaskFields) {
+        if (field.form == StoredForm::Flag) {
+            Step([&] { field.Flag(out) = ReadFlag(field); });
+        } else {
+            field.Copy(memory_, out);
+        }
     }
-    // Times of day are always stored as "HH:MM:SS", whatever the locale.
-    put("StartTime", dates::FormatTime(startTime_));
-    put("StopTime", dates::FormatTime(stopTime_));
-    put("StartTime2", dates::FormatTime(startTime2_));
-    putFlag(Flag::StartTimeTrigger);
-    put("Taskoption", Taskoption());
+}
+
+void CProgram::Set(const TaskSettings& in) {
+    for (const StoredField& field : kTaskFields) {
+        switch (field.form) {
+            case StoredForm::Flag: WriteFlag(field, field.Flag(in)); break;
+            case StoredForm::Text:
+            case StoredForm::IntervalCode: field.Text(memory_) = text::Trim(field.Text(in)); break;
+            default: field.Copy(in, memory_); break;
+        }
+    }
 }
 
 void CProgram::Remove() {

@@ -1,5 +1,7 @@
 #include "manager/model/TaskChecks.h"
 
+#include <algorithm>
+
 #include "common/Dates.h"
 #include "common/Text.h"
 #include "engine/IntervalCodes.h"
@@ -92,16 +94,35 @@ int IntervalComplaint(std::string_view text, bool delay) {
     return 0;
 }
 
+const std::string& TaskInput::TimeText(TimeMember time) const {
+    static const std::string kNone;
+    for (const auto& [member, typed] : timeTexts) {
+        if (member == time) return typed;
+    }
+    return kNone;
+}
+
+void TaskInput::SetTimeText(TimeMember time, std::string text) {
+    for (auto& [member, typed] : timeTexts) {
+        if (member == time) {
+            typed = std::move(text);
+            return;
+        }
+    }
+    timeTexts.emplace_back(time, std::move(text));
+}
+
 std::optional<std::string> CheckBeforeSave(const TaskInput& in, platform::Files& files) {
     // Without a kind the task would be stored as one the service cannot carry out.
-    const TaskKindInfo* kind = in.kind ? FindTaskKind(*in.kind) : nullptr;
+    const TaskKindInfo* kind = in.kindSelected ? FindTaskKind(in.settings.kind) : nullptr;
     if (kind == nullptr) return kNoKind;
+    const TaskSettings& s = in.settings;
     const bool nameEmpty = IsBlank(in.name);
-    const bool intervalEmpty = IsBlank(in.interval);
+    const bool intervalEmpty = IsBlank(s.interval);
     // Only a start time in effect lets a task go without an interval.
-    const bool startTimeRules = in.furtherSettings && in.startTimeOnly && !in.timeWindow;
+    const bool startTimeRules = s.enhancedOptions && s.startTimeTrigger && !s.timeLimitation;
 
-    if (!in.startTimeOnly && kind->startsProgram && (nameEmpty || IsBlank(in.path) || intervalEmpty)) {
+    if (!s.startTimeTrigger && kind->startsProgram && (nameEmpty || IsBlank(s.path) || intervalEmpty)) {
         return kMissingFieldsNormal;
     }
     if (!kind->startsProgram && nameEmpty) return kMissingFieldsOther;
@@ -109,21 +130,22 @@ std::optional<std::string> CheckBeforeSave(const TaskInput& in, platform::Files&
     // inside a time window, run at every pass.
     if (kind->needsInterval && intervalEmpty && !startTimeRules) return kMissingFieldsOther;
     // An invalid code counts as no interval at all, so the task would run at every pass.
-    for (const std::string* code : {&in.interval, &in.delay}) {
-        const std::string trimmed = text::Trim(*code);
-        if (!trimmed.empty() && !IsValidIntervalCode(trimmed)) return IntervalFormatMessage();
+    for (const StoredField& field : kTaskFields) {
+        if (field.form != StoredForm::IntervalCode) continue;
+        const std::string code = text::Trim(field.Text(s));
+        if (!code.empty() && !IsValidIntervalCode(code)) return IntervalFormatMessage();
     }
     if (auto refusal = TaskName::Check(in.name)) return refusal;
-    if (in.furtherSettings) {
-        bool anyDay = false;
-        for (bool day : in.days) anyDay = anyDay || day;
-        if (!anyDay) return kNoDay;
-    }
-    if (in.timeWindow && (IsBlank(in.startTime) || IsBlank(in.stopTime))) return kNoTimeWindow;
-    if (in.startTimeOnly && IsBlank(in.startTime2)) return kNoStartTime;
-    if (in.timeWindow && (!IsReadableTime(in.startTime) || !IsReadableTime(in.stopTime))) return TimeFormatMessage();
-    if (in.startTimeOnly && !IsReadableTime(in.startTime2)) return TimeFormatMessage();
-    if (kind->startsProgram && !files.FileExists(in.path)) return kPathNotFound;
+    const bool anyDay = std::any_of(kDayFlags.begin(), kDayFlags.end(), [&](FlagMember day) { return s.*day; });
+    if (s.enhancedOptions && !anyDay) return kNoDay;
+    const std::string& startTime = in.TimeText(&TaskSettings::startTime);
+    const std::string& stopTime = in.TimeText(&TaskSettings::stopTime);
+    const std::string& startTime2 = in.TimeText(&TaskSettings::startTime2);
+    if (s.timeLimitation && (IsBlank(startTime) || IsBlank(stopTime))) return kNoTimeWindow;
+    if (s.startTimeTrigger && IsBlank(startTime2)) return kNoStartTime;
+    if (s.timeLimitation && (!IsReadableTime(startTime) || !IsReadableTime(stopTime))) return TimeFormatMessage();
+    if (s.startTimeTrigger && !IsReadableTime(startTime2)) return TimeFormatMessage();
+    if (kind->startsProgram && !files.FileExists(s.path)) return kPathNotFound;
     return std::nullopt;
 }
 

@@ -3,13 +3,14 @@
 // of all fields together before a task is saved.
 #pragma once
 
-#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/Files.h"
-#include "store/TaskKind.h"
+#include "store/TaskSettings.h"
 
 namespace zamber::manager::TaskChecks {
 
@@ -67,20 +68,20 @@ int IntervalComplaint(std::string_view text, bool delay);
 
 // ---- the checks before saving ----
 
-// What the editor's fields hold when the user saves.
+// What the editor's fields hold when the user saves, before anything is
+// trimmed or converted.
 struct TaskInput {
-    std::optional<TaskKind> kind = TaskKind::Normal;  // nothing when no entry of the kind list is selected
     std::string name;
-    std::string path;
-    std::string interval;
-    std::string delay;
-    bool furtherSettings = false;  // "Weitere Einstellungen"
-    std::array<bool, 7> days{};
-    bool timeWindow = false;       // "Startzeit/Endzeit"
-    bool startTimeOnly = false;    // "Nur Startzeit"
-    std::string startTime;         // Time1
-    std::string stopTime;          // Time2
-    std::string startTime2;        // Time3
+    bool kindSelected = true;  // an entry of the kind list is selected: settings.kind
+    // The check boxes and the texts as typed; each time of day as its text
+    // reads (midnight when it does not).
+    TaskSettings settings;
+    // The time fields' texts as typed, by the setting they hold.
+    std::vector<std::pair<TimeMember, std::string>> timeTexts;
+
+    // The typed text of a time field; "" when there is none.
+    const std::string& TimeText(TimeMember time) const;
+    void SetTimeText(TimeMember time, std::string text);
 };
 
 // The message of the first check that refuses the input, nothing when the

@@ -1,5 +1,8 @@
 #include "manager/model/frmTestSched.h"
 
+#include <algorithm>
+#include <stdexcept>
+
 #include "common/Dates.h"
 #include "common/Text.h"
 #include "manager/model/FormPos.h"
@@ -68,18 +71,9 @@ constexpr Placement kLayout[] = {
 // The kind list's index for a kind; a stored number that names no kind shows
 // as a normal task.
 int KindIndex(TaskKind kind) {
-    for (std::size_t i = 0; i < std::size(kTaskKinds); ++i) {
-        if (kTaskKinds[i].kind == kind) return static_cast<int>(i);
-    }
-    return KindIndex(TaskKind::Normal);
-}
-
-// The kind of a stored Taskoption text; Normal when it is no number.
-TaskKind KindOfText(std::string_view taskoption) {
-    const auto n = text::ParseNumber(taskoption);
-    if (!n) return TaskKind::Normal;
-    const double k = text::RoundHalfEven(*n);
-    return k >= -32768.0 && k <= 32767.0 ? static_cast<TaskKind>(static_cast<std::int16_t>(k)) : TaskKind::Normal;
+    const TaskKindInfo* info = FindTaskKind(kind);
+    if (info == nullptr) info = FindTaskKind(TaskKind::Normal);
+    return static_cast<int>(info - kTaskKinds);
 }
 
 // The folder that holds a file: the text before the last separator ("C:\"
@@ -141,7 +135,8 @@ frmTestSched::frmTestSched(ManagerContext& context, TaskEditorEnvironment& envir
       Time3(*this, "Time3", &Frame1),
       context_(context),
       environment_(environment),
-      panel_({btnStartService, Image3, Label13, ProgressBar1}, context, environment.eventLog, environment.idle) {
+      panel_({btnStartService, Image3, Label13, ProgressBar1}, context, environment.eventLog, environment.idle),
+      fields_(BindFields()) {
     SetCaption(kTitle);
     ProgressBar1.SetVisible(false);
     chkSchedulerEnabled.SetVisible(false);
@@ -171,6 +166,39 @@ frmTestSched::frmTestSched(ManagerContext& context, TaskEditorEnvironment& envir
 }
 
 LayoutTable frmTestSched::Layout() const { return kLayout; }
+
+std::vector<frmTestSched::FieldControl> frmTestSched::BindFields() {
+    std::vector<std::pair<FieldMember, Control*>> controls = {
+        {&TaskSettings::enabled, &chkAppEnabled},
+        {&TaskSettings::interval, &txtAppInterval},
+        {&TaskSettings::delay, &txtAppDelay},
+        {&TaskSettings::parameters, &txtAppParameters},
+        {&TaskSettings::path, &txtAppPath},
+        {&TaskSettings::enhancedOptions, &Check3},
+        {&TaskSettings::timeLimitation, &Check2},
+        {&TaskSettings::startTime, &Time1},
+        {&TaskSettings::stopTime, &Time2},
+        {&TaskSettings::startTime2, &Time3},
+        {&TaskSettings::startTimeTrigger, &Check4},
+        {&TaskSettings::kind, &cmbTaskoption},
+    };
+    for (std::size_t day = 0; day < kDayFlags.size(); ++day) {
+        controls.emplace_back(kDayFlags[day], &Check1[static_cast<int>(day)]);
+    }
+    std::vector<FieldControl> bound;
+    for (const StoredField& field : kTaskFields) {
+        const auto it = std::find_if(controls.begin(), controls.end(),
+                                     [&](const auto& c) { return c.first == field.member; });
+        const ControlKind wanted = field.form == StoredForm::Flag   ? ControlKind::CheckBox
+                                   : field.form == StoredForm::Kind ? ControlKind::ComboBox
+                                                                    : ControlKind::TextBox;
+        if (it == controls.end() || it->second->Kind() != wanted) {
+            throw std::logic_error(std::string("the editor has no fitting control for ") + field.valueName);
+        }
+        bound.push_back({&field, it->second});
+    }
+    return bound;
+}
 
 // ---- opening and closing ----
 
@@ -284,45 +312,48 @@ std::string frmTestSched::ChooseProgramFile(std::string_view title) {
 
 void frmTestSched::FillTaskFields(std::string_view name) {
     TaskScheduler& scheduler = Scheduler();
-    TaskFields f;
+    TaskSettings settings;
     const bool known = scheduler.Find(name) != nullptr;
-    scheduler.LoadApp(name, f);  // an unknown name gets the scheduler's own message
+    scheduler.LoadApp(name, settings);  // an unknown name gets the scheduler's own message
     if (!known) {
         ClearTaskFields();
         return;
     }
     txtAppName.SetText(std::string(name));
-    txtAppPath.SetText(f.path);
-    txtAppParameters.SetText(f.parameters);
-    txtAppInterval.SetText(f.interval);
-    txtAppDelay.SetText(f.delay);
-    chkAppEnabled.SetValue(f.enabled ? CheckBox::kChecked : CheckBox::kUnchecked);
-    Check3.SetValue(f.enhancedOptions ? CheckBox::kChecked : CheckBox::kUnchecked);
-    for (int i = 0; i < Check1.Count(); ++i) {
-        Check1[i].SetValue(f.days[static_cast<std::size_t>(i)] ? CheckBox::kChecked : CheckBox::kUnchecked);
-    }
-    Check2.SetValue(f.timeLimitation ? CheckBox::kChecked : CheckBox::kUnchecked);
-    Check4.SetValue(f.startTimeTrigger ? CheckBox::kChecked : CheckBox::kUnchecked);
-    Time1.SetText(dates::FormatTime(dates::TimeOfDay(f.startTime)));
-    Time2.SetText(dates::FormatTime(dates::TimeOfDay(f.stopTime)));
-    Time3.SetText(dates::FormatTime(dates::TimeOfDay(f.startTime2)));
-    cmbTaskoption.SetListIndex(KindIndex(KindOfText(f.taskoption)));
-    // The kind toggle writes its default name; the stored name stays.
+    ShowSettings(settings);
+    // The kind toggle writes its proposed name; the stored name stays.
     txtAppName.SetText(std::string(name));
 }
 
-void frmTestSched::ClearTaskFields() {
-    for (TextBox* field : {&txtAppName, &txtAppPath, &txtAppParameters, &txtAppInterval, &txtAppDelay}) {
-        field->SetText("");
+void frmTestSched::ShowSettings(const TaskSettings& settings) {
+    for (const auto& [field, control] : fields_) {
+        switch (field->form) {
+            case StoredForm::Flag:
+                static_cast<CheckBox*>(control)->SetValue(field->Flag(settings) ? CheckBox::kChecked
+                                                                                : CheckBox::kUnchecked);
+                break;
+            case StoredForm::Text:
+            case StoredForm::IntervalCode: static_cast<TextBox*>(control)->SetText(field->Text(settings)); break;
+            case StoredForm::TimeOfDay:
+                static_cast<TextBox*>(control)->SetText(dates::FormatTime(dates::TimeOfDay(field->Time(settings))));
+                break;
+            case StoredForm::Kind: static_cast<ComboBox*>(control)->SetListIndex(KindIndex(field->Kind(settings))); break;
+        }
     }
-    chkAppEnabled.SetValue(CheckBox::kUnchecked);
-    Check3.SetValue(CheckBox::kUnchecked);
-    for (CheckBox& day : Check1) day.SetValue(CheckBox::kUnchecked);
-    Check2.SetValue(CheckBox::kUnchecked);
-    Check4.SetValue(CheckBox::kUnchecked);
-    for (TextBox* field : {&Time1, &Time2, &Time3}) field->SetText("");
+}
+
+void frmTestSched::ClearTaskFields() {
+    txtAppName.SetText("");
     for (OptionButton* option : {&Option1, &Option2, &Option3}) option->SetValue(false);
-    cmbTaskoption.SetListIndex(0);
+    for (const auto& [field, control] : fields_) {
+        switch (field->form) {
+            case StoredForm::Flag: static_cast<CheckBox*>(control)->SetValue(CheckBox::kUnchecked); break;
+            case StoredForm::Text:
+            case StoredForm::IntervalCode:
+            case StoredForm::TimeOfDay: static_cast<TextBox*>(control)->SetText(""); break;
+            case StoredForm::Kind: static_cast<ComboBox*>(control)->SetListIndex(KindIndex(TaskKind::Normal)); break;
+        }
+    }
 }
 
 void frmTestSched::EnableFurtherSettings(int flag) {
@@ -349,40 +380,35 @@ void frmTestSched::EnableFurtherSettings(int flag) {
 
 TaskChecks::TaskInput frmTestSched::CurrentInput() const {
     TaskChecks::TaskInput in;
-    const int kind = cmbTaskoption.ListIndex();
-    in.kind = kind >= 0 && kind < static_cast<int>(std::size(kTaskKinds)) ? kTaskKinds[kind].kind : std::optional<TaskKind>();
     in.name = txtAppName.Text();
-    in.path = txtAppPath.Text();
-    in.interval = txtAppInterval.Text();
-    in.delay = txtAppDelay.Text();
-    in.furtherSettings = Check3.Checked();
-    for (int i = 0; i < Check1.Count(); ++i) in.days[static_cast<std::size_t>(i)] = Check1[i].Checked();
-    in.timeWindow = Check2.Checked();
-    in.startTimeOnly = Check4.Checked();
-    in.startTime = Time1.Text();
-    in.stopTime = Time2.Text();
-    in.startTime2 = Time3.Text();
+    for (const auto& [field, control] : fields_) {
+        switch (field->form) {
+            case StoredForm::Flag: field->Flag(in.settings) = static_cast<const CheckBox*>(control)->Checked(); break;
+            case StoredForm::Text:
+            case StoredForm::IntervalCode: field->Text(in.settings) = static_cast<const TextBox*>(control)->Text(); break;
+            case StoredForm::TimeOfDay: {
+                const std::string& typed = static_cast<const TextBox*>(control)->Text();
+                field->Time(in.settings) = dates::ParseTime(text::Trim(typed)).value_or(0.0);
+                in.SetTimeText(std::get<TimeMember>(field->member), typed);
+                break;
+            }
+            case StoredForm::Kind: {
+                const int index = static_cast<const ComboBox*>(control)->ListIndex();
+                in.kindSelected = index >= 0 && index < static_cast<int>(std::size(kTaskKinds));
+                if (in.kindSelected) field->Kind(in.settings) = kTaskKinds[index].kind;
+                break;
+            }
+        }
+    }
     return in;
 }
 
-TaskFields frmTestSched::FieldsToStore() const {
-    auto code = [](const TextBox& field) { return text::FoldCase(text::Trim(field.Text())); };
-    auto time = [](const TextBox& field) { return dates::ParseTime(text::Trim(field.Text())).value_or(0.0); };
-    TaskFields f;
-    f.enabled = chkAppEnabled.Checked();
-    f.interval = code(txtAppInterval);
-    f.parameters = text::Trim(txtAppParameters.Text());
-    f.path = text::Trim(txtAppPath.Text());
-    f.delay = code(txtAppDelay);
-    f.enhancedOptions = Check3.Checked();
-    for (int i = 0; i < Check1.Count(); ++i) f.days[static_cast<std::size_t>(i)] = Check1[i].Checked();
-    f.timeLimitation = Check2.Checked();
-    f.startTime = time(Time1);
-    f.stopTime = time(Time2);
-    f.startTime2 = time(Time3);
-    f.startTimeTrigger = Check4.Checked();
-    f.taskoption = std::to_string(static_cast<int>(kTaskKinds[cmbTaskoption.ListIndex()].kind));
-    return f;
+TaskSettings frmTestSched::SettingsToStore() const {
+    TaskSettings settings = CurrentInput().settings;
+    for (const StoredField& field : kTaskFields) {
+        if (field.form == StoredForm::IntervalCode) field.Text(settings) = text::FoldCase(text::Trim(field.Text(settings)));
+    }
+    return settings;
 }
 
 bool frmTestSched::Ask(const char* question) {
@@ -414,7 +440,7 @@ void frmTestSched::OnSave() {
         Scheduler().RemoveApp(old);
         lstApps.RemoveItem(lstApps.ListIndex());
     }
-    Scheduler().SaveApp(name, FieldsToStore());
+    Scheduler().SaveApp(name, SettingsToStore());
     RefreshTaskList();
     if (const int index = FindTaskIndex(name, lstApps); index >= 0) lstApps.SetListIndex(index);
 

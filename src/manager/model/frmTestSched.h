@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "manager/model/Form.h"
 #include "manager/model/ManagerContext.h"
@@ -105,6 +106,9 @@ public:
 
     // Shows a stored task in the fields.
     void FillTaskFields(std::string_view name);
+    // Shows settings in the fields that hold them (the name field and the
+    // option buttons are not among them).
+    void ShowSettings(const TaskSettings& settings);
     // Empties every field for a new task.
     void ClearTaskFields();
     // 1 switches the further settings panel on, 0 off; other values do nothing.
@@ -138,17 +142,28 @@ private:
     void OnKindChanged();
     void OnSave();
 
-    // The fields as the scheduler object stores them.
-    TaskFields FieldsToStore() const;
+    // The settings as the scheduler object stores them: the fields as read
+    // back, interval codes in upper case.
+    TaskSettings SettingsToStore() const;
     bool Ask(const char* question);
 
     // Switches a text field on (enabled, white) or off (disabled, form colour).
     void SwitchField(TextBox& field, bool on);
     void InputError(const std::string& message, bool withIcon = true);
 
+    // The control that shows each stored field, in the order of kTaskFields:
+    // a check box for a flag, a text field for a text, a code or a time, the
+    // kind list for the kind.
+    struct FieldControl {
+        const StoredField* field;
+        Control* control;
+    };
+    std::vector<FieldControl> BindFields();
+
     ManagerContext& context_;
     TaskEditorEnvironment& environment_;
     ServicePanel panel_;
+    std::vector<FieldControl> fields_;
 };
 
 }  // namespace zamber::manager

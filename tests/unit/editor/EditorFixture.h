@@ -24,12 +24,12 @@ protected:
 
     // Stores a task as an earlier run of the program would have, through a
     // scheduler object of its own (the editor's is created when it opens).
-    void StoreTask(const std::string& name, const TaskFields& fields) {
+    void StoreTask(const std::string& name, const TaskSettings& fields) {
         TaskScheduler earlier(platform);
         earlier.SaveApp(name, fields);
     }
-    static TaskFields NormalTask(const std::string& path = "C:\\Tools\\backup.exe", const std::string& interval = "10M") {
-        TaskFields f;
+    static TaskSettings NormalTask(const std::string& path = "C:\\Tools\\backup.exe", const std::string& interval = "10M") {
+        TaskSettings f;
         f.enabled = true;
         f.path = path;
         f.interval = interval;

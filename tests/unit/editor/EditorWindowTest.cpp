@@ -6,6 +6,7 @@
 #include "EditorFixture.h"
 #include "manager/model/FormPos.h"
 #include "store/GetINI.h"
+#include "unit/store/TaskSettingsTesting.h"
 
 namespace zamber::manager {
 namespace {
@@ -15,6 +16,7 @@ using platform::MsgAnswer;
 using platform::MsgButtons;
 using platform::MsgIcon;
 using testing::EditorTest;
+using zamber::testing::SetDays;
 
 constexpr const char* kSettingsKey = "Software\\Tavrel\\Orvik\\Settings";
 
@@ -205,7 +207,7 @@ TEST_F(EditorWindow, FindTaskIndexAndTaskNameOfItem) {
 }
 
 TEST_F(EditorWindow, SelectingShowsTheTaskAndSwitchesToUpdating) {
-    TaskFields f = NormalTask("C:\\Tools\\backup.exe", "10M");
+    TaskSettings f = NormalTask("C:\\Tools\\backup.exe", "10M");
     f.parameters = "/all /quiet";
     f.delay = "30S";
     StoreTask("Backup", f);
@@ -238,19 +240,19 @@ TEST_F(EditorWindow, SelectingShowsTheTaskAndSwitchesToUpdating) {
 
 // Each kind of task as stored, one after the other in the same editor.
 TEST_F(EditorWindow, FillingShowsEachKindAndKeepsTheStoredName) {
-    TaskFields reboot;
+    TaskSettings reboot;
     reboot.interval = "1D";
     reboot.path = "C:\\nie.exe";
     reboot.delay = "5M";
     reboot.parameters = "-x";
-    reboot.taskoption = "1";
+    reboot.kind = TaskKind::Reboot;
     StoreTask("Neustart", reboot);
-    TaskFields shutdown = reboot;
-    shutdown.taskoption = "2";
+    TaskSettings shutdown = reboot;
+    shutdown.kind = TaskKind::Shutdown;
     StoreTask("Abends aus", shutdown);
     StoreTask("Normal", NormalTask());
-    TaskFields odd = NormalTask();
-    odd.taskoption = "7";  // never written by the editor
+    TaskSettings odd = NormalTask();
+    odd.kind = static_cast<TaskKind>(7);  // never written by the editor
     StoreTask("Seltsam", odd);
     frmTestSched& e = Open();
 
@@ -278,23 +280,23 @@ TEST_F(EditorWindow, FillingShowsEachKindAndKeepsTheStoredName) {
 }
 
 TEST_F(EditorWindow, FillingTheFurtherSettingsRunsTheToggles) {
-    TaskFields window = NormalTask();
+    TaskSettings window = NormalTask();
     window.enhancedOptions = true;
-    window.days = {true, false, true, false, true, false, false};
+    SetDays(window, {true, false, true, false, true, false, false});
     window.timeLimitation = true;
     window.startTime = dates::FromParts(1899, 12, 30, 0, 0, 0);  // midnight
     window.stopTime = dates::FromParts(1899, 12, 30, 17, 30, 5);
     window.startTime2 = dates::FromParts(1899, 12, 30, 0, 0, 0);
     StoreTask("Fenster", window);
-    TaskFields once = NormalTask();
+    TaskSettings once = NormalTask();
     once.enhancedOptions = true;
-    once.days = {false, false, false, false, false, true, true};
+    SetDays(once, {false, false, false, false, false, true, true});
     once.startTimeTrigger = true;
     once.startTime2 = dates::FromParts(1899, 12, 30, 6, 15, 0);
     StoreTask("Einmal", once);
-    TaskFields offPanel = NormalTask();
+    TaskSettings offPanel = NormalTask();
     offPanel.startTimeTrigger = true;  // ticked, but the panel is off
-    offPanel.days = {true, true, true, true, true, true, true};
+    SetDays(offPanel, {true, true, true, true, true, true, true});
     StoreTask("Aus", offPanel);
     frmTestSched& e = Open();
 
@@ -329,15 +331,15 @@ TEST_F(EditorWindow, FillingTheFurtherSettingsRunsTheToggles) {
 }
 
 TEST_F(EditorWindow, ClearingEmptiesEverything) {
-    TaskFields full = NormalTask();
+    TaskSettings full = NormalTask();
     full.parameters = "-p";
     full.delay = "1M";
     full.enhancedOptions = true;
-    full.days = {true, true, true, true, true, true, true};
+    SetDays(full, {true, true, true, true, true, true, true});
     full.timeLimitation = true;
     full.startTime = dates::FromParts(1899, 12, 30, 8, 0, 0);
     full.stopTime = dates::FromParts(1899, 12, 30, 9, 0, 0);
-    full.taskoption = "2";
+    full.kind = TaskKind::Shutdown;
     StoreTask("Voll", full);
     frmTestSched& e = Open();
     Select("Voll");

@@ -6,6 +6,7 @@
 #include "EditorFixture.h"
 #include "manager/model/TaskChecks.h"
 #include "store/TaskName.h"
+#include "unit/store/TaskSettingsTesting.h"
 
 namespace zamber::manager {
 namespace {
@@ -16,20 +17,24 @@ using testing::EditorTest;
 namespace TC = TaskChecks;
 
 constexpr const char* kProgram = "C:\\Tools\\run.exe";
+// The three time fields, by the setting each holds.
+constexpr TimeMember kStartTime = &TaskSettings::startTime;
+constexpr TimeMember kStopTime = &TaskSettings::stopTime;
+constexpr TimeMember kStartTime2 = &TaskSettings::startTime2;
 
 TC::TaskInput Normal() {
     TC::TaskInput in;
-    in.kind = TaskKind::Normal;
+    in.settings.kind = TaskKind::Normal;
     in.name = "Backup";
-    in.path = kProgram;
-    in.interval = "10M";
+    in.settings.path = kProgram;
+    in.settings.interval = "10M";
     return in;
 }
 TC::TaskInput Reboot() {
     TC::TaskInput in;
-    in.kind = TaskKind::Reboot;
+    in.settings.kind = TaskKind::Reboot;
     in.name = "RebootTask";
-    in.interval = "1D";
+    in.settings.interval = "1D";
     return in;
 }
 std::string Repeat(const std::string& piece, int times) {
@@ -52,8 +57,8 @@ TEST(SaveChecks, FirstRefusalInOrder) {
     const std::string format = TC::IntervalFormatMessage();
     const std::string timeFormat = TC::TimeFormatMessage();
     auto monday = [](TC::TaskInput& in) {
-        in.furtherSettings = true;
-        in.days[0] = true;
+        in.settings.enhancedOptions = true;
+        in.settings.monday = true;
     };
     struct Row {
         const char* what;
@@ -62,48 +67,48 @@ TEST(SaveChecks, FirstRefusalInOrder) {
     };
     const Row rows[] = {
         {"a complete normal task", Normal(), std::nullopt},
-        {"no kind selected", With(Normal(), [](auto& in) { in.kind = std::nullopt; }), TC::kNoKind},
-        {"no kind selected, before M1", With(Normal(), [](auto& in) { in.kind = std::nullopt; in.name = ""; }), TC::kNoKind},
+        {"no kind selected", With(Normal(), [](auto& in) { in.kindSelected = false; }), TC::kNoKind},
+        {"no kind selected, before M1", With(Normal(), [](auto& in) { in.kindSelected = false; in.name = ""; }), TC::kNoKind},
         {"normal: no name", With(Normal(), [](auto& in) { in.name = ""; }), TC::kMissingFieldsNormal},
         {"normal: blank name", With(Normal(), [](auto& in) { in.name = "   "; }), TC::kMissingFieldsNormal},
-        {"normal: no path", With(Normal(), [](auto& in) { in.path = " "; }), TC::kMissingFieldsNormal},
-        {"normal: no interval", With(Normal(), [](auto& in) { in.interval = ""; }), TC::kMissingFieldsNormal},
+        {"normal: no path", With(Normal(), [](auto& in) { in.settings.path = " "; }), TC::kMissingFieldsNormal},
+        {"normal: no interval", With(Normal(), [](auto& in) { in.settings.interval = ""; }), TC::kMissingFieldsNormal},
         {"normal: M1 before M3",
-         With(Normal(), [](auto& in) { in.name = ""; in.furtherSettings = true; }), TC::kMissingFieldsNormal},
+         With(Normal(), [](auto& in) { in.name = ""; in.settings.enhancedOptions = true; }), TC::kMissingFieldsNormal},
         {"normal, start time only: no interval needed",
-         With(Normal(), [&](auto& in) { monday(in); in.interval = ""; in.startTimeOnly = true; in.startTime2 = "08:00:00"; }),
+         With(Normal(), [&](auto& in) { monday(in); in.settings.interval = ""; in.settings.startTimeTrigger = true; in.SetTimeText(kStartTime2, "08:00:00"); }),
          std::nullopt},
         {"normal, start time only: an empty name is refused",
-         With(Normal(), [&](auto& in) { monday(in); in.name = ""; in.startTimeOnly = true; in.startTime2 = "08:00:00"; }),
+         With(Normal(), [&](auto& in) { monday(in); in.name = ""; in.settings.startTimeTrigger = true; in.SetTimeText(kStartTime2, "08:00:00"); }),
          TaskName::kEmpty},
         {"normal, start time only: its path is still tested",
-         With(Normal(), [&](auto& in) { monday(in); in.path = ""; in.startTimeOnly = true; in.startTime2 = "08:00:00"; }),
+         With(Normal(), [&](auto& in) { monday(in); in.settings.path = ""; in.settings.startTimeTrigger = true; in.SetTimeText(kStartTime2, "08:00:00"); }),
          TC::kPathNotFound},
         {"reboot: complete, no path needed", Reboot(), std::nullopt},
         {"reboot: no name", With(Reboot(), [](auto& in) { in.name = " "; }), TC::kMissingFieldsOther},
-        {"shutdown: no name", With(Reboot(), [](auto& in) { in.kind = TaskKind::Shutdown; in.name = ""; }), TC::kMissingFieldsOther},
-        {"reboot: no interval", With(Reboot(), [](auto& in) { in.interval = ""; }), TC::kMissingFieldsOther},
+        {"shutdown: no name", With(Reboot(), [](auto& in) { in.settings.kind = TaskKind::Shutdown; in.name = ""; }), TC::kMissingFieldsOther},
+        {"reboot: no interval", With(Reboot(), [](auto& in) { in.settings.interval = ""; }), TC::kMissingFieldsOther},
         {"reboot: no interval, further settings without a time option",
-         With(Reboot(), [&](auto& in) { monday(in); in.interval = ""; }), TC::kMissingFieldsOther},
+         With(Reboot(), [&](auto& in) { monday(in); in.settings.interval = ""; }), TC::kMissingFieldsOther},
         {"reboot: no interval inside a time window (it would never run)",
-         With(Reboot(), [&](auto& in) { monday(in); in.interval = ""; in.timeWindow = true;
-                                         in.startTime = "08:00:00"; in.stopTime = "09:00:00"; }),
+         With(Reboot(), [&](auto& in) { monday(in); in.settings.interval = ""; in.settings.timeLimitation = true;
+                                         in.SetTimeText(kStartTime, "08:00:00"); in.SetTimeText(kStopTime, "09:00:00"); }),
          TC::kMissingFieldsOther},
         {"reboot: no interval with a start time",
-         With(Reboot(), [&](auto& in) { monday(in); in.interval = ""; in.startTimeOnly = true; in.startTime2 = "22:00:00"; }),
+         With(Reboot(), [&](auto& in) { monday(in); in.settings.interval = ""; in.settings.startTimeTrigger = true; in.SetTimeText(kStartTime2, "22:00:00"); }),
          std::nullopt},
         {"reboot: no interval, start time ticked but further settings off",
-         With(Reboot(), [](auto& in) { in.interval = ""; in.startTimeOnly = true; in.startTime2 = "22:00:00"; }),
+         With(Reboot(), [](auto& in) { in.settings.interval = ""; in.settings.startTimeTrigger = true; in.SetTimeText(kStartTime2, "22:00:00"); }),
          TC::kMissingFieldsOther},
-        {"interval with an unknown unit", With(Normal(), [](auto& in) { in.interval = "5X"; }), format},
-        {"interval of no length", With(Normal(), [](auto& in) { in.interval = "0M"; }), format},
-        {"interval with a sign", With(Normal(), [](auto& in) { in.interval = "-5M"; }), format},
-        {"interval in lower case", With(Normal(), [](auto& in) { in.interval = "10m"; }), std::nullopt},
-        {"interval with blanks around", With(Normal(), [](auto& in) { in.interval = " 5s "; }), std::nullopt},
-        {"reboot with an invalid interval", With(Reboot(), [](auto& in) { in.interval = "1Q"; }), format},
-        {"delay with an unknown unit", With(Normal(), [](auto& in) { in.delay = "5x"; }), format},
-        {"delay in lower case", With(Normal(), [](auto& in) { in.delay = "02h"; }), std::nullopt},
-        {"a greyed invalid delay of a reboot task", With(Reboot(), [](auto& in) { in.delay = "9"; }), format},
+        {"interval with an unknown unit", With(Normal(), [](auto& in) { in.settings.interval = "5X"; }), format},
+        {"interval of no length", With(Normal(), [](auto& in) { in.settings.interval = "0M"; }), format},
+        {"interval with a sign", With(Normal(), [](auto& in) { in.settings.interval = "-5M"; }), format},
+        {"interval in lower case", With(Normal(), [](auto& in) { in.settings.interval = "10m"; }), std::nullopt},
+        {"interval with blanks around", With(Normal(), [](auto& in) { in.settings.interval = " 5s "; }), std::nullopt},
+        {"reboot with an invalid interval", With(Reboot(), [](auto& in) { in.settings.interval = "1Q"; }), format},
+        {"delay with an unknown unit", With(Normal(), [](auto& in) { in.settings.delay = "5x"; }), format},
+        {"delay in lower case", With(Normal(), [](auto& in) { in.settings.delay = "02h"; }), std::nullopt},
+        {"a greyed invalid delay of a reboot task", With(Reboot(), [](auto& in) { in.settings.delay = "9"; }), format},
         {"name Settings", With(Normal(), [](auto& in) { in.name = "Settings"; }), TaskName::kReserved},
         {"name settings", With(Normal(), [](auto& in) { in.name = " settings "; }), TaskName::kReserved},
         {"reboot named SETTINGS", With(Reboot(), [](auto& in) { in.name = "SETTINGS"; }), TaskName::kReserved},
@@ -119,28 +124,28 @@ TEST(SaveChecks, FirstRefusalInOrder) {
         {"name of 255 umlauts", With(Normal(), [](auto& in) { in.name = Repeat("ü", 255); }), std::nullopt},
         {"name of 128 letters of two units each",
          With(Normal(), [](auto& in) { in.name = Repeat("\xF0\x9D\x84\x9E", 128); }), TaskName::kTooLong},
-        {"normal: further settings, no day", With(Normal(), [](auto& in) { in.furtherSettings = true; }), TC::kNoDay},
+        {"normal: further settings, no day", With(Normal(), [](auto& in) { in.settings.enhancedOptions = true; }), TC::kNoDay},
         {"shutdown: further settings, no day",
-         With(Reboot(), [](auto& in) { in.kind = TaskKind::Shutdown; in.furtherSettings = true; }), TC::kNoDay},
-        {"days only count with further settings", With(Normal(), [](auto& in) { in.days = {}; }), std::nullopt},
+         With(Reboot(), [](auto& in) { in.settings.kind = TaskKind::Shutdown; in.settings.enhancedOptions = true; }), TC::kNoDay},
+        {"days only count with further settings", With(Normal(), [](auto& in) { for (FlagMember day : kDayFlags) in.settings.*day = false; }), std::nullopt},
         {"time window without start",
-         With(Normal(), [&](auto& in) { monday(in); in.timeWindow = true; in.stopTime = "09:00:00"; }), TC::kNoTimeWindow},
+         With(Normal(), [&](auto& in) { monday(in); in.settings.timeLimitation = true; in.SetTimeText(kStopTime, "09:00:00"); }), TC::kNoTimeWindow},
         {"time window with a blank end",
-         With(Normal(), [&](auto& in) { monday(in); in.timeWindow = true; in.startTime = "08:00:00"; in.stopTime = "  "; }),
+         With(Normal(), [&](auto& in) { monday(in); in.settings.timeLimitation = true; in.SetTimeText(kStartTime, "08:00:00"); in.SetTimeText(kStopTime, "  "); }),
          TC::kNoTimeWindow},
-        {"M3 before M4", With(Normal(), [](auto& in) { in.furtherSettings = true; in.timeWindow = true; }), TC::kNoDay},
-        {"start time missing", With(Normal(), [&](auto& in) { monday(in); in.startTimeOnly = true; }), TC::kNoStartTime},
+        {"M3 before M4", With(Normal(), [](auto& in) { in.settings.enhancedOptions = true; in.settings.timeLimitation = true; }), TC::kNoDay},
+        {"start time missing", With(Normal(), [&](auto& in) { monday(in); in.settings.startTimeTrigger = true; }), TC::kNoStartTime},
         {"a time window that is no time",
-         With(Normal(), [&](auto& in) { monday(in); in.timeWindow = true; in.startTime = "99"; in.stopTime = "09:00:00"; }),
+         With(Normal(), [&](auto& in) { monday(in); in.settings.timeLimitation = true; in.SetTimeText(kStartTime, "99"); in.SetTimeText(kStopTime, "09:00:00"); }),
          timeFormat},
         {"a start time that is no time",
-         With(Normal(), [&](auto& in) { monday(in); in.startTimeOnly = true; in.startTime2 = "1:2x"; }), timeFormat},
-        {"an unused time field is not looked at", With(Normal(), [](auto& in) { in.startTime = "99"; }), std::nullopt},
-        {"path not found", With(Normal(), [](auto& in) { in.path = "C:\\Tools\\missing.exe"; }), TC::kPathNotFound},
-        {"path with a leading blank", With(Normal(), [](auto& in) { in.path = std::string(" ") + kProgram; }),
+         With(Normal(), [&](auto& in) { monday(in); in.settings.startTimeTrigger = true; in.SetTimeText(kStartTime2, "1:2x"); }), timeFormat},
+        {"an unused time field is not looked at", With(Normal(), [](auto& in) { in.SetTimeText(kStartTime, "99"); }), std::nullopt},
+        {"path not found", With(Normal(), [](auto& in) { in.settings.path = "C:\\Tools\\missing.exe"; }), TC::kPathNotFound},
+        {"path with a leading blank", With(Normal(), [](auto& in) { in.settings.path = std::string(" ") + kProgram; }),
          TC::kPathNotFound},
-        {"a folder is no program", With(Normal(), [](auto& in) { in.path = "C:\\Tools"; }), TC::kPathNotFound},
-        {"reboot: a missing path does not matter", With(Reboot(), [](auto& in) { in.path = "C:\\gibt es nicht"; }),
+        {"a folder is no program", With(Normal(), [](auto& in) { in.settings.path = "C:\\Tools"; }), TC::kPathNotFound},
+        {"reboot: a missing path does not matter", With(Reboot(), [](auto& in) { in.settings.path = "C:\\gibt es nicht"; }),
          std::nullopt},
     };
     for (const Row& r : rows) {
@@ -267,6 +272,41 @@ TEST_F(Saving, TheFurtherSettingsAndTheKindAreStored) {
     EXPECT_EQ(e.txtAppName.Text(), "RebootTask");
     EXPECT_EQ(e.Check2.Value(), CheckBox::kChecked);
     EXPECT_EQ(e.Time3.Text(), "00:00:00");
+}
+
+// Every stored field shows in its control and comes back from it: a task
+// stored with one field away from its default reads back from the fields as
+// stored, and saving it unchanged writes every value as it was.
+TEST_F(Saving, EveryStoredFieldRoundTripsThroughTheFields) {
+    files.Put("C:\\Tools\\Path x.exe", "MZ");
+    std::vector<TaskSettings> tasks;
+    for (const StoredField& field : kTaskFields) {
+        TaskSettings task;
+        task.path = kProgram;
+        task.interval = "10M";
+        zamber::testing::SetAwayFromDefault(field, task);
+        if (task.enhancedOptions) task.saturday = true;  // the further settings need a day
+        StoreTask(field.valueName, task);
+        tasks.push_back(task);
+    }
+    frmTestSched& e = Open();
+    for (std::size_t i = 0; i < tasks.size(); ++i) {
+        const char* name = kTaskFields[i].valueName;
+        Select(name);
+        const TaskChecks::TaskInput shown = e.CurrentInput();
+        EXPECT_EQ(shown.name, name);
+        EXPECT_TRUE(shown.kindSelected) << name;
+        zamber::testing::ExpectSameSettings(tasks[i], shown.settings, name);
+
+        std::vector<std::string> before;
+        for (const StoredField& field : kTaskFields) before.push_back(Stored(name, field.valueName));
+        e.butSave.Click();
+        EXPECT_TRUE(ui.boxes.empty()) << name << ": " << (ui.boxes.empty() ? "" : ui.boxes[0].text);
+        ui.boxes.clear();
+        for (std::size_t v = 0; v < std::size(kTaskFields); ++v) {
+            EXPECT_EQ(Stored(name, kTaskFields[v].valueName), before[v]) << name << ": " << kTaskFields[v].valueName;
+        }
+    }
 }
 
 // A refused save changes nothing: not the store, not the list, not the mode, not the fields.

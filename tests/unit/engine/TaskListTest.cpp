@@ -4,6 +4,7 @@
 
 #include "common/Errors.h"
 #include "store/TaskName.h"
+#include "unit/store/TaskSettingsTesting.h"
 
 namespace zamber::testing {
 namespace {
@@ -12,38 +13,22 @@ using platform::RootKey;
 
 const char* const kNoKey = "Invalid procedure call or argument";
 
-TaskFields SampleFields() {
-    TaskFields f;
+TaskSettings SampleFields() {
+    TaskSettings f;
     f.enabled = true;
     f.interval = "10M";
     f.parameters = "-q  /x";
     f.path = "C:\\Tools\\run.exe";
     f.delay = "30S";
     f.enhancedOptions = true;
-    f.days = {true, false, true, false, true, false, true};
+    f.monday = f.wednesday = f.friday = f.sunday = true;
     f.timeLimitation = true;
     f.startTime = dates::FromParts(1899, 12, 30, 9, 0, 0);
     f.stopTime = dates::FromParts(1899, 12, 30, 17, 30, 15);
     f.startTime2 = dates::FromParts(1899, 12, 30, 12, 0, 0);
     f.startTimeTrigger = true;
-    f.taskoption = "2";
+    f.kind = TaskKind::Shutdown;
     return f;
-}
-
-void ExpectSameFields(const TaskFields& a, const TaskFields& b) {
-    EXPECT_EQ(a.enabled, b.enabled);
-    EXPECT_EQ(a.interval, b.interval);
-    EXPECT_EQ(a.parameters, b.parameters);
-    EXPECT_EQ(a.path, b.path);
-    EXPECT_EQ(a.delay, b.delay);
-    EXPECT_EQ(a.enhancedOptions, b.enhancedOptions);
-    EXPECT_EQ(a.days, b.days);
-    EXPECT_EQ(a.timeLimitation, b.timeLimitation);
-    EXPECT_EQ(dates::SecondsOfDay(a.startTime), dates::SecondsOfDay(b.startTime));
-    EXPECT_EQ(dates::SecondsOfDay(a.stopTime), dates::SecondsOfDay(b.stopTime));
-    EXPECT_EQ(dates::SecondsOfDay(a.startTime2), dates::SecondsOfDay(b.startTime2));
-    EXPECT_EQ(a.startTimeTrigger, b.startTimeTrigger);
-    EXPECT_EQ(a.taskoption, b.taskoption);
 }
 
 class TaskList : public EngineFixture {};
@@ -112,7 +97,7 @@ TEST_F(TaskList, FirstRunTimeIsCreationPlusDelayAndForEndingTasksPlusInterval) {
 
 TEST_F(TaskList, SaveAppStoresEveryFieldAndTheListAndLoadAppGivesThemBack) {
     TaskScheduler& s = Create();
-    const TaskFields in = SampleFields();
+    const TaskSettings in = SampleFields();
     s.SaveApp("Backup", in);
     EXPECT_EQ(Programs(), "Backup");
     const std::vector<std::pair<std::string, std::string>> stored = {
@@ -127,22 +112,22 @@ TEST_F(TaskList, SaveAppStoresEveryFieldAndTheListAndLoadAppGivesThemBack) {
     for (const auto& [name, value] : stored) {
         EXPECT_EQ(M_Registry::GetRegValue(registry, TaskKey("Backup"), name, "<missing>"), value) << name;
     }
-    TaskFields out;
+    TaskSettings out;
     s.LoadApp("BACKUP", out);
-    ExpectSameFields(out, in);
+    ExpectSameSettings(out, in);
 
     // A new scheduler object (the service after a restart) reads the same task.
     TaskScheduler& again = Create();
-    TaskFields reloaded;
+    TaskSettings reloaded;
     again.LoadApp("Backup", reloaded);
-    ExpectSameFields(reloaded, in);
+    ExpectSameSettings(reloaded, in);
     EXPECT_TRUE(messages.messages.empty());
 }
 
 TEST_F(TaskList, SaveAppAddsAtTheEndAndUpdatesWithoutRenaming) {
     SetPrograms("A,B");
     TaskScheduler& s = Create();
-    TaskFields f = SampleFields();
+    TaskSettings f = SampleFields();
     s.SaveApp("C", f);
     EXPECT_EQ(s.SchedulerApps(), "A,B,C");
     f.interval = "5S";
@@ -156,7 +141,7 @@ TEST_F(TaskList, SaveAppAddsAtTheEndAndUpdatesWithoutRenaming) {
 
 TEST_F(TaskList, NamesWithBlanksAroundThemAreTheSameTask) {
     TaskScheduler& s = Create();
-    TaskFields f = SampleFields();
+    TaskSettings f = SampleFields();
     s.SaveApp("A", f);
     f.path = "C:\\Other.exe";
     s.SaveApp(" A", f);
@@ -231,9 +216,9 @@ TEST_F(TaskList, RemoveAppNeverDeletesTheSettingsKey) {
 TEST_F(TaskList, UnknownNamesShowTheOperationsMessageAndChangeNothing) {
     SetPrograms("A");
     TaskScheduler& s = Create();
-    TaskFields out = SampleFields();
+    TaskSettings out = SampleFields();
     s.LoadApp("Missing", out);
-    ExpectSameFields(out, SampleFields());  // outputs untouched
+    ExpectSameSettings(out, SampleFields());  // outputs untouched
     s.RemoveApp("Missing");
     EXPECT_EQ(messages.messages, (std::vector<std::string>{std::string("LoadApp - Error: 5, ") + kNoKey,
                                                            std::string("RemoveApp - Error: 5, ") + kNoKey}));
@@ -246,11 +231,11 @@ TEST_F(TaskList, LoadAppSkipsAFlagThatIsNoTruthValue) {
     TaskScheduler& s = Create();
     SetValue("A", "Monday", "vielleicht");
     SetValue("A", "Path", "C:\\New.exe");  // memory only: not seen until a new object
-    TaskFields out;
-    out.days[0] = false;
+    TaskSettings out;
+    out.monday = true;
     out.path = "unchanged?";
     s.LoadApp("A", out);
-    EXPECT_FALSE(out.days[0]);
+    EXPECT_TRUE(out.monday) << "left as it was";
     EXPECT_TRUE(out.enabled);
     EXPECT_EQ(out.interval, "5S");
     EXPECT_EQ(out.path, "");

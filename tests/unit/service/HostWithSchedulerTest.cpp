@@ -20,7 +20,7 @@ protected:
         starter.FailWhenContains("missing.exe");
         TaskScheduler editor(platform);
         editor.SetSchedulerEnable(true);
-        TaskFields f;
+        TaskSettings f;
         f.enabled = true;
         f.interval = "2S";
         f.path = "C:\\Tools\\marker.exe";

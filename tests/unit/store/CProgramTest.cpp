@@ -4,6 +4,7 @@
 #include "fakes/FakeRegistry.h"
 #include "store/CProgram.h"
 #include "store/M_Registry.h"
+#include "unit/store/TaskSettingsTesting.h"
 
 namespace zamber {
 namespace {
@@ -35,8 +36,8 @@ TEST_F(CProgramTest, NewRecordIsEmptyAndUnbound) {
     EXPECT_EQ(p.Taskoption(), "0");
     EXPECT_EQ(p.StartTime(), 0.0);
     EXPECT_EQ(p.NextRunTime(), 0.0);
-    EXPECT_FALSE(p.Enabled());  // reads nowhere: the default
-    p.SetEnabled(true);         // writes nowhere
+    EXPECT_FALSE(p.GetFlag(&TaskSettings::enabled));  // reads nowhere: the default
+    p.SetFlag(&TaskSettings::enabled, true);          // writes nowhere
     EXPECT_EQ(reg_.SubKeyNames(RootKey::LocalMachine, "").size(), 0u);
 }
 
@@ -47,9 +48,10 @@ TEST_F(CProgramTest, LoadOfAKeyWithOnlyAPathCreatesTheFlags) {
     EXPECT_EQ(p.Name(), "Backup");
     EXPECT_EQ(p.KeyPath(), Key("Backup"));
     EXPECT_EQ(p.Path(), "C:\\Tools\\run.exe");
-    for (std::size_t i = 0; i < CProgram::kFlagCount; ++i) {
-        const char* flag = CProgram::FlagValueName(static_cast<CProgram::Flag>(i));
-        EXPECT_EQ(Get(flag), "False") << flag;
+    for (const StoredField& field : kTaskFields) {
+        if (field.form == StoredForm::Flag) {
+            EXPECT_EQ(Get(field.valueName), "False") << field.valueName;
+        }
     }
     EXPECT_EQ(p.StartTime(), 0.0);
     EXPECT_EQ(p.StopTime(), 0.0);
@@ -75,7 +77,7 @@ TEST_F(CProgramTest, LoadRewritesFlagsInCanonicalFormAndSkipsUnreadableOnes) {
     CProgram p(reg_);
     p.Load(kBaseKeyPath, "Backup");
     try {
-        (void)p.GetFlag(CProgram::Flag::Monday);
+        (void)p.GetFlag(&TaskSettings::monday);
         ADD_FAILURE() << "no error";
     } catch (const ZamberError& e) {
         EXPECT_EQ(e.Number(), kErrTypeMismatch);
@@ -94,8 +96,12 @@ TEST_F(CProgramTest, TextsAreTrimmedAndLongPathsKept) {
     EXPECT_EQ(p.Interval(), "5M");
     EXPECT_EQ(p.Delay(), "");
     EXPECT_EQ(p.Parameters(), "-a -b");
-    p.SetPath("  x  ");
+    TaskSettings s;
+    s.path = "  x  ";
+    s.interval = " 1H";
+    p.Set(s);
     EXPECT_EQ(p.Path(), "x");
+    EXPECT_EQ(p.Interval(), "1H");
 }
 
 TEST_F(CProgramTest, TimesReadInAnyLocaleFormAndKeepTheirValueWhenUnreadable) {
@@ -103,7 +109,9 @@ TEST_F(CProgramTest, TimesReadInAnyLocaleFormAndKeepTheirValueWhenUnreadable) {
     Put("StopTime", "17:30");
     Put("StartTime2", "Mittag");
     CProgram p(reg_);
-    p.SetStartTime2(dates::FromParts(1899, 12, 30, 6, 0, 0));
+    TaskSettings s;
+    s.startTime2 = dates::FromParts(1899, 12, 30, 6, 0, 0);
+    p.Set(s);
     p.Load(kBaseKeyPath, "Backup");
     EXPECT_EQ(dates::FormatTime(p.StartTime()), "15:00:00");
     EXPECT_EQ(dates::FormatTime(p.StopTime()), "17:30:00");
@@ -137,14 +145,16 @@ TEST_F(CProgramTest, TaskoptionConversion) {
 TEST_F(CProgramTest, SaveWritesTheNineteenValuesOfTheLayout) {
     CProgram p(reg_);
     p.Load(kBaseKeyPath, "Backup");
-    p.SetInterval("10S");
-    p.SetDelay("1M");
-    p.SetParameters("/quiet");
-    p.SetPath("C:\\run.bat");
-    p.SetFriday(true);
-    p.SetStartTime(dates::FromParts(1899, 12, 30, 8, 0, 0));
-    p.SetStopTime(dates::FromParts(1899, 12, 30, 17, 5, 9));
-    p.SetTaskoption("1");
+    TaskSettings s;
+    s.interval = "10S";
+    s.delay = "1M";
+    s.parameters = "/quiet";
+    s.path = "C:\\run.bat";
+    s.friday = true;
+    s.startTime = dates::FromParts(1899, 12, 30, 8, 0, 0);
+    s.stopTime = dates::FromParts(1899, 12, 30, 17, 5, 9);
+    s.kind = TaskKind::Reboot;
+    p.Set(s);
     p.Save();
 
     auto names = reg_.ValueNames(RootKey::LocalMachine, "Software\\Tavrel\\Orvik\\Backup");
@@ -168,9 +178,11 @@ TEST_F(CProgramTest, SaveWritesTheNineteenValuesOfTheLayout) {
 TEST_F(CProgramTest, SaveStopsAtTheFirstFlagThatIsNoTruthValue) {
     CProgram p(reg_);
     p.Load(kBaseKeyPath, "Backup");
+    TaskSettings s;
+    s.path = "C:\\new.exe";
+    s.startTime = dates::FromParts(1899, 12, 30, 9, 0, 0);
+    p.Set(s);
     Put("Wednesday", "kaputt");
-    p.SetPath("C:\\new.exe");
-    p.SetStartTime(dates::FromParts(1899, 12, 30, 9, 0, 0));
     EXPECT_THROW(p.Save(), ZamberError);
     EXPECT_EQ(Get("Path"), "C:\\new.exe");   // before the bad flag
     EXPECT_EQ(Get("StartTime"), "<missing>");  // after it
@@ -180,11 +192,11 @@ TEST_F(CProgramTest, RemoveDeletesTheKeyAndFlagsReadFalseAfterwards) {
     Put("Enabled", "True");
     CProgram p(reg_);
     p.Load(kBaseKeyPath, "Backup");
-    ASSERT_TRUE(p.Enabled());
+    ASSERT_TRUE(p.GetFlag(&TaskSettings::enabled));
     p.Remove();
     EXPECT_FALSE(reg_.KeyExists(RootKey::LocalMachine, "Software\\Tavrel\\Orvik\\Backup"));
     EXPECT_TRUE(reg_.KeyExists(RootKey::LocalMachine, "Software\\Tavrel\\Orvik"));
-    EXPECT_FALSE(p.Enabled());
+    EXPECT_FALSE(p.GetFlag(&TaskSettings::enabled));
 }
 
 // A record bound to the settings key (an old list may name "Settings") never
@@ -206,10 +218,59 @@ TEST_F(CProgramTest, FlagsAreSharedThroughTheRegistry) {
     CProgram service(reg_);
     editor.Load(kBaseKeyPath, "Backup");
     service.Load(kBaseKeyPath, "BACKUP");
-    editor.SetEnabled(true);
-    EXPECT_TRUE(service.Enabled());
-    editor.SetPath("C:\\changed.exe");
+    editor.SetFlag(&TaskSettings::enabled, true);
+    EXPECT_TRUE(service.GetFlag(&TaskSettings::enabled));
+    TaskSettings s;
+    s.enabled = true;
+    s.path = "C:\\changed.exe";
+    editor.Set(s);
+    EXPECT_TRUE(service.GetFlag(&TaskSettings::enabled));
     EXPECT_EQ(service.Path(), "");  // memory properties are a snapshot
+}
+
+// Every stored field goes out through Set and Save and comes back through
+// Load and Get, one field at a time (the others keep their defaults), and a
+// second Save writes the same texts again.
+TEST_F(CProgramTest, EveryStoredFieldRoundTripsThroughSaveAndLoad) {
+    for (const StoredField& field : kTaskFields) {
+        reg_.DeleteKey(RootKey::LocalMachine, "Software\\Tavrel\\Orvik\\Backup");
+        TaskSettings in;
+        testing::SetAwayFromDefault(field, in);
+        CProgram writer(reg_);
+        writer.Load(kBaseKeyPath, "Backup");
+        writer.Set(in);
+        writer.Save();
+        std::vector<std::string> stored;
+        for (const StoredField& f : kTaskFields) stored.push_back(Get(f.valueName));
+
+        CProgram reader(reg_);
+        reader.Load(kBaseKeyPath, "Backup");
+        TaskSettings out;
+        reader.Get(out);
+        testing::ExpectSameSettings(in, out, field.valueName);
+        reader.Save();
+        for (std::size_t i = 0; i < std::size(kTaskFields); ++i) {
+            EXPECT_EQ(Get(kTaskFields[i].valueName), stored[i]) << field.valueName << " then " << kTaskFields[i].valueName;
+        }
+    }
+}
+
+// Get copies the memory and reads the flags now; a flag that is no truth
+// value leaves its member as it was, the others are read all the same.
+TEST_F(CProgramTest, GetReadsTheFlagsNowAndSkipsUnreadableOnes) {
+    CProgram p(reg_);
+    p.Load(kBaseKeyPath, "Backup");
+    Put("Sunday", "True");
+    Put("Monday", "vielleicht");
+    TaskSettings out;
+    out.monday = true;
+    p.Get(out);
+    EXPECT_TRUE(out.sunday);
+    EXPECT_TRUE(out.monday) << "kept";
+    EXPECT_FALSE(out.enabled);
+    out.monday = false;
+    p.Get(out);
+    EXPECT_FALSE(out.monday) << "kept";
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ std::wstring ScreenshotDir() { return WinePath(SCREENSHOT_DIR); }
 class TaskStore {
 public:
     TaskStore() : platform_{registry_, profile_, files_, clock_, starter_, power_, messages_} {}
-    void Save(const std::string& name, const TaskFields& fields) {
+    void Save(const std::string& name, const TaskSettings& fields) {
         TaskScheduler scheduler(platform_);
         scheduler.SaveApp(name, fields);
     }
@@ -230,23 +230,23 @@ protected:
 // the kind list greys the program's fields; screenshots of each state.
 TEST_F(EditorGui, ListsSelectsChecksAndDrawsTheEditor) {
     TaskStore store;
-    TaskFields backup;
+    TaskSettings backup;
     backup.enabled = true;
     backup.path = "C:\\Programme\\Sicherung\\sichern.exe";
     backup.parameters = "/alles /still";
     backup.interval = "30M";
     backup.delay = "2M";
     backup.enhancedOptions = true;
-    backup.days = {true, true, true, true, true, false, false};
+    backup.monday = backup.thuesday = backup.wednesday = backup.thursday = backup.friday = true;
     backup.timeLimitation = true;
     backup.startTime = dates::FromParts(1899, 12, 30, 8, 0, 0);
     backup.stopTime = dates::FromParts(1899, 12, 30, 17, 30, 0);
     store.Save("Tagessicherung", backup);
     ASSERT_TRUE(BringServiceTo(platform::kServiceStopped));
-    TaskFields reboot;
+    TaskSettings reboot;
     reboot.enabled = false;  // never carried out, whatever starts the service
     reboot.interval = "7D";
-    reboot.taskoption = "1";
+    reboot.kind = TaskKind::Reboot;
     store.Save("Neustart", reboot);
 
     OpenEditor();

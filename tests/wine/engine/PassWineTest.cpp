@@ -184,7 +184,7 @@ TEST_F(WinePass, TasksStoredByRegExeAreCarriedOutAndLogged) {
 }
 
 TEST_F(WinePass, SavedTasksAreReadBackByRegExeAndByANewScheduler) {
-    TaskFields f;
+    TaskSettings f;
     f.enabled = true;
     f.interval = "5M";
     f.path = "C:\\Program Files\\Tool\\run.exe";
@@ -209,7 +209,7 @@ TEST_F(WinePass, SavedTasksAreReadBackByRegExeAndByANewScheduler) {
 
     TaskScheduler service(platform_);
     EXPECT_EQ(service.Names(), (std::vector<std::string>{"Bericht", "Zweiter"}));
-    TaskFields back;
+    TaskSettings back;
     service.LoadApp("BERICHT", back);
     EXPECT_EQ(back.path, f.path);
     EXPECT_EQ(back.parameters, "-x");

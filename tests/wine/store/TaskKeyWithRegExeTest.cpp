@@ -38,10 +38,12 @@ TEST_F(TaskKeyWithRegExe, SavedRecordShowsTheNineteenValuesToRegExe) {
     const std::string longPath = "C:\\" + std::string(190, 'p') + "\\run.exe";
     CProgram p(reg_);
     p.Load(kBaseKeyPath, name_);
-    p.SetPath(longPath);
-    p.SetInterval("10S");
-    p.SetStartTime(dates::FromParts(1899, 12, 30, 15, 0, 0));
-    p.SetEnabled(true);
+    TaskSettings settings;
+    settings.path = longPath;
+    settings.interval = "10S";
+    settings.startTime = dates::FromParts(1899, 12, 30, 15, 0, 0);
+    settings.enabled = true;
+    p.Set(settings);
     p.Save();
 
     const std::string out = RunCommand("reg query \"HKLM\\Software\\Tavrel\\Orvik\\" + name_ + "\"");
@@ -71,7 +73,7 @@ TEST_F(TaskKeyWithRegExe, ValuesStoredByRegExeAreLoaded) {
     CProgram p(reg_);
     p.Load(kBaseKeyPath, name_);
     EXPECT_EQ(p.Path(), longPath);  // 200 characters, read whole
-    EXPECT_TRUE(p.Enabled());
+    EXPECT_TRUE(p.GetFlag(&TaskSettings::enabled));
     EXPECT_EQ(dates::FormatTime(p.StartTime2()), "15:30:00");
     EXPECT_EQ(p.Taskoption(), "2");
     // Load rewrote the numeric flag in its canonical form.

@@ -1,0 +1,133 @@
+// A task's settings as plain data, and the one table of the values a task key
+// stores them in. The table drives loading and saving a task record, the
+// scheduler object's LoadApp and SaveApp, and the editor's fill, clear and
+// read-back: a new stored option is a member here, a row in the table, the
+// rule that uses it and its control in the editor.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "common/Dates.h"
+#include "store/TaskKind.h"
+
+namespace zamber {
+
+struct TaskSettings {
+    bool enabled = false;
+    std::string interval;           // interval code: how often
+    std::string delay;              // interval code: how long after the start of the service
+    std::string parameters;         // handed to the program after its path
+    std::string path;               // the program or batch file
+    bool enhancedOptions = false;   // the days and the times below apply
+    bool monday = false;
+    bool thuesday = false;          // Tuesday, named as stored
+    bool wednesday = false;
+    bool thursday = false;
+    bool friday = false;
+    bool saturday = false;
+    bool sunday = false;
+    bool timeLimitation = false;    // runs only between startTime and stopTime
+    dates::Date startTime = 0.0;    // times of day (zero date part)
+    dates::Date stopTime = 0.0;
+    dates::Date startTime2 = 0.0;   // the one start time of startTimeTrigger
+    bool startTimeTrigger = false;  // runs once a day at startTime2, not by interval
+    TaskKind kind = TaskKind::Normal;
+};
+
+using TextMember = std::string TaskSettings::*;
+using FlagMember = bool TaskSettings::*;
+using TimeMember = dates::Date TaskSettings::*;
+using KindMember = TaskKind TaskSettings::*;
+using FieldMember = std::variant<TextMember, FlagMember, TimeMember, KindMember>;
+
+// The week days' flags, Monday first, as the editor's day boxes show them.
+inline constexpr std::array<FlagMember, 7> kDayFlags = {
+    &TaskSettings::monday, &TaskSettings::thuesday, &TaskSettings::wednesday, &TaskSettings::thursday,
+    &TaskSettings::friday, &TaskSettings::saturday, &TaskSettings::sunday,
+};
+
+// How a value is stored in the task key (every value is a string value).
+enum class StoredForm {
+    Text,          // the text without blanks at both ends
+    IntervalCode,  // a text holding an interval code; the editor stores it in upper case
+    Flag,          // "True" or "False"; lives only in the registry: read and written at every access
+    TimeOfDay,     // "HH:MM:SS", read back in any form a Windows locale writes; unreadable: not read
+    Kind,          // the kind's number as decimal text; no number: not read
+};
+
+struct StoredField {
+    const char* valueName;
+    StoredForm form;
+    const char* absent;  // what a missing value reads as
+    FieldMember member;
+
+    std::string& Text(TaskSettings& s) const { return s.*std::get<TextMember>(member); }
+    const std::string& Text(const TaskSettings& s) const { return s.*std::get<TextMember>(member); }
+    bool& Flag(TaskSettings& s) const { return s.*std::get<FlagMember>(member); }
+    bool Flag(const TaskSettings& s) const { return s.*std::get<FlagMember>(member); }
+    dates::Date& Time(TaskSettings& s) const { return s.*std::get<TimeMember>(member); }
+    dates::Date Time(const TaskSettings& s) const { return s.*std::get<TimeMember>(member); }
+    TaskKind& Kind(TaskSettings& s) const { return s.*std::get<KindMember>(member); }
+    TaskKind Kind(const TaskSettings& s) const { return s.*std::get<KindMember>(member); }
+    // Copies this field's value from one record to another.
+    void Copy(const TaskSettings& from, TaskSettings& to) const {
+        std::visit([&](auto m) { to.*m = from.*m; }, member);
+    }
+};
+
+// The values of a task key, in the order in which a record loads and saves
+// them. The task's name is no value: it is the last component of the key.
+inline constexpr StoredField kTaskFields[] = {
+    {"Enabled", StoredForm::Flag, "False", &TaskSettings::enabled},
+    {"Interval", StoredForm::IntervalCode, "", &TaskSettings::interval},
+    {"StartupDelay", StoredForm::IntervalCode, "", &TaskSettings::delay},
+    {"Parameters", StoredForm::Text, "", &TaskSettings::parameters},
+    {"Path", StoredForm::Text, "", &TaskSettings::path},
+    {"EnhancedOptions", StoredForm::Flag, "False", &TaskSettings::enhancedOptions},
+    {"Monday", StoredForm::Flag, "False", &TaskSettings::monday},
+    {"Thuesday", StoredForm::Flag, "False", &TaskSettings::thuesday},
+    {"Wednesday", StoredForm::Flag, "False", &TaskSettings::wednesday},
+    {"Thursday", StoredForm::Flag, "False", &TaskSettings::thursday},
+    {"Friday", StoredForm::Flag, "False", &TaskSettings::friday},
+    {"Saturday", StoredForm::Flag, "False", &TaskSettings::saturday},
+    {"Sunday", StoredForm::Flag, "False", &TaskSettings::sunday},
+    {"TimeLimitation", StoredForm::Flag, "False", &TaskSettings::timeLimitation},
+    {"StartTime", StoredForm::TimeOfDay, "", &TaskSettings::startTime},
+    {"StopTime", StoredForm::TimeOfDay, "", &TaskSettings::stopTime},
+    {"StartTime2", StoredForm::TimeOfDay, "", &TaskSettings::startTime2},
+    {"StartTimeTrigger", StoredForm::Flag, "False", &TaskSettings::startTimeTrigger},
+    {"Taskoption", StoredForm::Kind, "", &TaskSettings::kind},
+};
+
+// The row of a member; nullptr for a member that is not stored.
+constexpr const StoredField* FindField(FieldMember member) {
+    for (const StoredField& field : kTaskFields) {
+        if (field.member == member) return &field;
+    }
+    return nullptr;
+}
+
+namespace detail {
+// Each form is held in a member of its own type, and no member or value is stored twice.
+constexpr bool TableIsSound() {
+    for (const StoredField& f : kTaskFields) {
+        const bool ok = (f.form == StoredForm::Text || f.form == StoredForm::IntervalCode)
+                            ? std::holds_alternative<TextMember>(f.member)
+                        : f.form == StoredForm::Flag      ? std::holds_alternative<FlagMember>(f.member)
+                        : f.form == StoredForm::TimeOfDay ? std::holds_alternative<TimeMember>(f.member)
+                                                          : std::holds_alternative<KindMember>(f.member);
+        if (!ok || FindField(f.member) != &f) return false;
+        for (const StoredField& g : kTaskFields) {
+            if (&g != &f && std::string_view(g.valueName) == f.valueName) return false;
+        }
+    }
+    return true;
+}
+}  // namespace detail
+static_assert(detail::TableIsSound(), "a stored field's form does not match its member, or a field is there twice");
+
+}  // namespace zamber

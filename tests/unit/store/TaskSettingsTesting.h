@@ -1,0 +1,51 @@
+// Helpers for tests that move task settings through the store, the scheduler
+// object and the editor: comparing two records field by field, and a value
+// away from the default for any stored field.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+#include "store/TaskSettings.h"
+
+namespace zamber::testing {
+
+// Ticks the week days as given, Monday first.
+inline void SetDays(TaskSettings& s, const std::array<bool, 7>& days) {
+    for (std::size_t i = 0; i < days.size(); ++i) s.*kDayFlags[i] = days[i];
+}
+
+// Every stored field of b equals a's; times of day to the second.
+inline void ExpectSameSettings(const TaskSettings& a, const TaskSettings& b, const std::string& context = "") {
+    for (const StoredField& field : kTaskFields) {
+        switch (field.form) {
+            case StoredForm::Text:
+            case StoredForm::IntervalCode:
+                EXPECT_EQ(field.Text(a), field.Text(b)) << field.valueName << " " << context;
+                break;
+            case StoredForm::Flag: EXPECT_EQ(field.Flag(a), field.Flag(b)) << field.valueName << " " << context; break;
+            case StoredForm::TimeOfDay:
+                EXPECT_EQ(dates::SecondsOfDay(field.Time(a)), dates::SecondsOfDay(field.Time(b)))
+                    << field.valueName << " " << context;
+                break;
+            case StoredForm::Kind: EXPECT_EQ(field.Kind(a), field.Kind(b)) << field.valueName << " " << context; break;
+        }
+    }
+}
+
+// Sets one field to a value that is not its default and that the editor's
+// checks accept in that field: a flag ticked, a text with a blank inside,
+// an interval code in upper case, a time of day, a reboot task.
+inline void SetAwayFromDefault(const StoredField& field, TaskSettings& s) {
+    switch (field.form) {
+        case StoredForm::Text: field.Text(s) = std::string("C:\\Tools\\") + field.valueName + " x.exe"; break;
+        case StoredForm::IntervalCode: field.Text(s) = "15M"; break;
+        case StoredForm::Flag: field.Flag(s) = true; break;
+        case StoredForm::TimeOfDay: field.Time(s) = dates::FromParts(1899, 12, 30, 13, 14, 15); break;
+        case StoredForm::Kind: field.Kind(s) = TaskKind::Reboot; break;
+    }
+}
+
+}  // namespace zamber::testing
