@@ -39,7 +39,9 @@ public:
     // rules of ScheduleRules.h: if it looks now and every second after and
     // nothing changes. Nothing for a task it would never start, or whose
     // stored flags cannot be read. The global switch is not looked at: with
-    // it off no task starts at all (SchedulerEnable tells).
+    // it off no task starts at all (SchedulerEnable tells). The timing lives
+    // in memory only, so the object of another program than the service
+    // answers for a service started when that object was created.
     struct PlannedStart {
         std::string name;
         std::optional<dates::Date> next;  // local date and time
