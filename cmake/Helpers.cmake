@@ -7,6 +7,12 @@ function(zamber_library name)
   zamber_warnings(${name})
 endfunction()
 
+# Wine runs the tests of the windows build in the prefix the test command made,
+# with German regional settings as on the workstations the programs are made
+# for (dates, code page 1252, "Ja"/"Nein"); scripts/lib.sh generates the locale.
+set(ZAMBER_WINE_LOCALE de_DE.UTF-8)
+set(ZAMBER_WINE_ENVIRONMENT "WINEDEBUG=-all;LANG=${ZAMBER_WINE_LOCALE};LC_ALL=${ZAMBER_WINE_LOCALE}")
+
 # zamber_test(name SOURCES ... DEPS ... [WINE_ONLY] [NATIVE_ONLY]): one gtest
 # executable registered as one ctest test (a wine start costs a second).
 function(zamber_test name)
@@ -27,7 +33,7 @@ function(zamber_test name)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
   if(ZAMBER_WINDOWS)
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "WINEDEBUG=-all;WINEPREFIX=${ZAMBER_WINEPREFIX}")
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ZAMBER_WINE_ENVIRONMENT};WINEPREFIX=${ZAMBER_WINEPREFIX}")
   endif()
 endfunction()
 

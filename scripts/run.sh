@@ -2,6 +2,7 @@
 # Builds the programs and runs the system in a wine prefix of its own
 # (~/.zamber-run): installs the service "ZBD" with a sample task, starts it
 # and shows its log growing.
+set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 INSTALL_DIR_WIN='C:\Program Files\Zamber'
@@ -14,9 +15,9 @@ in_install_dir() { (cd "$(install_dir)" && "$@"); }
 # Services run only while some program runs in the prefix: a small holder
 # keeps it open after this script has ended (wineserver -k ends it).
 hold_prefix() {
-    local holder="$BUILD_WINDOWS/tests/wine/service/zbdctl.exe" pidfile="$WINEPREFIX/.zamber-holder.pid" pid
+    local holder="$BUILD_WINDOWS/tools/zbdctl.exe" pidfile="$WINEPREFIX/.zamber-holder.pid" pid
     if [[ ! -f "$holder" ]]; then
-        echo "missing $holder (the windows build with its tests makes it)" >&2
+        echo "missing $holder (the windows build makes it)" >&2
         exit 1
     fi
     pid="$(cat "$pidfile" 2>/dev/null || true)"

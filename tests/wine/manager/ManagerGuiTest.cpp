@@ -190,8 +190,9 @@ TEST_F(ManagerGui, StartMenusChildWindowsLogViewerAndCloseBox) {
     const auto bars = Children(frame, STATUSCLASSNAMEW);
     ASSERT_EQ(bars.size(), 1u);
     EXPECT_EQ(::SendMessageW(bars[0], SB_GETPARTS, 0, 0), 3);
-    EXPECT_GE(StatusPanelLength(bars[0], 0), 6) << "no date";
-    EXPECT_GE(StatusPanelLength(bars[0], 1), 5) << "no time";
+    // The tests run with German regional settings: "13.12.2026" and "00:10:55".
+    EXPECT_EQ(StatusPanelLength(bars[0], 0), 10) << "not the German short date";
+    EXPECT_EQ(StatusPanelLength(bars[0], 1), 8) << "not the German long time";
     EXPECT_EQ(StatusPanelLength(bars[0], 2), 14) << "not \"Ostrana Zamber\"";
     EXPECT_TRUE(MdiChildren(frame).empty());
     EXPECT_TRUE(SaveScreenshot(frame, ScreenshotDir() + L"\\main_window.png"));
