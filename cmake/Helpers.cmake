@@ -2,7 +2,7 @@
 function(zamber_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   zamber_warnings(${name})
 endfunction()
@@ -25,7 +25,8 @@ function(zamber_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests
+                             ${PROJECT_BINARY_DIR}/generated)
   zamber_warnings(${name})
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
   if(NOT ARG_TIMEOUT)
@@ -37,12 +38,20 @@ function(zamber_test name)
   endif()
 endfunction()
 
-# zamber_program(name SOURCES ... DEPS ...): a deliverable; lands in bin/.
+# zamber_program(name DESCRIPTION text SOURCES ... DEPS ...): a deliverable;
+# lands in bin/ with its version information (cmake/VersionInfo.rc.in): the
+# project's version, product and company name, and DESCRIPTION as the file
+# description Windows shows.
 function(zamber_program name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  add_executable(${name} WIN32 ${ARG_SOURCES})
+  cmake_parse_arguments(ARG "" "DESCRIPTION" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_DESCRIPTION)
+    message(FATAL_ERROR "zamber_program(${name}): DESCRIPTION is missing")
+  endif()
+  set(version_rc ${CMAKE_CURRENT_BINARY_DIR}/${name}_version.rc)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/VersionInfo.rc.in ${version_rc} @ONLY)
+  add_executable(${name} WIN32 ${ARG_SOURCES} ${version_rc})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/generated)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
   zamber_warnings(${name})
 endfunction()

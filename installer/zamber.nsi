@@ -58,6 +58,7 @@ Var StartService     ; 1: start the service at the end
 
 !define MUI_ICON "${ASSETS}/zamber.ico"
 !define MUI_UNICON "${ASSETS}/zamber.ico"
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${ASSETS}/setup_welcome.bmp"
 !define MUI_ABORTWARNING
 !define MUI_UNABORTWARNING
 

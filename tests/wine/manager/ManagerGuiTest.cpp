@@ -12,9 +12,11 @@
 
 #include <cctype>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "GuiDriver.h"
+#include "common/Version.h"
 #include "manager/model/MDIForm1.h"
 
 namespace zamber::gui {
@@ -246,6 +248,13 @@ TEST_F(ManagerGui, StartMenusChildWindowsLogViewerAndCloseBox) {
     }
 
     // The log viewer shows the file with its umlauts, and deletes it on request.
+    // The Info window says the version of the build.
+    HWND about = windowOf(rows[2]);
+    ASSERT_NE(about, nullptr);
+    EXPECT_NE(ChildWithText(about, L"Version " + std::wstring(std::string_view(version::kText).begin(),
+                                                               std::string_view(version::kText).end())),
+              nullptr);
+
     HWND viewer = windowOf(rows[1]);
     ASSERT_NE(viewer, nullptr);
     const auto edits = Children(viewer, L"Edit");
