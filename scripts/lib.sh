@@ -83,7 +83,7 @@ build_windows() {
 # The setup program the windows build made.
 setup_program() {
     local setup
-    setup="$(ls -1 "$BUILD_WINDOWS"/setup/ZamberSetup-*.exe 2>/dev/null | sort -V | tail -1)"
+    setup="$(ls -1 "$BUILD_WINDOWS"/setup/ZamberSetup-*.exe 2>/dev/null | sort -V | tail -1 || true)"
     [[ -n "$setup" ]] && echo "$setup"
 }
 
@@ -177,7 +177,7 @@ store_task() {
         wine reg add "$ZAMBER_TASKS_KEY\\$name" /v "${v%%=*}" /d "${v#*=}" /f >/dev/null 2>&1 || status=1
     done
     programs="$(wine reg query "$ZAMBER_TASKS_KEY\\Settings" /v Programs 2>/dev/null | tr -d '\r' |
-        sed -n 's/^ *Programs *REG_SZ *//p')"
+        sed -n 's/^ *Programs *REG_SZ *//p' || true)"
     if [[ ",$programs," != *",$name,"* ]]; then
         programs="${programs:+$programs,}$name"
         wine reg add "$ZAMBER_TASKS_KEY\\Settings" /v Programs /d "$programs" /f >/dev/null 2>&1 || status=1
