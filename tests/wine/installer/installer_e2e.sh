@@ -4,14 +4,14 @@
 # registered and running, uninstall entry, start menu), the manager from the
 # start menu, a failed upgrade while it runs, upgrades that keep tasks, options
 # and log, silent uninstall that keeps the data, and /REMOVEDATA.
-# Usage: installer_e2e.sh SETUP.EXE ZBDCTL.EXE BIN_FOLDER
+# Usage: installer_e2e.sh SETUP.EXE ZBDCTL.EXE PAYLOAD_FOLDER (the files the setup holds)
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/lib.sh"
 
 SETUP="$1"
 CTL="$2"
 BIN="$3"
-SHOTS="$BIN/../Testing/screenshots"
+SHOTS="$(dirname "$SETUP")/../Testing/screenshots"
 if [[ ! -f "$SETUP" ]]; then
     echo "FAIL  no setup program ($SETUP): the windows build makes it when makensis (Debian: nsis) is there"
     exit 1
@@ -96,7 +96,7 @@ expect "a silent install ends with exit code 0" test "$rc" -eq 0
 expect "... and says nothing" test -z "$SETUP_OUT"
 expect "the programs and the help file are in $PROGRAMS_WIN" all_files_there
 for f in zamber.exe zambersvc.exe zamberdisabler.exe ZamberHelp.chm; do
-    expect "$f is the one of the build" cmp -s "$BIN/$f" "$PROGRAMS/$f"
+    expect "$f is the one the setup holds" cmp -s "$BIN/$f" "$PROGRAMS/$f"
 done
 expect "the service runs" wait_state 4
 config="$(ctl config ZBD)"
