@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test: the native build (portable code, fakes, sanitizers) and the
-# windows build under wine (real registry, files, services and windows).
+# windows build under wine (real registry, files, services and windows, the
+# setup program), with German regional settings.
+set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 ensure_packages
@@ -27,8 +29,8 @@ make_wineprefix "$PREFIX_DIR"
 ensure_display
 
 build_windows -DZAMBER_WERROR=ON
-log "Windows tests under wine (prefix $WINEPREFIX, display $DISPLAY)"
-if ! (cd "$BUILD_WINDOWS" && ctest --output-on-failure | tee "$BUILD_WINDOWS/ctest.log"); then
+log "Windows tests under wine (prefix $WINEPREFIX, display $DISPLAY, locale $ZAMBER_LOCALE)"
+if ! (use_german_locale && cd "$BUILD_WINDOWS" && ctest --output-on-failure | tee "$BUILD_WINDOWS/ctest.log"); then
     status=1
 fi
 windows_summary="$(grep -E 'tests passed|tests failed' "$BUILD_WINDOWS/ctest.log" | tail -1 || true)"

@@ -12,9 +12,11 @@
 
 #include <cctype>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "GuiDriver.h"
+#include "common/Version.h"
 #include "manager/model/MDIForm1.h"
 
 namespace zamber::gui {
@@ -190,8 +192,9 @@ TEST_F(ManagerGui, StartMenusChildWindowsLogViewerAndCloseBox) {
     const auto bars = Children(frame, STATUSCLASSNAMEW);
     ASSERT_EQ(bars.size(), 1u);
     EXPECT_EQ(::SendMessageW(bars[0], SB_GETPARTS, 0, 0), 3);
-    EXPECT_GE(StatusPanelLength(bars[0], 0), 6) << "no date";
-    EXPECT_GE(StatusPanelLength(bars[0], 1), 5) << "no time";
+    // The tests run with German regional settings: "13.12.2026" and "00:10:55".
+    EXPECT_EQ(StatusPanelLength(bars[0], 0), 10) << "not the German short date";
+    EXPECT_EQ(StatusPanelLength(bars[0], 1), 8) << "not the German long time";
     EXPECT_EQ(StatusPanelLength(bars[0], 2), 14) << "not \"Ostrana Zamber\"";
     EXPECT_TRUE(MdiChildren(frame).empty());
     EXPECT_TRUE(SaveScreenshot(frame, ScreenshotDir() + L"\\main_window.png"));
@@ -245,6 +248,13 @@ TEST_F(ManagerGui, StartMenusChildWindowsLogViewerAndCloseBox) {
     }
 
     // The log viewer shows the file with its umlauts, and deletes it on request.
+    // The Info window says the version of the build.
+    HWND about = windowOf(rows[2]);
+    ASSERT_NE(about, nullptr);
+    EXPECT_NE(ChildWithText(about, L"Version " + std::wstring(std::string_view(version::kText).begin(),
+                                                               std::string_view(version::kText).end())),
+              nullptr);
+
     HWND viewer = windowOf(rows[1]);
     ASSERT_NE(viewer, nullptr);
     const auto edits = Children(viewer, L"Edit");
