@@ -58,11 +58,7 @@ Win32HostWindow::~Win32HostWindow() {
 }
 
 void Win32HostWindow::Run() {
-    MSG msg;
-    while (!unloaded_ && ::GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-    }
+    win32::PumpMessages(win32::Pump::Waiting().Until([this] { return unloaded_; }));
 }
 
 void Win32HostWindow::ArmTimer(std::uint32_t delayMs) {
@@ -75,18 +71,9 @@ void Win32HostWindow::ArmTimer(std::uint32_t delayMs) {
 
 void Win32HostWindow::DisarmTimer() { ::KillTimer(static_cast<HWND>(hwnd_), kTimerId); }
 
+// After a stop nothing more is handled; the pass finishes and the program ends.
 void Win32HostWindow::ProcessPendingEvents() {
-    if (unloaded_) return;  // after a stop nothing more is handled; the pass finishes and the program ends
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-            ::PostQuitMessage(static_cast<int>(msg.wParam));
-            return;
-        }
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-        if (unloaded_) return;
-    }
+    win32::PumpMessages(win32::Pump::Peeking().Until([this] { return unloaded_; }).Nested());
 }
 
 void Win32HostWindow::Unload() {

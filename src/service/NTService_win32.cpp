@@ -1,15 +1,12 @@
 #include "service/NTService_win32.h"
 
 #include <condition_variable>
-#include <cstdio>
 #include <deque>
 #include <mutex>
 #include <thread>
-#include <vector>
 
 #include "common/Errors.h"
 #include "common/Text.h"
-#include "platform/ServiceControl_win32.h"
 #include "platform/Win32Util.h"
 
 namespace zamber::service {
@@ -20,24 +17,11 @@ constexpr DWORD kPendingWaitHintMs = 10000;
 const wchar_t* const kServicesKey = L"SYSTEM\\CurrentControlSet\\Services\\";
 const wchar_t* const kEventSourcesKey = L"SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\";
 
-std::wstring ModulePath() {
-    std::vector<wchar_t> buf(MAX_PATH);
-    for (;;) {
-        const DWORD n = ::GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
-        if (n == 0) return {};
-        if (n < buf.size()) return std::wstring(buf.data(), n);
-        buf.resize(buf.size() * 2);
-    }
-}
-
 // The system's text for a Windows error code, without the trailing blank.
 std::string SystemText(DWORD code) {
-    platform::Win32ServiceControl scm;
-    const std::optional<std::string> text = scm.SystemMessage(static_cast<std::int32_t>(code));
-    if (!text) return "Windows error " + std::to_string(code);
-    std::string t = *text;
-    while (!t.empty() && (t.back() == ' ' || t.back() == '\r' || t.back() == '\n')) t.pop_back();
-    return t;
+    std::string text = win32::SystemErrorText(code).value_or("");
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\r' || text.back() == '\n')) text.pop_back();
+    return text.empty() ? "Windows error " + std::to_string(code) : text;
 }
 
 [[noreturn]] void RaiseWindowsError(DWORD code) {
@@ -299,7 +283,7 @@ std::uint32_t NTService::CommandError() const { return impl_->commandError; }
 void NTService::SetInteractive(bool on) { impl_->interactive = on; }
 
 bool NTService::Install() {
-    const std::wstring path = ModulePath();
+    const std::wstring path = win32::ModulePath();
     // The path is quoted, so that a folder name with blanks cannot be read as
     // a shorter program path followed by arguments.
     const std::wstring command = L"\"" + path + L"\"";

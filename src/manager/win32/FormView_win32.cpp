@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/ScopeExit.h"
 #include "manager/win32/Ui_win32.h"
-#include "platform/Win32Util.h"
 
 namespace zamber::manager::win32 {
 
@@ -24,18 +24,6 @@ constexpr DWORD kChildStyle = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_
 
 // The view being created; WM_NCCREATE binds it to its window.
 FormView* g_creating = nullptr;
-
-// Counts a push to the controls while it runs.
-class Pushing {
-public:
-    explicit Pushing(int& counter) : counter_(counter) { ++counter_; }
-    ~Pushing() { --counter_; }
-    Pushing(const Pushing&) = delete;
-    Pushing& operator=(const Pushing&) = delete;
-
-private:
-    int& counter_;
-};
 
 std::wstring WindowText(HWND hwnd) {
     const int length = ::GetWindowTextLengthW(hwnd);
@@ -101,12 +89,7 @@ void FormView::RegisterClasses(HINSTANCE instance) {
 
 FormView::FormView(Form& form, ViewEnvironment& env) : form_(&form), env_(env) {}
 
-FormView::~FormView() {
-    Detach();
-    for (auto& [color, brush] : brushes_) {
-        if (!IsSystemColor(color)) ::DeleteObject(brush);
-    }
-}
+FormView::~FormView() { Detach(); }
 
 bool FormView::Create(HWND mdiClient) {
     Form& form = *form_;
@@ -303,7 +286,8 @@ FormView::Item* FormView::FindItem(int id) {
 void FormView::ControlChanged(Control& control, Property what, int index, ItemsChange change) {
     Item* item = FindItem(&control);
     if (item == nullptr || hwnd_ == nullptr) return;
-    Pushing pushing(pushing_);
+    ++pushing_;
+    const auto pushed = OnScopeExit([this] { --pushing_; });
     if (control.Kind() == ControlKind::Timer) {
         PushTimer(*item);
         return;
@@ -335,7 +319,8 @@ void FormView::ControlChanged(Control& control, Property what, int index, ItemsC
 
 void FormView::FormChanged(Form& form, Property what) {
     if (hwnd_ == nullptr) return;
-    Pushing pushing(pushing_);
+    ++pushing_;
+    const auto pushed = OnScopeExit([this] { --pushing_; });
     switch (what) {
         case Property::Caption: ::SetWindowTextW(hwnd_, Widen(form.Caption()).c_str()); break;
         case Property::Bounds: PushBounds(); break;
@@ -543,11 +528,10 @@ COLORREF FormView::ToColorRef(Color color) const {
 }
 
 HBRUSH FormView::Brush(Color color) {
-    if (const auto it = brushes_.find(color); it != brushes_.end()) return it->second;
-    HBRUSH brush = IsSystemColor(color) ? ::GetSysColorBrush(SystemColorIndex(color))
-                                        : ::CreateSolidBrush(static_cast<COLORREF>(color & 0xFFFFFFu));
-    brushes_.emplace(color, brush);
-    return brush;
+    if (IsSystemColor(color)) return ::GetSysColorBrush(SystemColorIndex(color));
+    auto& brush = brushes_[color];
+    if (!brush) brush.reset(::CreateSolidBrush(static_cast<COLORREF>(color & 0xFFFFFFu)));
+    return brush.get();
 }
 
 HBRUSH FormView::OnCtlColor(HDC dc, HWND control) {

@@ -13,6 +13,7 @@
 
 #include "manager/model/Form.h"
 #include "manager/win32/Pictures_win32.h"
+#include "platform/Win32Util.h"
 
 namespace zamber::manager::win32 {
 
@@ -94,7 +95,7 @@ private:
     HWND mdiClient_ = nullptr;
     HWND toolTip_ = nullptr;
     std::vector<Item> items_;
-    std::map<Color, HBRUSH> brushes_;
+    std::map<Color, zamber::win32::UniqueBrush> brushes_;  // solid brushes of our own; system colours have theirs
     int pushing_ = 0;  // > 0 while we copy model changes to the controls
 };
 

@@ -24,19 +24,19 @@ constexpr int kToolbarImageSize = 24;
 MainWindow* g_creating = nullptr;
 
 int ScreenDpi() {
-    HDC screen = ::GetDC(nullptr);
-    const int dpi = ::GetDeviceCaps(screen, LOGPIXELSX);
-    ::ReleaseDC(nullptr, screen);
+    const zamber::win32::WindowDc screen(nullptr);
+    const int dpi = ::GetDeviceCaps(screen.get(), LOGPIXELSX);
     return dpi > 0 ? dpi : 96;
 }
 
-HFONT MessageFont() {
+// The font of message boxes; empty when the system does not tell it.
+zamber::win32::UniqueFont MessageFont() {
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
     if (::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
-        return ::CreateFontIndirectW(&metrics.lfMessageFont);
+        return zamber::win32::UniqueFont(::CreateFontIndirectW(&metrics.lfMessageFont));
     }
-    return static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+    return {};
 }
 
 }  // namespace
@@ -47,7 +47,8 @@ MainWindow::MainWindow(HINSTANCE instance, MDIForm1& model, Win32Ui& ui)
       ui_(ui),
       pictures_(instance),
       font_(MessageFont()),
-      env_{instance, ScreenDpi(), font_, pictures_} {
+      env_{instance, ScreenDpi(), font_ ? font_.get() : static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT)),
+           pictures_} {
     ui_.SetPreTranslate([this](MSG& msg) { return PreTranslate(msg); });
 }
 
@@ -55,8 +56,6 @@ MainWindow::~MainWindow() {
     ui_.SetPreTranslate(nullptr);
     views_.clear();
     closed_.clear();
-    if (images_ != nullptr) ::ImageList_Destroy(images_);
-    if (font_ != nullptr) ::DeleteObject(font_);
 }
 
 bool MainWindow::Create() {
@@ -115,18 +114,18 @@ void MainWindow::BuildToolbar() {
                                      TBSTYLE_TOOLTIPS | CCS_TOP,
                                  0, 0, 0, 0, frame_, nullptr, instance_, nullptr);
     ::SendMessageW(toolbar_, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
-    ::SendMessageW(toolbar_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    ::SendMessageW(toolbar_, WM_SETFONT, reinterpret_cast<WPARAM>(env_.font), FALSE);
     ::SendMessageW(toolbar_, TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_MIXEDBUTTONS);
 
-    images_ = ::ImageList_Create(kToolbarImageSize, kToolbarImageSize, ILC_COLOR32, 5, 0);
+    images_.reset(::ImageList_Create(kToolbarImageSize, kToolbarImageSize, ILC_COLOR32, 5, 0));
     const auto entries = MDIForm1::Toolbar();
     std::vector<std::wstring> texts;
     texts.reserve(entries.size());
     for (const ToolbarEntry& entry : entries) {
-        ::ImageList_Add(images_, pictures_.Get(entry.image), nullptr);
+        ::ImageList_Add(images_.get(), pictures_.Get(entry.image), nullptr);
         texts.push_back(Widen(entry.text));
     }
-    ::SendMessageW(toolbar_, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images_));
+    ::SendMessageW(toolbar_, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images_.get()));
 
     std::vector<TBBUTTON> buttons(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -143,7 +142,7 @@ void MainWindow::BuildToolbar() {
 void MainWindow::BuildStatusBar() {
     status_ = ::CreateWindowExW(0, STATUSCLASSNAMEW, nullptr, WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0,
                                 frame_, nullptr, instance_, nullptr);
-    ::SendMessageW(status_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    ::SendMessageW(status_, WM_SETFONT, reinterpret_cast<WPARAM>(env_.font), FALSE);
     SetStatusParts();
     for (std::size_t i = 0; i < MDIForm1::StatusPanels().size(); ++i) {
         const StatusPanel& panel = MDIForm1::StatusPanels()[i];
@@ -253,18 +252,10 @@ void MainWindow::FormUnloaded(Form& form) {
 void MainWindow::RunModal(Form& form) {
     const bool frameEnabled = ::IsWindowVisible(frame_) && ::IsWindowEnabled(frame_);
     if (frameEnabled) ::EnableWindow(frame_, FALSE);
-    MSG msg;
-    while (form.IsLoaded() && form.Visible()) {
-        const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
-        if (got == 0) {
-            ::PostQuitMessage(static_cast<int>(msg.wParam));
-            break;
-        }
-        if (got < 0) break;
-        if (PreTranslate(msg)) continue;
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-    }
+    zamber::win32::PumpMessages(zamber::win32::Pump::Waiting()
+                                    .Until([&form] { return !(form.IsLoaded() && form.Visible()); })
+                                    .PreTranslate([this](MSG& msg) { return PreTranslate(msg); })
+                                    .Nested());
     if (frameEnabled) ::EnableWindow(frame_, TRUE);
 }
 
@@ -278,13 +269,9 @@ bool MainWindow::PreTranslate(MSG& msg) {
 }
 
 int MainWindow::Run() {
-    MSG msg;
-    while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        if (PreTranslate(msg)) continue;
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-    }
-    return static_cast<int>(msg.wParam);
+    return zamber::win32::PumpMessages(
+               zamber::win32::Pump::Waiting().PreTranslate([this](MSG& msg) { return PreTranslate(msg); }))
+        .value_or(0);
 }
 
 LRESULT CALLBACK MainWindow::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

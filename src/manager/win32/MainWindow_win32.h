@@ -17,6 +17,7 @@
 #include "manager/win32/FormView_win32.h"
 #include "manager/win32/Pictures_win32.h"
 #include "manager/win32/Ui_win32.h"
+#include "platform/Win32Util.h"
 
 namespace zamber::manager::win32 {
 
@@ -53,13 +54,13 @@ private:
     MDIForm1& model_;
     Win32Ui& ui_;
     Pictures pictures_;
-    HFONT font_ = nullptr;
+    zamber::win32::UniqueFont font_;
     ViewEnvironment env_;
     HWND frame_ = nullptr;
     HWND client_ = nullptr;
     HWND toolbar_ = nullptr;
     HWND status_ = nullptr;
-    HIMAGELIST images_ = nullptr;
+    zamber::win32::UniqueImageList images_;
     std::map<Form*, std::unique_ptr<FormView>> views_;
     std::vector<std::unique_ptr<FormView>> closed_;
 };
