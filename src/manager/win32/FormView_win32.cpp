@@ -22,9 +22,6 @@ constexpr int kFirstControlId = 1000;
 constexpr int kProgressSteps = 1000;
 constexpr DWORD kChildStyle = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 
-// The view being created; WM_NCCREATE binds it to its window.
-FormView* g_creating = nullptr;
-
 std::wstring WindowText(HWND hwnd) {
     const int length = ::GetWindowTextLengthW(hwnd);
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
@@ -58,21 +55,17 @@ LRESULT CALLBACK PictureProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
 
 }  // namespace
 
-WNDCLASSEXW FormView::AppWindowClass(HINSTANCE instance, WNDPROC proc, const wchar_t* className) {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = proc;
-    wc.hInstance = instance;
+WNDCLASSEXW FormView::AppWindowClass(HINSTANCE instance, const wchar_t* className) {
+    WNDCLASSEXW wc = zamber::win32::Window::WindowClass(instance, className);
     wc.hCursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
     wc.hIcon = ::LoadIconW(instance, L"ZAMBER");
     wc.hIconSm = static_cast<HICON>(::LoadImageW(instance, L"ZAMBER", IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
                                                  ::GetSystemMetrics(SM_CYSMICON), 0));
-    wc.lpszClassName = className;
     return wc;
 }
 
 void FormView::RegisterClasses(HINSTANCE instance) {
-    WNDCLASSEXW wc = AppWindowClass(instance, &FormView::WndProc, kChildClass);
+    WNDCLASSEXW wc = AppWindowClass(instance, kChildClass);
     ::RegisterClassExW(&wc);
     wc.lpszClassName = kPopupClass;
     wc.style = CS_DROPSHADOW;
@@ -98,26 +91,27 @@ bool FormView::Create(HWND mdiClient) {
     const int clientWidth = Px(form.ClientWidth());
     const int clientHeight = Px(form.ClientHeight());
 
-    g_creating = this;
+    bool made = false;
     if (mdiClient_ != nullptr) {
         const DWORD exStyle = WS_EX_MDICHILD | WS_EX_CONTROLPARENT;
         RECT outer{0, 0, clientWidth, clientHeight};
         ::AdjustWindowRectEx(&outer, kChildStyle, FALSE, exStyle);
         const int x = form.Placed() ? Px(form.Left()) : CW_USEDEFAULT;
         const int y = form.Placed() ? Px(form.Top()) : CW_USEDEFAULT;
-        ::CreateWindowExW(exStyle, kChildClass, caption.c_str(), kChildStyle, x, y, outer.right - outer.left,
-                          outer.bottom - outer.top, mdiClient_, nullptr, env_.instance, nullptr);
+        made = zamber::win32::Window::Create(exStyle, kChildClass, caption.c_str(), kChildStyle, x, y,
+                                             outer.right - outer.left, outer.bottom - outer.top, mdiClient_,
+                                             env_.instance);
     } else {
         // Without border or caption, centred on the work area of the screen.
         RECT work{};
         ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
         const int x = form.Placed() ? Px(form.Left()) : work.left + (work.right - work.left - clientWidth) / 2;
         const int y = form.Placed() ? Px(form.Top()) : work.top + (work.bottom - work.top - clientHeight) / 2;
-        ::CreateWindowExW(WS_EX_CONTROLPARENT, kPopupClass, caption.c_str(), WS_POPUP | WS_CLIPCHILDREN, x, y,
-                          clientWidth, clientHeight, nullptr, nullptr, env_.instance, nullptr);
+        made = zamber::win32::Window::Create(WS_EX_CONTROLPARENT, kPopupClass, caption.c_str(),
+                                             WS_POPUP | WS_CLIPCHILDREN, x, y, clientWidth, clientHeight, nullptr,
+                                             env_.instance);
     }
-    g_creating = nullptr;
-    if (hwnd_ == nullptr) return false;
+    if (!made) return false;
 
     BuildControls();
     form.SetObserver(this);
@@ -130,8 +124,7 @@ void FormView::Detach() {
         if (form_->Observer() == this) form_->SetObserver(nullptr);
         form_ = nullptr;
     }
-    if (hwnd_ != nullptr) {
-        HWND hwnd = hwnd_;
+    if (HWND hwnd = Hwnd(); hwnd != nullptr) {
         for (Item& item : items_) {
             if (item.timerRunning) ::KillTimer(hwnd, static_cast<UINT_PTR>(item.id));
         }
@@ -142,7 +135,6 @@ void FormView::Detach() {
         } else {
             ::DestroyWindow(hwnd);
         }
-        hwnd_ = nullptr;
     }
     items_.clear();
 }
@@ -258,7 +250,7 @@ HWND FormView::MakeControl(Item& item, const RECT& rect) {
     }
     const std::wstring caption = Widen(c.Caption());
     return ::CreateWindowExW(exStyle, cls, caption.c_str(), style, rect.left, rect.top, rect.right - rect.left, height,
-                             hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(item.id)), env_.instance, nullptr);
+                             Hwnd(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(item.id)), env_.instance, nullptr);
 }
 
 FormView::Item* FormView::FindItem(const Control* control) {
@@ -285,7 +277,7 @@ FormView::Item* FormView::FindItem(int id) {
 
 void FormView::ControlChanged(Control& control, Property what, int index, ItemsChange change) {
     Item* item = FindItem(&control);
-    if (item == nullptr || hwnd_ == nullptr) return;
+    if (item == nullptr || Hwnd() == nullptr) return;
     ++pushing_;
     const auto pushed = OnScopeExit([this] { --pushing_; });
     if (control.Kind() == ControlKind::Timer) {
@@ -318,13 +310,13 @@ void FormView::ControlChanged(Control& control, Property what, int index, ItemsC
 }
 
 void FormView::FormChanged(Form& form, Property what) {
-    if (hwnd_ == nullptr) return;
+    if (Hwnd() == nullptr) return;
     ++pushing_;
     const auto pushed = OnScopeExit([this] { --pushing_; });
     switch (what) {
-        case Property::Caption: ::SetWindowTextW(hwnd_, Widen(form.Caption()).c_str()); break;
+        case Property::Caption: ::SetWindowTextW(Hwnd(), Widen(form.Caption()).c_str()); break;
         case Property::Bounds: PushBounds(); break;
-        case Property::BackColor: ::InvalidateRect(hwnd_, nullptr, TRUE); break;
+        case Property::BackColor: ::InvalidateRect(Hwnd(), nullptr, TRUE); break;
         default: break;
     }
 }
@@ -414,14 +406,14 @@ void FormView::PushToolTip(Item& item) {
     if (toolTip_ == nullptr) {
         if (text.empty()) return;
         toolTip_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
-                                     CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr,
+                                     CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, Hwnd(), nullptr,
                                      env_.instance, nullptr);
         ::SendMessageW(toolTip_, TTM_SETMAXTIPWIDTH, 0, Px(6000));
     }
     TTTOOLINFOW info{};
     info.cbSize = sizeof info;
     info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    info.hwnd = hwnd_;
+    info.hwnd = Hwnd();
     info.uId = reinterpret_cast<UINT_PTR>(item.hwnd);
     ::SendMessageW(toolTip_, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&info));
     if (text.empty()) return;
@@ -467,25 +459,25 @@ void FormView::PushTimer(Item& item) {
     const auto& timer = static_cast<const Timer&>(*item.control);
     const bool run = timer.Enabled() && timer.Interval() > 0;
     if (run) {
-        ::SetTimer(hwnd_, static_cast<UINT_PTR>(item.id), static_cast<UINT>(timer.Interval()), nullptr);
+        ::SetTimer(Hwnd(), static_cast<UINT_PTR>(item.id), static_cast<UINT>(timer.Interval()), nullptr);
     } else if (item.timerRunning) {
-        ::KillTimer(hwnd_, static_cast<UINT_PTR>(item.id));
+        ::KillTimer(Hwnd(), static_cast<UINT_PTR>(item.id));
     }
     item.timerRunning = run;
 }
 
 void FormView::PushBounds() {
-    ::SetWindowPos(hwnd_, nullptr, Px(form_->Left()), Px(form_->Top()), 0, 0,
+    ::SetWindowPos(Hwnd(), nullptr, Px(form_->Left()), Px(form_->Top()), 0, 0,
                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // ---- window -> model ----
 
 void FormView::OnBoundsChanged() {
-    if (form_ == nullptr || hwnd_ == nullptr) return;
+    if (form_ == nullptr || Hwnd() == nullptr) return;
     RECT r;
-    ::GetWindowRect(hwnd_, &r);
-    if (HWND parent = ::GetParent(hwnd_); parent != nullptr && mdiClient_ != nullptr) {
+    ::GetWindowRect(Hwnd(), &r);
+    if (HWND parent = ::GetParent(Hwnd()); parent != nullptr && mdiClient_ != nullptr) {
         ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
     }
     const int dpi = env_.dpi;
@@ -548,26 +540,7 @@ HBRUSH FormView::OnCtlColor(HDC dc, HWND control) {
 
 // ---- messages ----
 
-LRESULT CALLBACK FormView::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    auto* view = reinterpret_cast<FormView*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (view == nullptr && g_creating != nullptr) {
-        view = g_creating;
-        view->hwnd_ = hwnd;
-        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(view));
-    }
-    if (view == nullptr || view->hwnd_ != hwnd) {
-        const bool mdiChild = (::GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_MDICHILD) != 0;
-        return mdiChild ? ::DefMDIChildProcW(hwnd, msg, wParam, lParam) : ::DefWindowProcW(hwnd, msg, wParam, lParam);
-    }
-    return view->Handle(msg, wParam, lParam);
-}
-
-LRESULT FormView::DefaultProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-    return mdiClient_ != nullptr ? ::DefMDIChildProcW(hwnd_, msg, wParam, lParam)
-                                 : ::DefWindowProcW(hwnd_, msg, wParam, lParam);
-}
-
-LRESULT FormView::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT FormView::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_COMMAND:
             if (lParam != 0 && form_ != nullptr) {
@@ -585,7 +558,7 @@ LRESULT FormView::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
             return reinterpret_cast<LRESULT>(OnCtlColor(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam)));
         case WM_ERASEBKGND: {
             RECT rect;
-            ::GetClientRect(hwnd_, &rect);
+            ::GetClientRect(Hwnd(), &rect);
             ::FillRect(reinterpret_cast<HDC>(wParam), &rect, Brush(form_ != nullptr ? form_->BackColor() : kButtonFace));
             return 1;
         }
@@ -606,16 +579,12 @@ LRESULT FormView::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         case WM_SETFOCUS: {
             const LRESULT result = DefaultProc(msg, wParam, lParam);
-            if (HWND first = ::GetNextDlgTabItem(hwnd_, nullptr, FALSE)) ::SetFocus(first);
+            if (HWND first = ::GetNextDlgTabItem(Hwnd(), nullptr, FALSE)) ::SetFocus(first);
             return result;
         }
-        case WM_NCDESTROY: {
-            const LRESULT result = DefaultProc(msg, wParam, lParam);
-            ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
-            hwnd_ = nullptr;
+        case WM_NCDESTROY:
             for (Item& item : items_) item.hwnd = nullptr;
-            return result;
-        }
+            break;
         default: break;
     }
     return DefaultProc(msg, wParam, lParam);

@@ -14,6 +14,7 @@
 #include "manager/model/Form.h"
 #include "manager/win32/Pictures_win32.h"
 #include "platform/Win32Util.h"
+#include "platform/Window_win32.h"
 
 namespace zamber::manager::win32 {
 
@@ -25,22 +26,22 @@ struct ViewEnvironment {
     Pictures& pictures;
 };
 
-class FormView : public FormObserver {
+class FormView : public FormObserver, private zamber::win32::Window {
 public:
     FormView(Form& form, ViewEnvironment& env);
     ~FormView() override;
     FormView(const FormView&) = delete;
     FormView& operator=(const FormView&) = delete;
 
-    // The fields every window class of the program shares: its window
+    // The fields every window class of the program shares: the common window
     // procedure, the arrow cursor and the program icon in both sizes.
-    static WNDCLASSEXW AppWindowClass(HINSTANCE instance, WNDPROC proc, const wchar_t* className);
+    static WNDCLASSEXW AppWindowClass(HINSTANCE instance, const wchar_t* className);
     static void RegisterClasses(HINSTANCE instance);
 
     // Makes the window, hidden: a child of the MDI client for a child form,
     // a top-level window centred on the screen otherwise.
     bool Create(HWND mdiClient);
-    HWND Window() const { return hwnd_; }
+    HWND Window() const { return Hwnd(); }
     // The window of one control; nullptr for a timer or an unknown control.
     HWND ControlWindow(const Control& control) const;
     Form* Model() const { return form_; }
@@ -61,9 +62,7 @@ private:
         bool timerRunning = false;
     };
 
-    static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-    LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
-    LRESULT DefaultProc(UINT msg, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
     void BuildControls();
     RECT PixelRect(const Control& control) const;
@@ -91,7 +90,6 @@ private:
 
     Form* form_;
     ViewEnvironment& env_;
-    HWND hwnd_ = nullptr;
     HWND mdiClient_ = nullptr;
     HWND toolTip_ = nullptr;
     std::vector<Item> items_;
