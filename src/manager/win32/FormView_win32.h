@@ -1,8 +1,11 @@
 // The real window of one form model. It builds the controls from the form's
 // layout table (twips converted for the screen's DPI), copies every change of
 // the model to them, and turns the user's input into changes of the model.
-// Pushing a change to a control can make the control notify us again (a text
-// field reports its new text); those echoes of our own pushes are ignored.
+// What differs between kinds of control is in their bindings
+// (ControlBinding_win32.h); this class places the windows and routes changes
+// and notifications to the bindings. Pushing a change to a control can make
+// the control notify us again (a text field reports its new text); those
+// echoes of our own pushes are ignored.
 #pragma once
 
 #include <windows.h>
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include "manager/model/Form.h"
+#include "manager/win32/ControlBinding_win32.h"
 #include "manager/win32/Pictures_win32.h"
 #include "platform/Win32Util.h"
 #include "platform/Window_win32.h"
@@ -54,35 +58,23 @@ public:
     int Px(int twips) const { return TwipsToPixels(twips, env_.dpi); }
 
 private:
-    struct Item {
-        Control* control;
-        HWND hwnd = nullptr;
-        int id = 0;
-        int progressPos = -1;  // last position pushed to a progress bar
-        bool timerRunning = false;
-    };
-
     LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
     void BuildControls();
     RECT PixelRect(const Control& control) const;
-    HWND MakeControl(Item& item, const RECT& rect);
-    Item* FindItem(const Control* control);
-    Item* FindItem(int id);
+    HWND MakeControl(const BoundControl& bound, const RECT& rect);
+    BoundControl* FindBound(const Control* control);
+    BoundControl* FindBound(int id);
+    BindingContext Context() const { return {Hwnd(), env_.pictures}; }
 
-    void OnCommand(Item& item, int code);
+    void OnCommand(BoundControl& bound, int code);
     HBRUSH OnCtlColor(HDC dc, HWND control);
     void OnBoundsChanged();
 
-    void PushAll(Item& item);
-    void PushText(Item& item);
-    void PushValue(Item& item);
-    void PushState(Item& item);
+    void PushAll(BoundControl& bound);
+    void PushState(BoundControl& bound);
     void PushStateOfContents(const Control& frame);
-    void PushToolTip(Item& item);
-    void PushItems(Item& item, int index, ItemsChange change);
-    void PushListIndex(Item& item);
-    void PushTimer(Item& item);
+    void PushToolTip(BoundControl& bound);
     void PushBounds();
 
     HBRUSH Brush(Color color);
@@ -92,7 +84,7 @@ private:
     ViewEnvironment& env_;
     HWND mdiClient_ = nullptr;
     HWND toolTip_ = nullptr;
-    std::vector<Item> items_;
+    std::vector<BoundControl> bound_;
     std::map<Color, zamber::win32::UniqueBrush> brushes_;  // solid brushes of our own; system colours have theirs
     int pushing_ = 0;  // > 0 while we copy model changes to the controls
 };
