@@ -30,9 +30,8 @@ public:
         seen.push_back(msg);
         if (msg == kWhoAreYou) return reinterpret_cast<LRESULT>(this);
         if (msg == WM_CREATE && nested != nullptr) {
-            if (!nested->Create(0, kProbeClass, L"innen", WS_CHILD, 0, 0, 10, 10, Hwnd(), ::GetModuleHandleW(nullptr))) {
-                return -1;
-            }
+            const HINSTANCE instance = ::GetModuleHandleW(nullptr);
+            if (!nested->Create(0, kProbeClass, L"innen", WS_CHILD, 0, 0, 10, 10, Hwnd(), instance)) return -1;
         }
         return DefaultProc(msg, wParam, lParam);
     }
