@@ -127,16 +127,14 @@ int Enumerate() {
 // The text a log viewer shows for an entry: the message of the program's
 // message table with the entry's text inserted.
 int Message(const std::string& file, DWORD id, const std::string& text) {
-    const HMODULE module = ::LoadLibraryExW(win32::Widen(file).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    if (module == nullptr) return std::printf("error=%lu\n", ::GetLastError()), 1;
+    const win32::UniqueModule module(::LoadLibraryExW(win32::Widen(file).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+    if (!module) return std::printf("error=%lu\n", ::GetLastError()), 1;
     const std::wstring insert = win32::Widen(text);
     DWORD_PTR args[] = {reinterpret_cast<DWORD_PTR>(insert.c_str())};
     wchar_t buf[512];
-    const DWORD n = ::FormatMessageW(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_ARGUMENT_ARRAY, module, id, 0, buf,
-                                     512, reinterpret_cast<va_list*>(args));
-    const DWORD error = n == 0 ? ::GetLastError() : 0;
-    ::FreeLibrary(module);
-    if (n == 0) return std::printf("error=%lu\n", error), 1;
+    const DWORD n = ::FormatMessageW(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_ARGUMENT_ARRAY, module.get(), id, 0,
+                                     buf, 512, reinterpret_cast<va_list*>(args));
+    if (n == 0) return std::printf("error=%lu\n", ::GetLastError()), 1;
     std::wstring out(buf, n);
     while (!out.empty() && (out.back() == L'\n' || out.back() == L'\r')) out.pop_back();
     std::printf("%s\n", win32::Narrow(out).c_str());

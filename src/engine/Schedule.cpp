@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "common/Errors.h"
+#include "common/ScopeExit.h"
 #include "engine/IntervalCodes.h"
 #include "engine/LogFile.h"
 #include "engine/TaskCommandLine.h"
@@ -29,18 +30,6 @@ int WeekdayOf(std::int64_t serial) {
     if (w < 0) w += 7;
     return static_cast<int>(w) + 1;
 }
-
-// Clears a flag when the pass is left, however it is left.
-class PassGuard {
-public:
-    explicit PassGuard(bool& flag) : flag_(flag) { flag_ = true; }
-    ~PassGuard() { flag_ = false; }
-    PassGuard(const PassGuard&) = delete;
-    PassGuard& operator=(const PassGuard&) = delete;
-
-private:
-    bool& flag_;
-};
 
 class Pass {
 public:
@@ -143,7 +132,8 @@ private:
 void TaskScheduler::Schedule(const std::function<void()>& processPendingEvents) {
     Impl& s = *impl_;
     if (s.inPass) return;  // passes never overlap
-    PassGuard guard(s.inPass);
+    s.inPass = true;
+    const auto passOver = OnScopeExit([&s] { s.inPass = false; });
 
     const GetINI::Options options = GetINI::GetOptions(s.platform.files, s.platform.profile);
     const int windowStyle = options[GetINI::kShowTask] == "True" ? 1 : 0;
