@@ -11,7 +11,8 @@ log() { printf '\n==> %s\n' "$*"; }
 # Installs the Debian packages the builds and tests need, when any is missing.
 ensure_packages() {
     local wanted=(cmake make g++ googletest g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-                  wine wine64 fonts-wine xvfb xauth x11-apps x11-utils imagemagick fp-utils xdotool)
+                  wine wine64 fonts-wine xvfb xauth x11-apps x11-utils imagemagick fp-utils xdotool
+                  clang libclang-rt-14-dev)
     local missing=()
     for p in "${wanted[@]}"; do
         dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
