@@ -2,7 +2,8 @@
 // them (SplitRegPath, GetHiveHandle), and a value written, read and its key
 // deleted through them on the fake registry.
 //
-// Input: the path, a line break, the value name, a line break, the value.
+// Input: the path, a NUL byte, the value name, a NUL byte, the value (line
+// breaks belong to the path: they are dropped from it).
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -17,11 +18,11 @@ namespace M_Registry = zamber::M_Registry;
 
 namespace {
 
-std::string Line(std::string_view& rest) {
-    const auto nl = rest.find('\n');
-    const std::string line(rest.substr(0, nl));
-    rest = nl == std::string_view::npos ? std::string_view() : rest.substr(nl + 1);
-    return line;
+std::string Field(std::string_view& rest) {
+    const auto end = rest.find('\0');
+    const std::string field(rest.substr(0, end));
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    return field;
 }
 
 bool IsHiveName(const std::string& h) {
@@ -33,9 +34,8 @@ bool IsHiveName(const std::string& h) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view rest = zamber::fuzz::AsText(data, size);
-    // The path may hold carriage returns, but a line feed ends it here.
-    const std::string path = Line(rest);
-    const std::string valueName = Line(rest);
+    const std::string path = Field(rest);
+    const std::string valueName = Field(rest);
     const std::string value(rest);
 
     std::string split = path;

@@ -5,7 +5,8 @@
 // true, nor anything while the global switch is off; every start has its log
 // line.
 //
-// Input, one item a line (see fuzz/README.md):
+// Input, one item a line (see fuzz/README.md; the byte 0x01 is a line feed
+// inside a name or value):
 //   Name=text         before the first section: a value of the settings key
 //                     (Programs, SchedulerEnable, ...); ShowTask=, Clock=YYYY-MM-DD HH:MM:SS[.mmm]
 //                     and Interpreter= set the options file, the clock and ComSpec
@@ -158,12 +159,16 @@ public:
     }
 };
 
+// The input's lines; inside a line the byte 0x01 stands for a line feed, so
+// that names and values can hold one.
 std::vector<std::string> Lines(std::string_view input) {
     std::vector<std::string> lines;
     std::size_t pos = 0;
     while (pos <= input.size()) {
         const auto nl = input.find('\n', pos);
-        lines.emplace_back(input.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos));
+        std::string line(input.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos));
+        std::replace(line.begin(), line.end(), '\x01', '\n');
+        lines.push_back(std::move(line));
         if (nl == std::string_view::npos) break;
         pos = nl + 1;
     }
