@@ -1,5 +1,6 @@
 // The scheduling pass: one look at every task, starting those that are due.
 #include "common/Errors.h"
+#include "common/ScopeExit.h"
 #include "engine/LogFile.h"
 #include "engine/ScheduleRules.h"
 #include "engine/TaskCommandLine.h"
@@ -11,18 +12,6 @@
 namespace zamber {
 
 namespace {
-
-// Clears a flag when the pass is left, however it is left.
-class PassGuard {
-public:
-    explicit PassGuard(bool& flag) : flag_(flag) { flag_ = true; }
-    ~PassGuard() { flag_ = false; }
-    PassGuard(const PassGuard&) = delete;
-    PassGuard& operator=(const PassGuard&) = delete;
-
-private:
-    bool& flag_;
-};
 
 class Pass {
 public:
@@ -75,7 +64,8 @@ private:
 void TaskScheduler::Schedule(const std::function<void()>& processPendingEvents) {
     Impl& s = *impl_;
     if (s.inPass) return;  // passes never overlap
-    PassGuard guard(s.inPass);
+    s.inPass = true;
+    const auto passOver = OnScopeExit([&s] { s.inPass = false; });
 
     const GetINI::Options options = GetINI::GetOptions(s.platform.files, s.platform.profile);
     const int windowStyle = options[GetINI::kShowTask] == "True" ? 1 : 0;
