@@ -135,7 +135,8 @@ frmTestSched::frmTestSched(ManagerContext& context, TaskEditorEnvironment& envir
       Time3(*this, "Time3", &Frame1),
       context_(context),
       environment_(environment),
-      panel_({btnStartService, Image3, Label13, ProgressBar1}, context, environment.eventLog, environment.idle),
+      panel_({btnStartService, Image3, Label13, ProgressBar1, {&butSave}}, context, environment.eventLog,
+             environment.idle),
       fields_(BindFields()) {
     SetCaption(kTitle);
     ProgressBar1.SetVisible(false);
@@ -423,6 +424,8 @@ bool frmTestSched::Ask(const char* question) {
 }
 
 void frmTestSched::OnSave() {
+    // Not while a start, stop or restart of the service runs (its waits let messages run).
+    if (panel_.Busy()) return;
     const bool selectedAtStart = lstApps.ListIndex() >= 0;
     if (auto refusal = TaskChecks::CheckBeforeSave(CurrentInput(), context_.platform.files)) {
         InputError(*refusal);
