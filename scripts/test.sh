@@ -18,6 +18,13 @@ if ! (cd "$BUILD_NATIVE" && ctest --output-on-failure -j "$JOBS" | tee "$BUILD_N
 fi
 native_summary="$(grep -E 'tests passed|tests failed' "$BUILD_NATIVE/ctest.log" | tail -1 || true)"
 
+# A short run of every fuzz target; a failed fuzz build fails the run too.
+fuzz_summary="all targets ran without a crash"
+if ! bash "$ZAMBER_ROOT/scripts/fuzz.sh" "${ZAMBER_FUZZ_SECONDS:-45}"; then
+    status=1
+    fuzz_summary="FAILED (see above and build/fuzz/logs)"
+fi
+
 PREFIX_DIR="$(mktemp -d /tmp/zamber-wine.XXXXXX)"
 cleanup() {
     wineserver -k >/dev/null 2>&1 || true
@@ -38,4 +45,5 @@ windows_summary="$(grep -E 'tests passed|tests failed' "$BUILD_WINDOWS/ctest.log
 log "Summary"
 echo "native:  $native_summary"
 echo "windows: $windows_summary"
+echo "fuzz:    $fuzz_summary"
 exit $status
