@@ -75,20 +75,24 @@ void PushCheck(BoundControl& bound, const BindingContext&) {
     ::SendMessageW(bound.hwnd, BM_SETCHECK, state, 0);
 }
 
-// A group of option buttons is one tab stop: the button takes WS_TABSTOP with
-// its check and gives it up without (the button control does that itself);
-// while none of the group is selected, its first button keeps the tab stop.
+// A group of option buttons is one tab stop: the selected button, or the
+// first of the group while none is selected. Set here for the whole group
+// (the button control moves WS_TABSTOP only when its own check changes).
 void PushOption(BoundControl& bound, const BindingContext& context) {
     const auto& option = static_cast<const OptionButton&>(*bound.control);
     ::SendMessageW(bound.hwnd, BM_SETCHECK, option.Value() ? BST_CHECKED : BST_UNCHECKED, 0);
     std::vector<const OptionButton*> group{&option};
     for (const OptionButton* other : option.Group()) group.push_back(other);
-    if (std::any_of(group.begin(), group.end(), [](const OptionButton* o) { return o->Value(); })) return;
+    auto stop = std::find_if(group.begin(), group.end(), [](const OptionButton* o) { return o->Value(); });
+    if (stop == group.end()) {
+        stop = std::find_if(group.begin(), group.end(), [](const OptionButton* o) { return o->StartsGroup(); });
+    }
     for (const OptionButton* member : group) {
-        if (!member->StartsGroup()) continue;
-        if (HWND first = context.windowOf(*member); first != nullptr) {
-            ::SetWindowLongW(first, GWL_STYLE, ::GetWindowLongW(first, GWL_STYLE) | WS_TABSTOP);
-        }
+        HWND hwnd = member == &option ? bound.hwnd : context.windowOf(*member);
+        if (hwnd == nullptr) continue;
+        const LONG style = ::GetWindowLongW(hwnd, GWL_STYLE);
+        const LONG wanted = stop != group.end() && *stop == member ? style | WS_TABSTOP : style & ~WS_TABSTOP;
+        if (wanted != style) ::SetWindowLongW(hwnd, GWL_STYLE, wanted);
     }
 }
 

@@ -66,6 +66,11 @@ public:
         return registry_.QueryString(platform::RootKey::LocalMachine, "Software\\Tavrel\\Orvik\\Settings", "Programs")
             .value_or("<none>");
     }
+    // A stored field of a task; "<none>" when it is not there.
+    std::string Value(const std::string& name, const char* field) {
+        return registry_.QueryString(platform::RootKey::LocalMachine, "Software\\Tavrel\\Orvik\\" + name, field)
+            .value_or("<none>");
+    }
     bool Has(const std::string& name) {
         return registry_.KeyExists(platform::RootKey::LocalMachine, "Software\\Tavrel\\Orvik\\" + name);
     }
@@ -380,6 +385,7 @@ TEST_F(EditorGui, ListsSelectsChecksAndDrawsTheEditor) {
 TEST_F(EditorGui, KeyboardFocusAndTheServiceButtonAsAUserWorksThem) {
     TaskStore store;
     store.RemoveAll();
+    const std::string noTasks = store.List();
     ASSERT_TRUE(BringServiceTo(platform::kServiceStopped));
     const std::wstring folder = ProgramFolder();
     const std::wstring batch = folder + L"\\nichts.bat";
@@ -429,7 +435,7 @@ TEST_F(EditorGui, KeyboardFocusAndTheServiceButtonAsAUserWorksThem) {
     EXPECT_TRUE(SaveScreenshot(box, ScreenshotDir() + L"\\editor_start_time_needs_interval.png"));
     PressKey(VK_RETURN);
     ASSERT_TRUE(noBox());
-    EXPECT_EQ(store.List(), "<none>");
+    EXPECT_EQ(store.List(), noTasks) << "stored";
     EXPECT_TRUE(focusIs(save)) << name(focus());
 
     // An interval that is no code: the message names the field.
@@ -443,8 +449,33 @@ TEST_F(EditorGui, KeyboardFocusAndTheServiceButtonAsAUserWorksThem) {
     EXPECT_TRUE(SaveScreenshot(box, ScreenshotDir() + L"\\editor_invalid_interval.png"));
     PressKey(VK_RETURN);
     ASSERT_TRUE(noBox());
-    EXPECT_EQ(store.List(), "<none>");
+    EXPECT_EQ(store.List(), noTasks) << "stored";
     EXPECT_TRUE(focusIs(save)) << name(focus());
+
+    // With a valid interval the task is stored as the service runs it: by its
+    // interval, the greyed "Nur Startzeit" counting for nothing. Filled in
+    // again, the interval is the field switched on.
+    Paste(Edit(3), L"");
+    ClickOn(Edit(3));
+    TypeKeys(L"5m");
+    ClickOn(save);
+    ASSERT_TRUE(Settled([&] { return store.Has("Frühstart"); })) << "not saved";
+    ::Sleep(700);
+    // The offer to start the service (when it shows) is answered No.
+    for (HWND offer : TopWindows(program.Id(), L"#32770")) {
+        EXPECT_NE(BoxText(offer).find(L"Möchten Sie den Zamber Dienst starten"), std::wstring::npos)
+            << win32::Narrow(BoxText(offer));
+        ::PostMessageW(offer, WM_COMMAND, IDNO, 0);
+    }
+    ASSERT_TRUE(noBox());
+    EXPECT_EQ(store.Value("Frühstart", "Interval"), "5M");
+    EXPECT_EQ(store.Value("Frühstart", "EnhancedOptions"), "False");
+    EXPECT_EQ(ServiceState(), static_cast<std::uint32_t>(platform::kServiceStopped)) << "No started it";
+    SelectEntry(L"Frühstart");
+    EXPECT_TRUE(Settled([&] {
+        return TextOf(Edit(3)) == L"5M" && ::IsWindowEnabled(Edit(3)) && !::IsWindowEnabled(Edit(7)) &&
+               ::SendMessageW(Control(L"Weitere Einstellungen"), BM_GETCHECK, 0, 0) == BST_UNCHECKED;
+    })) << "interval " << win32::Narrow(TextOf(Edit(3)));
 
     // The file dialog, cancelled: the focus is back on the button that opened it.
     HWND browse = Control(L" ...");
