@@ -196,8 +196,11 @@ constexpr std::array<ControlBinding, 11> kBindings = {{
      WS_EX_CLIENTEDGE, nullptr, 0, Layer::FormOrder, &PushAllItems, nullptr, &kListBoxMessages, &ListBoxCommand},
     {ControlKind::ComboBox, L"COMBOBOX", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_GROUP, 0, nullptr, 2400,
      Layer::FormOrder, &PushAllItems, nullptr, &kComboBoxMessages, &ComboBoxCommand},
-    {ControlKind::Frame, L"BUTTON", BS_GROUPBOX | WS_GROUP, 0, nullptr, 0, Layer::Bottom, nullptr, nullptr, nullptr,
-     nullptr},
+    // A group box draws only its line and caption; transparent, it is not
+    // clipped out of the form (WS_CLIPCHILDREN), whose background then covers
+    // what a hidden control or a closed window left inside it.
+    {ControlKind::Frame, L"BUTTON", BS_GROUPBOX | WS_GROUP, WS_EX_TRANSPARENT, nullptr, 0, Layer::Bottom, nullptr,
+     nullptr, nullptr, nullptr},
     {ControlKind::Picture, kPictureClass, WS_GROUP, 0, nullptr, 0, Layer::Top, &PushPicture, nullptr, nullptr,
      nullptr},
     {ControlKind::ProgressBar, PROGRESS_CLASSW, WS_GROUP, 0, nullptr, 0, Layer::FormOrder, &PushProgress, nullptr,

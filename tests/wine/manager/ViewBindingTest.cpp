@@ -434,6 +434,30 @@ TEST_F(ViewBinding, TheOpenedListOfADropDownIsPaintedWhite) {
     EXPECT_EQ(::GetBkColor(dc.get()), ::GetSysColor(COLOR_BTNFACE)) << "a check box keeps the form colour";
 }
 
+// A control hidden inside a frame leaves nothing behind: the form's
+// background covers its place (a group box paints only its line and caption).
+TEST_F(ViewBinding, AControlHiddenInsideAFrameLeavesNothingBehind) {
+    ::SetWindowPos(view.Window(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    form.optA.SetValue(true);
+    PumpFor(300);
+    RECT r;
+    ::GetWindowRect(Of(form.optA), &r);
+    const auto differing = [&] {
+        ::RedrawWindow(view.Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        PumpFor(300);
+        const zamber::win32::WindowDc screen(nullptr);
+        const COLORREF background = ::GetPixel(screen.get(), r.left - 3, (r.top + r.bottom) / 2);
+        int count = 0;
+        for (LONG y = r.top; y < r.bottom; ++y) {
+            for (LONG x = r.left; x < r.right; ++x) count += ::GetPixel(screen.get(), x, y) != background ? 1 : 0;
+        }
+        return count;
+    };
+    ASSERT_GT(differing(), 20) << "the button is not drawn where it should be";
+    form.optA.SetVisible(false);
+    EXPECT_EQ(differing(), 0) << "pixels of the hidden button stay";
+}
+
 TEST_F(ViewBinding, DetachingDestroysTheWindowAndStopsListening) {
     HWND window = view.Window();
     view.Detach();
