@@ -3,8 +3,10 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zamber::platform {
 
@@ -18,6 +20,15 @@ public:
     // read fails. The stored type is not examined.
     virtual std::optional<std::string> QueryString(RootKey root, std::string_view subKey,
                                                    std::string_view valueName) = 0;
+    // Several values of one key, each as QueryString gives it, in the order
+    // of the names. The key is opened once for all of them.
+    virtual std::vector<std::optional<std::string>> QueryStrings(RootKey root, std::string_view subKey,
+                                                                 std::span<const std::string_view> valueNames) {
+        std::vector<std::optional<std::string>> values;
+        values.reserve(valueNames.size());
+        for (const std::string_view name : valueNames) values.push_back(QueryString(root, subKey, name));
+        return values;
+    }
     // Creates the key and any missing keys above it, then writes a string
     // value. False when the key cannot be created or the value not written.
     virtual bool SetString(RootKey root, std::string_view subKey, std::string_view valueName,

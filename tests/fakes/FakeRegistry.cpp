@@ -19,7 +19,21 @@ std::string_view StripSlashes(std::string_view s) {
 }  // namespace
 
 std::string FakeRegistry::Fold(RootKey root, std::string_view subKey) {
-    return std::to_string(static_cast<int>(root)) + "|" + text::FoldCase(StripSlashes(subKey));
+    return std::to_string(static_cast<int>(root)) + "|" + Folded(subKey);
+}
+
+std::string FakeRegistry::Folded(std::string_view subKey) { return text::FoldCase(StripSlashes(subKey)); }
+
+int FakeRegistry::Listen(Listener listener) {
+    listeners_.emplace(++nextListener_, std::move(listener));
+    return nextListener_;
+}
+
+void FakeRegistry::StopListening(int id) { listeners_.erase(id); }
+
+void FakeRegistry::Changed(RootKey root, std::string_view subKey) {
+    const auto listeners = listeners_;  // a listener may stop listening meanwhile
+    for (const auto& [id, listener] : listeners) listener(root, subKey);
 }
 
 std::optional<std::string> FakeRegistry::QueryString(RootKey root, std::string_view subKey,
@@ -56,6 +70,7 @@ bool FakeRegistry::SetString(RootKey root, std::string_view subKey, std::string_
         key.order.push_back(folded);
     }
     v->second.data = std::string(value);
+    Changed(root, path);
     return true;
 }
 
@@ -69,6 +84,7 @@ bool FakeRegistry::DeleteKey(RootKey root, std::string_view subKey) {
     const auto child = keys_.lower_bound(childPrefix);
     if (child != keys_.end() && child->first.starts_with(childPrefix)) return false;  // has subkeys
     keys_.erase(k);
+    Changed(root, subKey);
     return true;
 }
 

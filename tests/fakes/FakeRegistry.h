@@ -4,6 +4,7 @@
 // be deleted. Counts reads and writes for benchmarks.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -31,7 +32,18 @@ public:
     long reads = 0;
     long writes = 0;
 
+    // Told of every change: the key that was created, written or deleted.
+    using Listener = std::function<void(platform::RootKey root, std::string_view subKey)>;
+    int Listen(Listener listener);
+    void StopListening(int id);
+    // The key's text as compared: without letter case and surrounding backslashes.
+    static std::string Folded(std::string_view subKey);
+
 private:
+    void Changed(platform::RootKey root, std::string_view subKey);
+    std::map<int, Listener> listeners_;
+    int nextListener_ = 0;
+
     struct Value {
         std::string name;
         std::string data;
