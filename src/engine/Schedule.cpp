@@ -145,8 +145,9 @@ void TaskScheduler::Schedule(const std::function<void()>& processPendingEvents) 
     if (s.inPass) return;  // passes never overlap
     PassGuard guard(s.inPass);
 
-    const GetINI::Options options = GetINI::GetOptions(s.platform.files, s.platform.profile);
-    const int windowStyle = options[GetINI::kShowTask] == "True" ? 1 : 0;
+    // Read again only when Options.ini changed; the flags and the switch only
+    // when the store changed, where a watch tells (SchedulerState::RefreshHeld).
+    const int windowStyle = s.ShowTask() == "True" ? 1 : 0;
     Pass pass(s, windowStyle, processPendingEvents);
     try {
         if (!SchedulerEnable() || s.entries.empty()) return;

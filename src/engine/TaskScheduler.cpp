@@ -28,6 +28,35 @@ std::int64_t SerialNow(platform::Clock& clock) {
     return dates::ToSerialSeconds(dates::FromParts(p));
 }
 
+// The key the store lives under, as the registry seam names it.
+struct BaseKey {
+    platform::RootKey root;
+    std::string subKey;
+};
+const BaseKey& TheBaseKey() {
+    static const BaseKey base = [] {
+        std::string path = kBaseKeyPath;
+        std::string hive;
+        std::string subKey;
+        M_Registry::SplitRegPath(path, hive, subKey);
+        return BaseKey{M_Registry::GetHiveHandle(hive), subKey};
+    }();
+    return base;
+}
+
+std::string StoredSwitch(platform::Registry& registry) {
+    return M_Registry::GetRegValue(registry, kSettingsKeyPath, "SchedulerEnable", "False");
+}
+
+// A truth value, or nothing for a text that is none.
+std::optional<bool> JudgeTruth(std::string_view stored) {
+    try {
+        return text::ToBool(stored);
+    } catch (const ZamberError&) {
+        return std::nullopt;
+    }
+}
+
 // The stored form of the task list: the names in collection order, joined by ",".
 std::string JoinNames(const std::vector<std::shared_ptr<TaskEntry>>& entries) {
     std::string list;
@@ -81,6 +110,34 @@ void SchedulerState::StorePrograms() {
     M_Registry::SetRegValue(platform.registry, kSettingsKeyPath, "Programs", JoinNames(entries));
 }
 
+void SchedulerState::RefreshHeld() {
+    if (watch == nullptr) return;
+    const BaseKey& base = TheBaseKey();
+    const platform::KeyChange change = watch->Poll(base.root, base.subKey);
+    if (change == platform::KeyChange::Unchanged && holding) return;
+    if (change == platform::KeyChange::Unwatched) {
+        if (!holding) return;
+        for (auto& e : entries) e->program->ReleaseFlags();
+        holding = false;
+        heldSwitch.reset();
+        return;
+    }
+    for (auto& e : entries) e->program->HoldFlags();
+    heldSwitch = JudgeTruth(StoredSwitch(platform.registry));
+    holding = true;
+}
+
+bool SchedulerState::Switch() {
+    RefreshHeld();
+    if (!holding) return text::ToBool(StoredSwitch(platform.registry));
+    if (!heldSwitch) RaiseError(kErrTypeMismatch);
+    return *heldSwitch;
+}
+
+const std::string& SchedulerState::ShowTask() {
+    return showTask.Read(platform.files, platform.profile, SerialNow(platform.clock));
+}
+
 void SchedulerState::ShowLookupError(const char* operation, std::int32_t number) {
     platform.messages.ShowMessage(std::string(operation) + " - Error: " + std::to_string(number) + ", " +
                                   StandardErrorDescription(number));
@@ -88,7 +145,8 @@ void SchedulerState::ShowLookupError(const char* operation, std::int32_t number)
 
 // --- TaskScheduler ------------------------------------------------------
 
-TaskScheduler::TaskScheduler(platform::Platform& platform) : impl_(std::make_unique<Impl>(platform)) {
+TaskScheduler::TaskScheduler(platform::Platform& platform, platform::RegistryWatch* watch)
+    : impl_(std::make_unique<Impl>(platform, watch)) {
     Impl& s = *impl_;
     const std::string list = M_Registry::GetRegValue(s.platform.registry, kSettingsKeyPath, "Programs", "");
     if (list.empty()) return;
@@ -114,6 +172,7 @@ void TaskScheduler::LoadApp(std::string_view name, TaskSettings& out) {
         impl_->ShowLookupError("LoadApp", kErrInvalidArgument);
         return;
     }
+    impl_->RefreshHeld();
     e->program->Get(out);
 }
 
@@ -129,6 +188,7 @@ void TaskScheduler::SaveApp(std::string_view name, const TaskSettings& settings)
         auto entry = std::make_shared<TaskEntry>();
         entry->program = std::make_unique<CProgram>(s.platform.registry);
         entry->program->Load(kBaseKeyPath, name);
+        if (s.holding) entry->program->HoldFlags();
         entry->key = entry->program->Name();
         s.index.emplace(text::FoldCase(entry->key), s.entries.size());
         s.entries.push_back(std::move(entry));
@@ -157,12 +217,12 @@ void TaskScheduler::RemoveApp(std::string_view name) {
     Step([&] { s.StorePrograms(); });
 }
 
-bool TaskScheduler::SchedulerEnable() const {
-    return text::ToBool(M_Registry::GetRegValue(impl_->platform.registry, kSettingsKeyPath, "SchedulerEnable", "False"));
-}
+bool TaskScheduler::SchedulerEnable() const { return impl_->Switch(); }
 
 void TaskScheduler::SetSchedulerEnable(bool on) {
     M_Registry::SetRegValue(impl_->platform.registry, kSettingsKeyPath, "SchedulerEnable", text::BoolText(on));
+    // A held switch stays true to the registry, also when the write failed.
+    if (impl_->holding) impl_->heldSwitch = JudgeTruth(StoredSwitch(impl_->platform.registry));
 }
 
 std::string TaskScheduler::SchedulerApps() const { return JoinNames(impl_->entries); }

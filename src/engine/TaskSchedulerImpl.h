@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/TaskScheduler.h"
+#include "store/GetINI.h"
 
 namespace zamber {
 
@@ -24,9 +26,16 @@ struct TaskEntry {
 };
 
 struct SchedulerState {
-    explicit SchedulerState(platform::Platform& p) : platform(p) {}
+    SchedulerState(platform::Platform& p, platform::RegistryWatch* w) : platform(p), watch(w) {}
 
     platform::Platform platform;
+    platform::RegistryWatch* watch;
+    // The flags of every task and the switch are held (the watch works).
+    bool holding = false;
+    std::optional<bool> heldSwitch;  // nothing: the stored text is no truth value
+    // "ShowTask", read again when Options.ini changed.
+    GetINI::HeldOption showTask{GetINI::kShowTask};
+
     // Collection order; shared so that a pass can finish a task that events
     // removed meanwhile.
     std::vector<std::shared_ptr<TaskEntry>> entries;
@@ -46,6 +55,15 @@ struct SchedulerState {
     void SetFirstRunTime(TaskEntry& e, std::int64_t now);
     void StorePrograms();
     void ShowLookupError(const char* operation, std::int32_t number);
+
+    // Asks the watch whether the store changed: then the flags and the
+    // switch are read again (the watch is armed again first); while the
+    // store cannot be watched they are read at every use.
+    void RefreshHeld();
+    // The global switch, held or read; raises 13 when it is no truth value.
+    bool Switch();
+    // "ShowTask" as the pass uses it.
+    const std::string& ShowTask();
 };
 
 struct TaskScheduler::Impl : SchedulerState {
