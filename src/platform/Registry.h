@@ -2,6 +2,7 @@
 // letter case. Failures are reported by the result, never by an exception.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -11,6 +12,13 @@
 namespace zamber::platform {
 
 enum class RootKey { None, CurrentUser, LocalMachine, Users, CurrentConfig, DynData };
+
+// A key's name and when it was last written to (a value set or deleted in
+// it), in 100-ns units of the registry's clock (StampTime).
+struct SubKeyStamp {
+    std::string name;
+    std::uint64_t lastWrite = 0;
+};
 
 class Registry {
 public:
@@ -37,6 +45,13 @@ public:
     // key and the root itself.
     virtual bool DeleteKey(RootKey root, std::string_view subKey) = 0;
     virtual bool KeyExists(RootKey root, std::string_view subKey) = 0;
+
+    // The keys directly below a key, each with its last-write time, read in
+    // one sweep; nothing when the key cannot be opened.
+    virtual std::optional<std::vector<SubKeyStamp>> SubKeyStamps(RootKey root, std::string_view subKey) = 0;
+    // Now, on the clock the registry stamps writes with. A write within the
+    // clock's resolution of an earlier one may get the same stamp.
+    virtual std::uint64_t StampTime() = 0;
 };
 
 }  // namespace zamber::platform

@@ -98,4 +98,39 @@ bool Win32Registry::KeyExists(RootKey root, std::string_view subKey) {
     return static_cast<bool>(OpenForReading(root, subKey));
 }
 
+namespace {
+
+std::uint64_t FromFileTime(const FILETIME& ft) {
+    return (static_cast<std::uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+}
+
+}  // namespace
+
+std::optional<std::vector<SubKeyStamp>> Win32Registry::SubKeyStamps(RootKey root, std::string_view subKey) {
+    const HKEY rootKey = RootKeyHandle(root);
+    if (rootKey == nullptr) return std::nullopt;
+    win32::UniqueHKey key;
+    if (::RegOpenKeyExW(rootKey, win32::Widen(subKey).c_str(), 0, KEY_ENUMERATE_SUB_KEYS, key.put()) != ERROR_SUCCESS) {
+        key.release();  // nothing was opened
+        return std::nullopt;
+    }
+    std::vector<SubKeyStamp> keys;
+    wchar_t name[256];  // key names have at most 255 characters
+    for (DWORD index = 0;; ++index) {
+        DWORD length = 256;
+        FILETIME written{};
+        const LONG rc = ::RegEnumKeyExW(key.get(), index, name, &length, nullptr, nullptr, nullptr, &written);
+        if (rc == ERROR_NO_MORE_ITEMS) break;
+        if (rc != ERROR_SUCCESS) return std::nullopt;
+        keys.push_back({win32::Narrow(std::wstring_view(name, length)), FromFileTime(written)});
+    }
+    return keys;
+}
+
+std::uint64_t Win32Registry::StampTime() {
+    FILETIME now{};
+    ::GetSystemTimeAsFileTime(&now);
+    return FromFileTime(now);
+}
+
 }  // namespace zamber::platform

@@ -20,6 +20,8 @@ public:
     bool SetString(RootKey root, std::string_view subKey, std::string_view valueName, std::string_view value) override;
     bool DeleteKey(RootKey root, std::string_view subKey) override;
     bool KeyExists(RootKey root, std::string_view subKey) override;
+    std::optional<std::vector<SubKeyStamp>> SubKeyStamps(RootKey root, std::string_view subKey) override;
+    std::uint64_t StampTime() override;
 };
 
 }  // namespace zamber::platform

@@ -21,16 +21,27 @@ public:
                    std::string_view value) override;
     bool DeleteKey(platform::RootKey root, std::string_view subKey) override;
     bool KeyExists(platform::RootKey root, std::string_view subKey) override;
+    std::optional<std::vector<platform::SubKeyStamp>> SubKeyStamps(platform::RootKey root,
+                                                                   std::string_view subKey) override;
+    std::uint64_t StampTime() override { return stampClock; }
 
     // The value names of a key in the case they were first written, in order of creation.
     std::vector<std::string> ValueNames(platform::RootKey root, std::string_view subKey) const;
     // Subkey names directly below a key.
     std::vector<std::string> SubKeyNames(platform::RootKey root, std::string_view subKey) const;
 
+    // The registry's clock: every write stamps its key with it and moves it a
+    // second on, unless held (then writes share one stamp, as writes within
+    // the resolution of the real clock may).
+    static constexpr std::uint64_t kSecond = 10'000'000;
+    std::uint64_t stampClock = 134'000'000'000'000'000;
+    bool holdStampClock = false;
+
     // When set, every write and delete fails.
     bool readOnly = false;
     long reads = 0;
     long writes = 0;
+    long enumerations = 0;
 
     // Told of every change: the key that was created, written or deleted.
     using Listener = std::function<void(platform::RootKey root, std::string_view subKey)>;
@@ -41,6 +52,7 @@ public:
 
 private:
     void Changed(platform::RootKey root, std::string_view subKey);
+    std::uint64_t NextStamp();
     std::map<int, Listener> listeners_;
     int nextListener_ = 0;
 
@@ -50,6 +62,7 @@ private:
     };
     struct Key {
         std::string name;  // last component as first created
+        std::uint64_t lastWrite = 0;
         std::map<std::string, Value> values;  // by folded name
         std::vector<std::string> order;       // folded names in creation order
     };

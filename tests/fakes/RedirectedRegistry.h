@@ -45,9 +45,17 @@ public:
         const auto [r, k] = Map(root, subKey);
         return inner_.KeyExists(r, k);
     }
+    std::optional<std::vector<platform::SubKeyStamp>> SubKeyStamps(platform::RootKey root,
+                                                                   std::string_view subKey) override {
+        ++enumerations;
+        const auto [r, k] = Map(root, subKey);
+        return inner_.SubKeyStamps(r, k);
+    }
+    std::uint64_t StampTime() override { return inner_.StampTime(); }
 
     long reads = 0;  // values read
     long writes = 0;
+    long enumerations = 0;
 
     std::pair<platform::RootKey, std::string> Map(platform::RootKey root, std::string_view subKey) const {
         static constexpr std::string_view kStore = "Software\\Tavrel\\Orvik";
