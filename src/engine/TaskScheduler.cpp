@@ -57,6 +57,16 @@ std::optional<bool> JudgeTruth(std::string_view stored) {
     }
 }
 
+// Whether what was held of a key is still what it holds: its last-write time
+// is the one it had then, and was older than that read by a margin, so that
+// a write within the resolution of the registry's clock after the read could
+// not have left the same time. A key that is missing is read every time.
+bool StampStillTells(const std::optional<std::uint64_t>& stamp, const std::optional<std::uint64_t>& heldStamp,
+                     std::uint64_t heldAt) {
+    constexpr std::uint64_t kMargin = 2 * 10'000'000;  // two seconds in 100-ns units
+    return stamp && heldStamp && *stamp == *heldStamp && *heldStamp + kMargin <= heldAt;
+}
+
 // The stored form of the task list: the names in collection order, joined by ",".
 std::string JoinNames(const std::vector<std::shared_ptr<TaskEntry>>& entries) {
     std::string list;
@@ -117,13 +127,39 @@ void SchedulerState::RefreshHeld() {
     if (change == platform::KeyChange::Unchanged && holding) return;
     if (change == platform::KeyChange::Unwatched) {
         if (!holding) return;
-        for (auto& e : entries) e->program->ReleaseFlags();
+        for (auto& e : entries) {
+            e->program->ReleaseFlags();
+            e->heldStamp.reset();
+        }
         holding = false;
         heldSwitch.reset();
+        switchStamp.reset();
         return;
     }
-    for (auto& e : entries) e->program->HoldFlags();
-    heldSwitch = JudgeTruth(StoredSwitch(platform.registry));
+    // Something below the base key changed: the keys written since they were
+    // held are read again, as their last-write times tell.
+    const std::uint64_t now = platform.registry.StampTime();
+    std::unordered_map<std::string, std::uint64_t> stamps;
+    if (const auto keys = platform.registry.SubKeyStamps(base.root, base.subKey)) {
+        for (const platform::SubKeyStamp& k : *keys) stamps.emplace(text::FoldCase(k.name), k.lastWrite);
+    }
+    auto stampOf = [&](std::string_view name) -> std::optional<std::uint64_t> {
+        const auto it = stamps.find(text::FoldCase(name));
+        return it == stamps.end() ? std::nullopt : std::optional<std::uint64_t>(it->second);
+    };
+    for (auto& e : entries) {
+        const std::optional<std::uint64_t> stamp = stampOf(e->program->Name());
+        if (holding && e->program->HoldsFlags() && StampStillTells(stamp, e->heldStamp, e->heldAt)) continue;
+        e->program->HoldFlags();
+        e->heldStamp = stamp;
+        e->heldAt = now;
+    }
+    const std::optional<std::uint64_t> settings = stampOf("Settings");
+    if (!holding || !StampStillTells(settings, switchStamp, switchAt)) {
+        heldSwitch = JudgeTruth(StoredSwitch(platform.registry));
+        switchStamp = settings;
+        switchAt = now;
+    }
     holding = true;
 }
 

@@ -23,6 +23,11 @@ struct TaskEntry {
     std::int64_t lastLook = 0;
     // Serial day on which the start-time rule last fired.
     std::int64_t firedDay = std::numeric_limits<std::int64_t>::min();
+    // With a watch: the task key's last-write time when its flags were held,
+    // and when that was (both on the registry's clock); nothing: read them
+    // again at the next change.
+    std::optional<std::uint64_t> heldStamp;
+    std::uint64_t heldAt = 0;
 };
 
 struct SchedulerState {
@@ -33,6 +38,8 @@ struct SchedulerState {
     // The flags of every task and the switch are held (the watch works).
     bool holding = false;
     std::optional<bool> heldSwitch;  // nothing: the stored text is no truth value
+    std::optional<std::uint64_t> switchStamp;  // the settings key's, as for a task
+    std::uint64_t switchAt = 0;
     // "ShowTask", read again when Options.ini changed.
     GetINI::HeldOption showTask{GetINI::kShowTask};
 
@@ -56,9 +63,10 @@ struct SchedulerState {
     void StorePrograms();
     void ShowLookupError(const char* operation, std::int32_t number);
 
-    // Asks the watch whether the store changed: then the flags and the
-    // switch are read again (the watch is armed again first); while the
-    // store cannot be watched they are read at every use.
+    // Asks the watch whether the store changed: then the flags of the task
+    // keys written since they were held, and the switch when its key was, are
+    // read again (the watch is armed again first); while the store cannot be
+    // watched they are read at every use.
     void RefreshHeld();
     // The global switch, held or read; raises 13 when it is no truth value.
     bool Switch();

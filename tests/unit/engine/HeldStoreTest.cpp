@@ -183,6 +183,10 @@ public:
     }
     bool DeleteKey(RootKey root, std::string_view subKey) override { return inner_.DeleteKey(root, subKey); }
     bool KeyExists(RootKey root, std::string_view subKey) override { return inner_.KeyExists(root, subKey); }
+    std::optional<std::vector<platform::SubKeyStamp>> SubKeyStamps(RootKey root, std::string_view subKey) override {
+        return inner_.SubKeyStamps(root, subKey);
+    }
+    std::uint64_t StampTime() override { return inner_.StampTime(); }
 
     bool interfere = false;
 
@@ -206,6 +210,53 @@ TEST_F(HeldStore, AChangeMadeWhileTheFlagsAreReadIsActedOnAtTheNextPass) {
     clock.Advance(1);
     s.Schedule();
     EXPECT_EQ(StartsOf("Job"), 1u);
+}
+
+// After a change, only the task keys written since their flags were held are
+// read again: their last-write times tell which.
+TEST_F(HeldStore, AChangeReadsOnlyTheKeysWrittenSinceTheyWereHeld) {
+    std::string list;
+    for (int i = 0; i < 100; ++i) {
+        Values all;
+        for (const StoredField& f : kTaskFields) {
+            if (f.form == StoredForm::Flag) all[f.valueName] = "False";
+        }
+        StoreEverySecond("T" + std::to_string(i), all);
+        list += (i ? "," : "") + std::string("T") + std::to_string(i);
+    }
+    SetPrograms(list);
+    CreateWatched();
+    registry.stampClock += 60 * fakes::FakeRegistry::kSecond;  // the tasks were stored a minute ago
+    Settle();
+    ASSERT_EQ(ReadsOver(3).first, 0);
+    SetValue("T5", "Enabled", "True");
+    const long enumerations = registry.enumerations;
+    EXPECT_EQ(ReadsOver(1).first, 11) << "the eleven flags of T5";
+    EXPECT_EQ(registry.enumerations - enumerations, 1);
+    EXPECT_EQ(StartsOf("T5"), 1u);
+    SetSwitch("False");
+    EXPECT_EQ(ReadsOver(1).first, 1 + 11) << "the switch, and T5 once more: written less than two seconds before it was read";
+    EXPECT_EQ(StartsOf("T5"), 1u);
+}
+
+// Two writes to a key within the resolution of the registry's clock leave
+// the same last-write time: a key read less than two seconds after its
+// stamp is read again at the next change, whatever its stamp says.
+TEST_F(HeldStore, AWriteThatLeavesTheKeysStampAsItWasIsStillSeen) {
+    StoreEverySecond("Job");
+    SetPrograms("Job");
+    CreateWatched();
+    registry.stampClock += 60 * fakes::FakeRegistry::kSecond;
+    Settle();
+    const std::size_t starts = StartsOf("Job");
+    registry.holdStampClock = true;
+    SetValue("Job", "Monday", "True");  // read at the next pass, stamped as...
+    ReadsOver(1);
+    EXPECT_EQ(StartsOf("Job"), starts + 1);
+    SetValue("Job", "Enabled", "False");  // ... this write, in the same tick
+    ReadsOver(1);
+    EXPECT_EQ(StartsOf("Job"), starts + 1) << "switched off";
+    registry.holdStampClock = false;
 }
 
 // Where the store cannot be watched, every pass reads as it did before;
