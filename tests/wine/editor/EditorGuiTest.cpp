@@ -320,6 +320,19 @@ TEST_F(EditorGui, ListsSelectsChecksAndDrawsTheEditor) {
     EXPECT_EQ(TextOf(Edit(1)), L"C:\\Programme\\Sicherung\\sichern.exe");
     EXPECT_TRUE(SaveScreenshot(frame, ScreenshotDir() + L"\\editor_reboot_kind.png"));
 
+    // A name longer than a registry key name is refused with its message; nothing is stored.
+    Paste(Edit(0), std::wstring(256, L'N'));
+    ::PostMessageW(Control(L"<<     Task aktualisieren"), BM_CLICK, 0, 0);
+    box = WaitForBox();
+    ASSERT_NE(box, nullptr) << "no message for a name of 256 characters";
+    EXPECT_NE(BoxText(box).find(L"Der Name eines Tasks darf höchstens 255 Zeichen lang sein."), std::wstring::npos)
+        << win32::Narrow(BoxText(box));
+    EXPECT_TRUE(SaveScreenshot(box, ScreenshotDir() + L"\\editor_name_too_long.png"));
+    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(Settled([&] { return TopWindows(program.Id(), L"#32770").empty(); }));
+    EXPECT_EQ(store.List(), "Tagessicherung,Neustart");
+    EXPECT_EQ(::SendMessageW(List(), LB_GETCOUNT, 0, 0), 2);
+
     // "Neuen Task erstellen": everything empty, back to adding.
     ::PostMessageW(Control(L"Neuen Task erstellen"), BM_CLICK, 0, 0);
     EXPECT_TRUE(Settled([&] { return TextOf(Edit(1)).empty(); }));
