@@ -80,15 +80,19 @@ now() { date +%s.%N; }
 # b - a, in seconds with two decimals.
 since() { awk -v a="$1" -v b="${2:-$(now)}" 'BEGIN { printf "%.2f", b - a }'; }
 # utime + stime of a process in clock ticks.
-ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo 0; }
+ticks() {
+    [[ -n "$1" && -r "/proc/$1/stat" ]] || { echo 0; return; }
+    awk '{ print $14 + $15 }' "/proc/$1/stat"
+}
 CLK_TCK=$(getconf CLK_TCK)
 
-# The wineserver of this prefix: the one whose working folder is the prefix's server folder.
+# The wineserver of this prefix: the one whose working folder is the prefix's
+# server folder (server-<device>-<inode> of the prefix, under a temporary folder).
 wineserver_pid() {
     local dir
-    dir="/tmp/.wine-$(id -u)/server-$(printf '%x' "$(stat -c %d "$WINEPREFIX")")-$(printf '%x' "$(stat -c %i "$WINEPREFIX")")"
+    dir="server-$(printf '%x' "$(stat -c %d "$WINEPREFIX")")-$(printf '%x' "$(stat -c %i "$WINEPREFIX")")"
     for p in $(pgrep -x wineserver64; pgrep -x wineserver); do
-        [[ "$(readlink "/proc/$p/cwd" 2>/dev/null)" == "$dir" ]] && { echo "$p"; return; }
+        [[ "$(readlink "/proc/$p/cwd" 2>/dev/null)" == */"$dir" ]] && { echo "$p"; return; }
     done
 }
 
@@ -160,6 +164,9 @@ stop_service() {
     SERVICE_PID=""
 }
 
+# The starts of the task "Probe" in a log file (0 while there is none).
+probe_starts() { local n; n=$(grep -cs '<Probe>' "$1"); echo "${n:-0}"; }
+
 rss_mb() { awk '/VmRSS/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status" 2>/dev/null; }
 
 # cpu_run VARIANT TASKS DUE: one row of the CPU table.
@@ -213,10 +220,10 @@ if ! skipped delay; then
         delays=()
         l0=$(load)
         for _ in $(seq "$TRIES"); do
-            before=$(grep -cs '<Probe>' "$log")
+            before=$(probe_starts "$log")
             wine reg add 'HKLM\Software\Tavrel\Orvik\Probe' /v Enabled /d True /f >/dev/null 2>&1
             t0=$(now)
-            while (($(grep -cs '<Probe>' "$log") <= before)); do
+            while (($(probe_starts "$log") <= before)); do
                 sleep 0.02
                 (($(since "$t0" | cut -d. -f1) >= 30)) && break
             done
