@@ -73,6 +73,7 @@ trap cleanup EXIT
 
 wineboot -i >/dev/null 2>&1
 wineserver -w >/dev/null 2>&1
+wineserver -p  # one wineserver for the whole run, also while no wine program runs
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 
 load() { cut -d' ' -f1 /proc/loadavg; }
