@@ -18,7 +18,7 @@
 # printed with every figure: the machine may be shared.
 #
 # Usage: bench/service_bench.sh --before DIR [--after DIR] [--seconds 60]
-#          [--sizes "1 100 1000 10000"] [--tries 20] [--skip cpu,delay,ui]
+#          [--sizes "1 100 1000 10000"] [--tries 20] [--skip cpu,delay,ui] [--settle 35]
 #   DIR holds zambersvc.exe and zamber.exe of one build (after: build/windows/bin).
 set -uo pipefail
 
@@ -30,6 +30,10 @@ SECONDS_PER_RUN=60
 SIZES="1 100 1000 10000"
 TRIES=20
 SKIP=""
+# The wineserver writes a changed registry to disk 30 s after the change:
+# with 10,000 tasks that is seconds of its time, which belongs to reg.exe's
+# import, not to the service. A CPU run starts after it.
+SETTLE=35
 while (($#)); do
     case "$1" in
         --before) BEFORE="$2"; shift 2 ;;
@@ -38,6 +42,7 @@ while (($#)); do
         --sizes) SIZES="$2"; shift 2 ;;
         --tries) TRIES="$2"; shift 2 ;;
         --skip) SKIP="$2"; shift 2 ;;
+        --settle) SETTLE="$2"; shift 2 ;;
         --ui-bench) UI_BENCH="$2"; shift 2 ;;
         *) echo "unknown argument $1" >&2; exit 2 ;;
     esac
@@ -173,6 +178,7 @@ rss_mb() { awk '/VmRSS/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status" 2>/dev/n
 # cpu_run VARIANT TASKS DUE: one row of the CPU table.
 cpu_run() {
     store "$2" "$3" 0
+    sleep "$SETTLE"  # the import saved to disk
     start_service "$1"
     sleep 8  # the first passes read and hold everything
     local server svc0 srv0 t0 l0 svc1 srv1 t1 l1 rss
