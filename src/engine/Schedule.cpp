@@ -67,8 +67,9 @@ void TaskScheduler::Schedule(const std::function<void()>& processPendingEvents) 
     s.inPass = true;
     const auto passOver = OnScopeExit([&s] { s.inPass = false; });
 
-    const GetINI::Options options = GetINI::GetOptions(s.platform.files, s.platform.profile);
-    const int windowStyle = options[GetINI::kShowTask] == "True" ? 1 : 0;
+    // Read again only when Options.ini changed; the flags and the switch only
+    // when the store changed, where a watch tells (SchedulerState::RefreshHeld).
+    const int windowStyle = s.ShowTask() == "True" ? 1 : 0;
     Pass pass(s, windowStyle, processPendingEvents);
     try {
         if (!SchedulerEnable() || s.entries.empty()) {

@@ -28,6 +28,45 @@ ClockReading ReadClock(platform::Clock& clock) {
     return {dates::ToSerialSeconds(dates::FromParts(p)), clock.ElapsedMilliseconds()};
 }
 
+// The key the store lives under, as the registry seam names it.
+struct BaseKey {
+    platform::RootKey root;
+    std::string subKey;
+};
+const BaseKey& TheBaseKey() {
+    static const BaseKey base = [] {
+        std::string path = kBaseKeyPath;
+        std::string hive;
+        std::string subKey;
+        M_Registry::SplitRegPath(path, hive, subKey);
+        return BaseKey{M_Registry::GetHiveHandle(hive), subKey};
+    }();
+    return base;
+}
+
+std::string StoredSwitch(platform::Registry& registry) {
+    return M_Registry::GetRegValue(registry, kSettingsKeyPath, "SchedulerEnable", "False");
+}
+
+// A truth value, or nothing for a text that is none.
+std::optional<bool> JudgeTruth(std::string_view stored) {
+    try {
+        return text::ToBool(stored);
+    } catch (const ZamberError&) {
+        return std::nullopt;
+    }
+}
+
+// Whether what was held of a key is still what it holds: its last-write time
+// is the one it had then, and was older than that read by a margin, so that
+// a write within the resolution of the registry's clock after the read could
+// not have left the same time. A key that is missing is read every time.
+bool StampStillTells(const std::optional<std::uint64_t>& stamp, const std::optional<std::uint64_t>& heldStamp,
+                     std::uint64_t heldAt) {
+    constexpr std::uint64_t kMargin = 2 * 10'000'000;  // two seconds in 100-ns units
+    return stamp && heldStamp && *stamp == *heldStamp && *heldStamp + kMargin <= heldAt;
+}
+
 // The stored form of the task list: the names in collection order, joined by ",".
 std::string JoinNames(const std::vector<std::shared_ptr<TaskEntry>>& entries) {
     std::string list;
@@ -98,6 +137,62 @@ void SchedulerState::StorePrograms() {
     M_Registry::SetRegValue(platform.registry, kSettingsKeyPath, "Programs", JoinNames(entries));
 }
 
+void SchedulerState::RefreshHeld() {
+    if (watch == nullptr) return;
+    const BaseKey& base = TheBaseKey();
+    const platform::KeyChange change = watch->Poll(base.root, base.subKey);
+    if (change == platform::KeyChange::Unchanged && holding) return;
+    if (change == platform::KeyChange::Unwatched) {
+        if (!holding) return;
+        for (auto& e : entries) {
+            e->program->ReleaseFlags();
+            e->heldStamp.reset();
+        }
+        holding = false;
+        heldSwitch.reset();
+        switchStamp.reset();
+        return;
+    }
+    // Something below the base key changed: the keys written since they were
+    // held are read again, as their last-write times tell.
+    const std::uint64_t now = platform.registry.StampTime();
+    std::unordered_map<std::string, std::uint64_t> stamps;
+    if (const auto keys = platform.registry.SubKeyStamps(base.root, base.subKey)) {
+        for (const platform::SubKeyStamp& k : *keys) stamps.emplace(text::FoldCase(k.name), k.lastWrite);
+    }
+    auto stampOf = [&](std::string_view name) -> std::optional<std::uint64_t> {
+        const auto it = stamps.find(text::FoldCase(name));
+        return it == stamps.end() ? std::nullopt : std::optional<std::uint64_t>(it->second);
+    };
+    for (auto& e : entries) {
+        const std::optional<std::uint64_t> stamp = stampOf(e->program->Name());
+        if (holding && e->program->HoldsFlags() && StampStillTells(stamp, e->heldStamp, e->heldAt)) continue;
+        e->program->HoldFlags();
+        e->heldStamp = stamp;
+        e->heldAt = now;
+    }
+    const std::optional<std::uint64_t> settings = stampOf("Settings");
+    if (!holding || !StampStillTells(settings, switchStamp, switchAt)) {
+        heldSwitch = JudgeTruth(StoredSwitch(platform.registry));
+        switchStamp = settings;
+        switchAt = now;
+    }
+    holding = true;
+}
+
+bool SchedulerState::Switch() {
+    RefreshHeld();
+    if (!holding) return text::ToBool(StoredSwitch(platform.registry));
+    if (!heldSwitch) RaiseError(kErrTypeMismatch);
+    return *heldSwitch;
+}
+
+const std::string& SchedulerState::ShowTask() {
+    // The elapsed clock measures the settling: a wall clock set back would stretch it.
+    return showTask.Read(platform.files, platform.profile,
+                         static_cast<std::int64_t>(platform.clock.ElapsedMilliseconds() / 1000));
+}
+
 void SchedulerState::ShowLookupError(const char* operation, std::int32_t number) {
     platform.messages.ShowMessage(std::string(operation) + " - Error: " + std::to_string(number) + ", " +
                                   StandardErrorDescription(number));
@@ -105,7 +200,8 @@ void SchedulerState::ShowLookupError(const char* operation, std::int32_t number)
 
 // --- TaskScheduler ------------------------------------------------------
 
-TaskScheduler::TaskScheduler(platform::Platform& platform) : impl_(std::make_unique<Impl>(platform)) {
+TaskScheduler::TaskScheduler(platform::Platform& platform, platform::RegistryWatch* watch)
+    : impl_(std::make_unique<Impl>(platform, watch)) {
     Impl& s = *impl_;
     const std::string list = M_Registry::GetRegValue(s.platform.registry, kSettingsKeyPath, "Programs", "");
     if (list.empty()) return;
@@ -131,6 +227,7 @@ void TaskScheduler::LoadApp(std::string_view name, TaskSettings& out) {
         impl_->ShowLookupError("LoadApp", kErrInvalidArgument);
         return;
     }
+    impl_->RefreshHeld();
     e->program->Get(out);
 }
 
@@ -146,6 +243,7 @@ void TaskScheduler::SaveApp(std::string_view name, const TaskSettings& settings)
         auto entry = std::make_shared<TaskEntry>();
         entry->program = std::make_unique<CProgram>(s.platform.registry);
         entry->program->Load(kBaseKeyPath, name);
+        if (s.holding) entry->program->HoldFlags();
         entry->key = entry->program->Name();
         s.index.emplace(text::FoldCase(entry->key), s.entries.size());
         s.entries.push_back(std::move(entry));
@@ -205,12 +303,12 @@ std::vector<TaskScheduler::PlannedStart> TaskScheduler::NextStarts() {
     return planned;
 }
 
-bool TaskScheduler::SchedulerEnable() const {
-    return text::ToBool(M_Registry::GetRegValue(impl_->platform.registry, kSettingsKeyPath, "SchedulerEnable", "False"));
-}
+bool TaskScheduler::SchedulerEnable() const { return impl_->Switch(); }
 
 void TaskScheduler::SetSchedulerEnable(bool on) {
     M_Registry::SetRegValue(impl_->platform.registry, kSettingsKeyPath, "SchedulerEnable", text::BoolText(on));
+    // A held switch stays true to the registry, also when the write failed.
+    if (impl_->holding) impl_->heldSwitch = JudgeTruth(StoredSwitch(impl_->platform.registry));
 }
 
 std::string TaskScheduler::SchedulerApps() const { return JoinNames(impl_->entries); }

@@ -12,6 +12,7 @@
 
 #include "common/Dates.h"
 #include "platform/Platform.h"
+#include "platform/RegistryWatch.h"
 #include "store/CProgram.h"
 
 namespace zamber {
@@ -21,7 +22,13 @@ public:
     // Loads every task named in "Programs" and gives each its first run time.
     // A bad list never stops it: a name that comes again (ignoring letter case
     // and surrounding blanks) is loaded once, blank names are skipped.
-    explicit TaskScheduler(platform::Platform& platform);
+    //
+    // With a watch on the task store (the service's), the stored flags of
+    // every task and the global switch are held in memory and read again
+    // only after the watch reports a change below the base key; while the
+    // key cannot be watched they are read at every use. Without one (the
+    // editor's) they are read at every use.
+    explicit TaskScheduler(platform::Platform& platform, platform::RegistryWatch* watch = nullptr);
     ~TaskScheduler();
     TaskScheduler(const TaskScheduler&) = delete;
     TaskScheduler& operator=(const TaskScheduler&) = delete;

@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/ScheduleRules.h"
 #include "engine/TaskScheduler.h"
+#include "store/GetINI.h"
 
 namespace zamber {
 
@@ -20,6 +22,11 @@ struct TaskEntry {
     // The timing besides the next run time, which the record holds.
     ClockReading lastLook;
     std::int64_t firedDay = std::numeric_limits<std::int64_t>::min();
+    // With a watch: the task key's last-write time when its flags were held,
+    // and when that was (both on the registry's clock); nothing: read them
+    // again at the next change.
+    std::optional<std::uint64_t> heldStamp;
+    std::uint64_t heldAt = 0;
 
     TaskTiming Timing() const;
     void SetTiming(const TaskTiming& timing);
@@ -27,9 +34,18 @@ struct TaskEntry {
 };
 
 struct SchedulerState {
-    explicit SchedulerState(platform::Platform& p) : platform(p) {}
+    SchedulerState(platform::Platform& p, platform::RegistryWatch* w) : platform(p), watch(w) {}
 
     platform::Platform platform;
+    platform::RegistryWatch* watch;
+    // The flags of every task and the switch are held (the watch works).
+    bool holding = false;
+    std::optional<bool> heldSwitch;  // nothing: the stored text is no truth value
+    std::optional<std::uint64_t> switchStamp;  // the settings key's, as for a task
+    std::uint64_t switchAt = 0;
+    // "ShowTask", read again when Options.ini changed.
+    GetINI::HeldOption showTask{GetINI::kShowTask};
+
     // Collection order; shared so that a pass can finish a task that events
     // removed meanwhile.
     std::vector<std::shared_ptr<TaskEntry>> entries;
@@ -50,6 +66,16 @@ struct SchedulerState {
     void SetFirstRunTime(TaskEntry& e, ClockReading now);
     void StorePrograms();
     void ShowLookupError(const char* operation, std::int32_t number);
+
+    // Asks the watch whether the store changed: then the flags of the task
+    // keys written since they were held, and the switch when its key was, are
+    // read again (the watch is armed again first); while the store cannot be
+    // watched they are read at every use.
+    void RefreshHeld();
+    // The global switch, held or read; raises 13 when it is no truth value.
+    bool Switch();
+    // "ShowTask" as the pass uses it.
+    const std::string& ShowTask();
 };
 
 struct TaskScheduler::Impl : SchedulerState {

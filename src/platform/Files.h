@@ -1,11 +1,22 @@
 // Seam: the few file operations the programs need.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace zamber::platform {
+
+// What a file looks like from outside, without opening it. A write that
+// changes the file changes its stamp; two writes close together may leave
+// the same last-write time (its resolution is that of the file system).
+struct FileStamp {
+    bool exists = false;
+    std::uint64_t lastWrite = 0;  // 100-ns units
+    std::uint64_t size = 0;
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
 
 class Files {
 public:
@@ -21,6 +32,9 @@ public:
     // Opens the file for appending (creating it), writes the text in the ANSI
     // code page followed by CR LF, and closes it. False when that fails.
     virtual bool AppendLine(std::string_view path, std::string_view line) = 0;
+    // The stamp of a file; exists is false when there is no such file.
+    // Nothing when it cannot be told (the caller then reads the file itself).
+    virtual std::optional<FileStamp> Stamp(std::string_view path) = 0;
 };
 
 }  // namespace zamber::platform

@@ -12,6 +12,7 @@ public:
     bool RemoveFile(std::string_view path) override;
     std::optional<std::string> ReadAllText(std::string_view path) override;
     bool AppendLine(std::string_view path, std::string_view line) override;
+    std::optional<FileStamp> Stamp(std::string_view path) override;
 };
 
 }  // namespace zamber::platform

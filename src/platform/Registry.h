@@ -2,13 +2,23 @@
 // letter case. Failures are reported by the result, never by an exception.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zamber::platform {
 
 enum class RootKey { None, CurrentUser, LocalMachine, Users, CurrentConfig, DynData };
+
+// A key's name and when it was last written to (a value set or deleted in
+// it), in 100-ns units of the registry's clock (StampTime).
+struct SubKeyStamp {
+    std::string name;
+    std::uint64_t lastWrite = 0;
+};
 
 class Registry {
 public:
@@ -18,6 +28,15 @@ public:
     // read fails. The stored type is not examined.
     virtual std::optional<std::string> QueryString(RootKey root, std::string_view subKey,
                                                    std::string_view valueName) = 0;
+    // Several values of one key, each as QueryString gives it, in the order
+    // of the names. The key is opened once for all of them.
+    virtual std::vector<std::optional<std::string>> QueryStrings(RootKey root, std::string_view subKey,
+                                                                 std::span<const std::string_view> valueNames) {
+        std::vector<std::optional<std::string>> values;
+        values.reserve(valueNames.size());
+        for (const std::string_view name : valueNames) values.push_back(QueryString(root, subKey, name));
+        return values;
+    }
     // Creates the key and any missing keys above it, then writes a string
     // value. False when the key cannot be created or the value not written.
     virtual bool SetString(RootKey root, std::string_view subKey, std::string_view valueName,
@@ -26,6 +45,13 @@ public:
     // key and the root itself.
     virtual bool DeleteKey(RootKey root, std::string_view subKey) = 0;
     virtual bool KeyExists(RootKey root, std::string_view subKey) = 0;
+
+    // The keys directly below a key, each with its last-write time, read in
+    // one sweep; nothing when the key cannot be opened.
+    virtual std::optional<std::vector<SubKeyStamp>> SubKeyStamps(RootKey root, std::string_view subKey) = 0;
+    // Now, on the clock the registry stamps writes with. A write within the
+    // clock's resolution of an earlier one may get the same stamp.
+    virtual std::uint64_t StampTime() = 0;
 };
 
 }  // namespace zamber::platform

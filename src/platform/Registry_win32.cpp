@@ -1,16 +1,12 @@
 #include "platform/Registry_win32.h"
 
-#include <map>
-#include <mutex>
 #include <vector>
 
 #include "platform/Win32Util.h"
 
 namespace zamber::platform {
 
-namespace {
-
-HKEY RootHandle(RootKey root) {
+HKEY RootKeyHandle(RootKey root) {
     switch (root) {
         case RootKey::CurrentUser: return HKEY_CURRENT_USER;
         case RootKey::LocalMachine: return HKEY_LOCAL_MACHINE;
@@ -22,14 +18,15 @@ HKEY RootHandle(RootKey root) {
     return nullptr;
 }
 
+namespace {
+
 // Access for creating a key: query, set, create subkey, enumerate, notify, create link.
 constexpr REGSAM kCreateAccess = 0x3F;
 
-// Reads a string value from an open key. ERROR_KEY_DELETED tells the caller
-// that the key went away after it was opened.
-LONG ReadValue(HKEY key, const std::wstring& name, std::string& out) {
+// Reads a string value of an open key, whatever its length; nothing when it
+// is missing or cannot be read.
+std::optional<std::string> ReadValue(HKEY key, const std::wstring& name, std::vector<BYTE>& buf) {
     // Ask for the size, then read; repeat if the value grew in between.
-    std::vector<BYTE> buf(256);
     for (int attempt = 0; attempt < 8; ++attempt) {
         DWORD size = static_cast<DWORD>(buf.size());
         const LONG rc = ::RegQueryValueExW(key, name.c_str(), nullptr, nullptr, buf.data(), &size);
@@ -37,63 +34,48 @@ LONG ReadValue(HKEY key, const std::wstring& name, std::string& out) {
             buf.assign(size + sizeof(wchar_t), 0);
             continue;
         }
-        if (rc != ERROR_SUCCESS) return rc;
+        if (rc != ERROR_SUCCESS) return std::nullopt;
         std::wstring_view wide(reinterpret_cast<const wchar_t*>(buf.data()), size / sizeof(wchar_t));
         const auto nul = wide.find(L'\0');
         if (nul != std::wstring_view::npos) wide = wide.substr(0, nul);
-        out = win32::Narrow(wide);
-        return ERROR_SUCCESS;
+        return win32::Narrow(wide);
     }
-    return ERROR_MORE_DATA;
+    return std::nullopt;
+}
+
+win32::UniqueHKey OpenForReading(RootKey root, std::string_view subKey) {
+    win32::UniqueHKey key;
+    const HKEY rootKey = RootKeyHandle(root);
+    if (rootKey == nullptr) return key;
+    if (::RegOpenKeyExW(rootKey, win32::Widen(subKey).c_str(), 0, KEY_QUERY_VALUE, key.put()) != ERROR_SUCCESS) {
+        key.release();  // nothing was opened
+    }
+    return key;
 }
 
 }  // namespace
 
-// Open read handles by root and sub-key text. A key that another program
-// deletes (and perhaps creates anew) makes reads through its old handle fail
-// with ERROR_KEY_DELETED: the handle is then dropped and the key opened again.
-// Keys that cannot be opened are not kept, so a key created later is found.
-struct Win32Registry::ReadHandles {
-    static constexpr std::size_t kMaxOpen = 16384;  // beyond that, keys are opened for each read
-
-    std::mutex lock;
-    std::map<std::pair<HKEY, std::wstring>, win32::UniqueHKey> open;
-
-    void Forget(HKEY root, const std::wstring& subKey) { open.erase({root, subKey}); }
-};
-
-Win32Registry::Win32Registry() : readHandles_(std::make_unique<ReadHandles>()) {}
-Win32Registry::~Win32Registry() = default;
-
 std::optional<std::string> Win32Registry::QueryString(RootKey root, std::string_view subKey,
                                                       std::string_view valueName) {
-    const HKEY rootKey = RootHandle(root);
-    if (rootKey == nullptr) return std::nullopt;
-    const std::wstring path = win32::Widen(subKey);
-    const std::wstring name = win32::Widen(valueName);
-    std::string value;
+    const win32::UniqueHKey key = OpenForReading(root, subKey);
+    if (!key) return std::nullopt;
+    std::vector<BYTE> buf(256);
+    return ReadValue(key.get(), win32::Widen(valueName), buf);
+}
 
-    std::lock_guard guard(readHandles_->lock);
-    auto& open = readHandles_->open;
-    if (const auto it = open.find({rootKey, path}); it != open.end()) {
-        const LONG rc = ReadValue(it->second.get(), name, value);
-        if (rc == ERROR_SUCCESS) return value;
-        if (rc != ERROR_KEY_DELETED) return std::nullopt;
-        open.erase(it);  // the key was deleted since: open it anew
-    }
-    win32::UniqueHKey key;
-    if (::RegOpenKeyExW(rootKey, path.c_str(), 0, KEY_QUERY_VALUE, key.put()) != ERROR_SUCCESS) {
-        return std::nullopt;
-    }
-    const LONG rc = ReadValue(key.get(), name, value);
-    if (open.size() < ReadHandles::kMaxOpen) open.emplace(std::make_pair(rootKey, path), std::move(key));
-    if (rc != ERROR_SUCCESS) return std::nullopt;
-    return value;
+std::vector<std::optional<std::string>> Win32Registry::QueryStrings(RootKey root, std::string_view subKey,
+                                                                    std::span<const std::string_view> valueNames) {
+    std::vector<std::optional<std::string>> values(valueNames.size());
+    const win32::UniqueHKey key = OpenForReading(root, subKey);
+    if (!key) return values;
+    std::vector<BYTE> buf(256);
+    for (std::size_t i = 0; i < valueNames.size(); ++i) values[i] = ReadValue(key.get(), win32::Widen(valueNames[i]), buf);
+    return values;
 }
 
 bool Win32Registry::SetString(RootKey root, std::string_view subKey, std::string_view valueName,
                               std::string_view value) {
-    const HKEY rootKey = RootHandle(root);
+    const HKEY rootKey = RootKeyHandle(root);
     if (rootKey == nullptr) return false;
     win32::UniqueHKey key;
     if (::RegCreateKeyExW(rootKey, win32::Widen(subKey).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, kCreateAccess,
@@ -107,21 +89,48 @@ bool Win32Registry::SetString(RootKey root, std::string_view subKey, std::string
 }
 
 bool Win32Registry::DeleteKey(RootKey root, std::string_view subKey) {
-    const HKEY rootKey = RootHandle(root);
+    const HKEY rootKey = RootKeyHandle(root);
     if (rootKey == nullptr || subKey.empty()) return false;
-    const std::wstring path = win32::Widen(subKey);
-    {
-        std::lock_guard guard(readHandles_->lock);
-        readHandles_->Forget(rootKey, path);
-    }
-    return ::RegDeleteKeyW(rootKey, path.c_str()) == ERROR_SUCCESS;
+    return ::RegDeleteKeyW(rootKey, win32::Widen(subKey).c_str()) == ERROR_SUCCESS;
 }
 
 bool Win32Registry::KeyExists(RootKey root, std::string_view subKey) {
-    const HKEY rootKey = RootHandle(root);
-    if (rootKey == nullptr) return false;
+    return static_cast<bool>(OpenForReading(root, subKey));
+}
+
+namespace {
+
+std::uint64_t FromFileTime(const FILETIME& ft) {
+    return (static_cast<std::uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+}
+
+}  // namespace
+
+std::optional<std::vector<SubKeyStamp>> Win32Registry::SubKeyStamps(RootKey root, std::string_view subKey) {
+    const HKEY rootKey = RootKeyHandle(root);
+    if (rootKey == nullptr) return std::nullopt;
     win32::UniqueHKey key;
-    return ::RegOpenKeyExW(rootKey, win32::Widen(subKey).c_str(), 0, KEY_QUERY_VALUE, key.put()) == ERROR_SUCCESS;
+    if (::RegOpenKeyExW(rootKey, win32::Widen(subKey).c_str(), 0, KEY_ENUMERATE_SUB_KEYS, key.put()) != ERROR_SUCCESS) {
+        key.release();  // nothing was opened
+        return std::nullopt;
+    }
+    std::vector<SubKeyStamp> keys;
+    wchar_t name[256];  // key names have at most 255 characters
+    for (DWORD index = 0;; ++index) {
+        DWORD length = 256;
+        FILETIME written{};
+        const LONG rc = ::RegEnumKeyExW(key.get(), index, name, &length, nullptr, nullptr, nullptr, &written);
+        if (rc == ERROR_NO_MORE_ITEMS) break;
+        if (rc != ERROR_SUCCESS) return std::nullopt;
+        keys.push_back({win32::Narrow(std::wstring_view(name, length)), FromFileTime(written)});
+    }
+    return keys;
+}
+
+std::uint64_t Win32Registry::StampTime() {
+    FILETIME now{};
+    ::GetSystemTimeAsFileTime(&now);
+    return FromFileTime(now);
 }
 
 }  // namespace zamber::platform

@@ -1,29 +1,27 @@
-// The registry through the Reg*W functions.
+// The registry through the Reg*W functions. Every call opens the key it
+// needs and closes it again: what is read often is held by its reader, which
+// a RegistryWatch tells when to read again.
 #pragma once
 
-#include <memory>
+#include <windows.h>
 
 #include "platform/Registry.h"
 
 namespace zamber::platform {
 
+// The predefined key of a root; nullptr for RootKey::None.
+HKEY RootKeyHandle(RootKey root);
+
 class Win32Registry : public Registry {
 public:
-    Win32Registry();
-    ~Win32Registry() override;
-    Win32Registry(const Win32Registry&) = delete;
-    Win32Registry& operator=(const Win32Registry&) = delete;
-
     std::optional<std::string> QueryString(RootKey root, std::string_view subKey, std::string_view valueName) override;
+    std::vector<std::optional<std::string>> QueryStrings(RootKey root, std::string_view subKey,
+                                                         std::span<const std::string_view> valueNames) override;
     bool SetString(RootKey root, std::string_view subKey, std::string_view valueName, std::string_view value) override;
     bool DeleteKey(RootKey root, std::string_view subKey) override;
     bool KeyExists(RootKey root, std::string_view subKey) override;
-
-private:
-    // Keys opened for reading stay open between reads (the scheduling pass
-    // reads the same task keys every second).
-    struct ReadHandles;
-    std::unique_ptr<ReadHandles> readHandles_;
+    std::optional<std::vector<SubKeyStamp>> SubKeyStamps(RootKey root, std::string_view subKey) override;
+    std::uint64_t StampTime() override;
 };
 
 }  // namespace zamber::platform

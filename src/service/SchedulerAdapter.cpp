@@ -8,7 +8,7 @@ namespace {
 
 class TaskSchedulerAdapter : public Scheduler {
 public:
-    explicit TaskSchedulerAdapter(platform::Platform& platform) : scheduler_(platform) {}
+    TaskSchedulerAdapter(platform::Platform& platform, platform::RegistryWatch* watch) : scheduler_(platform, watch) {}
     bool SchedulerEnable() override { return scheduler_.SchedulerEnable(); }
     void Schedule(const std::function<void()>& processPendingEvents) override {
         scheduler_.Schedule(processPendingEvents);
@@ -21,8 +21,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Scheduler> MakeTaskScheduler(platform::Platform& platform) {
-    return std::make_unique<TaskSchedulerAdapter>(platform);
+std::unique_ptr<Scheduler> MakeTaskScheduler(platform::Platform& platform, platform::RegistryWatch* watch) {
+    return std::make_unique<TaskSchedulerAdapter>(platform, watch);
 }
 
 }  // namespace zamber::service

@@ -12,6 +12,7 @@
 #include "platform/Power_win32.h"
 #include "platform/ProfileFile_win32.h"
 #include "platform/ProgramStarter_win32.h"
+#include "platform/RegistryWatch_win32.h"
 #include "platform/Registry_win32.h"
 #include "platform/Win32Util.h"
 #include "service/EventLogMessageSink.h"
@@ -53,6 +54,8 @@ DWORD WINAPI StdinWatcher(LPVOID) {
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     platform::Win32Registry registry;
+    // Polled by the passes on this thread, which lives as long as the program.
+    platform::Win32RegistryWatch storeWatch;
     platform::Win32ProfileFile profile;
     platform::Win32Files files;
     platform::Win32Clock clock;
@@ -72,7 +75,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
             throw ZamberError(ServiceErrorNumber(static_cast<std::int32_t>(windowError)), "Zamber",
                               "The host window could not be created");
         }
-        return service::MakeTaskScheduler(platform);
+        return service::MakeTaskScheduler(platform, &storeWatch);
     });
 
     const std::string argument = service::ArgumentText(win32::Narrow(::GetCommandLineW()));

@@ -27,16 +27,79 @@ const StoredField& FlagField(FlagMember flag) {
     return *field;
 }
 
+constexpr std::size_t kFieldCount = std::size(kTaskFields);
+constexpr std::size_t kFlagCount = [] {
+    std::size_t n = 0;
+    for (const StoredField& f : kTaskFields) n += f.form == StoredForm::Flag ? 1 : 0;
+    return n;
+}();
+
+// The value names of a task key.
+constexpr std::array<std::string_view, kFieldCount> kAllNames = [] {
+    std::array<std::string_view, kFieldCount> all{};
+    for (std::size_t i = 0; i < kFieldCount; ++i) all[i] = kTaskFields[i].valueName;
+    return all;
+}();
+
+// The flags alone, and the row of each in kTaskFields.
+struct FlagValues {
+    std::array<std::string_view, kFlagCount> names{};
+    std::array<std::size_t, kFlagCount> rows{};
+};
+constexpr FlagValues kFlagValues = [] {
+    FlagValues flags;
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < kFieldCount; ++i) {
+        if (kTaskFields[i].form != StoredForm::Flag) continue;
+        flags.names[n] = kTaskFields[i].valueName;
+        flags.rows[n++] = i;
+    }
+    return flags;
+}();
+
+// The flags' texts as stored now, a missing one as it reads.
+std::array<std::string, kFlagCount> ReadFlagTexts(platform::Registry& registry, const std::string& keyPath) {
+    const auto stored = M_Registry::GetRegValues(registry, keyPath, kFlagValues.names);
+    std::array<std::string, kFlagCount> texts;
+    for (std::size_t i = 0; i < kFlagCount; ++i) texts[i] = stored[i].value_or(kTaskFields[kFlagValues.rows[i]].absent);
+    return texts;
+}
+
 }  // namespace
 
 CProgram::CProgram(platform::Registry& registry) : registry_(registry) {}
 
+CProgram::HeldFlag CProgram::Judge(std::string_view stored) {
+    try {
+        return text::ToBool(stored) ? HeldFlag::True : HeldFlag::False;
+    } catch (const ZamberError&) {
+        return HeldFlag::NoTruthValue;
+    }
+}
+
 bool CProgram::ReadFlag(const StoredField& field) const {
+    if (held_) {
+        switch ((*held_)[RowOf(field)]) {
+            case HeldFlag::True: return true;
+            case HeldFlag::False: return false;
+            case HeldFlag::NoTruthValue: break;
+        }
+        RaiseError(kErrTypeMismatch);
+    }
     return text::ToBool(GetRegValue(registry_, keyPath_, field.valueName, field.absent));
 }
 
 void CProgram::WriteFlag(const StoredField& field, bool value) {
     SetRegValue(registry_, keyPath_, field.valueName, text::BoolText(value));
+    // What the registry holds now, also when the write failed.
+    if (held_) (*held_)[RowOf(field)] = Judge(GetRegValue(registry_, keyPath_, field.valueName, field.absent));
+}
+
+void CProgram::HoldFlags() {
+    const std::array<std::string, kFlagCount> stored = ReadFlagTexts(registry_, keyPath_);
+    std::array<HeldFlag, kFieldCount> held{};
+    for (std::size_t i = 0; i < kFlagCount; ++i) held[kFlagValues.rows[i]] = Judge(stored[i]);
+    held_ = held;
 }
 
 bool CProgram::GetFlag(FlagMember flag) const { return ReadFlag(FlagField(flag)); }
@@ -80,9 +143,19 @@ void CProgram::TakeStoredText(const StoredField& field, const std::string& store
 void CProgram::Load(std::string_view baseKeyPath, std::string_view taskName) {
     name_ = text::Trim(taskName);
     keyPath_ = text::Trim(baseKeyPath) + "\\" + name_;
-    for (const StoredField& field : kTaskFields) {
-        Step([&] { TakeStoredText(field, GetRegValue(registry_, keyPath_, field.valueName, field.absent)); });
+    const bool hold = HoldsFlags();
+    held_.reset();
+    // Every value read at once, then taken step by step. A flag is written
+    // back in canonical form: created when missing, rewritten when stored
+    // otherwise ("1", "true"); one stored so already stays untouched.
+    const auto stored = M_Registry::GetRegValues(registry_, keyPath_, kAllNames);
+    for (std::size_t i = 0; i < kFieldCount; ++i) {
+        const StoredField& field = kTaskFields[i];
+        const std::string value = stored[i].value_or(field.absent);
+        if (field.form == StoredForm::Flag && stored[i] && (value == "True" || value == "False")) continue;
+        Step([&] { TakeStoredText(field, value); });
     }
+    if (hold) HoldFlags();
 }
 
 void CProgram::Save() {
@@ -90,9 +163,14 @@ void CProgram::Save() {
 }
 
 void CProgram::Get(TaskSettings& out) const {
+    // The flags as held, or read now, all at once.
+    std::array<std::string, kFlagCount> stored;
+    if (!held_) stored = ReadFlagTexts(registry_, keyPath_);
+    std::size_t flag = 0;
     for (const StoredField& field : kTaskFields) {
         if (field.form == StoredForm::Flag) {
-            Step([&] { field.Flag(out) = ReadFlag(field); });
+            const std::size_t n = flag++;
+            Step([&] { field.Flag(out) = held_ ? ReadFlag(field) : text::ToBool(stored[n]); });
         } else {
             field.Copy(memory_, out);
         }

@@ -2,9 +2,16 @@
 // Load); the truth-value flags live only in the registry: each get is one
 // registry read, each set one registry write. Which values a task key holds,
 // and in which form, is the table kTaskFields.
+//
+// A holder that is told of every change of the task keys (the service's
+// scheduler object, through a registry watch) may have the flags held in
+// memory instead: HoldFlags reads them all at once, and gets answer from
+// memory until the next HoldFlags or ReleaseFlags.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -44,6 +51,15 @@ public:
     bool GetFlag(FlagMember flag) const;
     void SetFlag(FlagMember flag, bool value);
 
+    // Reads every flag of the task key now (the key opened once) and answers
+    // flag gets from memory from then on; a flag stored as no truth value
+    // still fails its get with error 13, as a read would. Only for a holder
+    // that calls it again after every change of the key.
+    void HoldFlags();
+    // Back to one registry read per get.
+    void ReleaseFlags() { held_.reset(); }
+    bool HoldsFlags() const { return held_.has_value(); }
+
     const std::string& Name() const { return name_; }
     const std::string& KeyPath() const { return keyPath_; }
 
@@ -67,6 +83,10 @@ public:
     void SetNextRunTime(dates::Date d) { nextRunTime_ = d; }
 
 private:
+    enum class HeldFlag : std::uint8_t { False, True, NoTruthValue };
+    static HeldFlag Judge(std::string_view stored);
+    static std::size_t RowOf(const StoredField& field) { return static_cast<std::size_t>(&field - kTaskFields); }
+
     bool ReadFlag(const StoredField& field) const;
     void WriteFlag(const StoredField& field, bool value);
     // The text a value is stored as.
@@ -80,6 +100,8 @@ private:
     // The texts, times and kind; its flags are not used: they live in the registry.
     TaskSettings memory_;
     dates::Date nextRunTime_ = 0.0;
+    // The flags as last read by HoldFlags, by row of kTaskFields; nothing while they are read at every get.
+    std::optional<std::array<HeldFlag, std::size(kTaskFields)>> held_;
 };
 
 }  // namespace zamber

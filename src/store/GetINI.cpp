@@ -25,4 +25,22 @@ void WriteOption(platform::Files& files, platform::ProfileFile& profile, OptionI
     INI_File::WriteINI(profile, OptionsFilePath(files), k.section, k.key, value);
 }
 
+const std::string& HeldOption::Read(platform::Files& files, platform::ProfileFile& profile, std::int64_t nowSeconds) {
+    const std::string path = OptionsFilePath(files);
+    const std::optional<platform::FileStamp> stamp = files.Stamp(path);
+    if (stamp && read_ && *stamp == stamp_ && path == path_) {
+        if (trusted_) return value_;
+        if (nowSeconds < firstSeen_) firstSeen_ = nowSeconds;  // the clock went back
+    } else {
+        stamp_ = stamp.value_or(platform::FileStamp{});
+        path_ = path;
+        firstSeen_ = nowSeconds;
+    }
+    const auto& k = kOptionKeys[static_cast<std::size_t>(index_)];
+    value_ = INI_File::ReadINI(profile, path, k.section, k.key);
+    read_ = stamp.has_value();
+    trusted_ = read_ && nowSeconds - firstSeen_ >= kSettleSeconds;
+    return value_;
+}
+
 }  // namespace zamber::GetINI

@@ -53,6 +53,15 @@ std::string GetRegValue(platform::Registry& reg, std::string fullKeyPath, std::s
     return value ? std::move(*value) : std::string(defaultValue);
 }
 
+std::vector<std::optional<std::string>> GetRegValues(platform::Registry& reg, std::string fullKeyPath,
+                                                     std::span<const std::string_view> valueNames) {
+    const Target t = Resolve(fullKeyPath);
+    if (t.root == RootKey::None) return std::vector<std::optional<std::string>>(valueNames.size());
+    auto values = reg.QueryStrings(t.root, t.subKey, valueNames);
+    values.resize(valueNames.size());
+    return values;
+}
+
 void SetRegValue(platform::Registry& reg, std::string fullKeyPath, std::string_view valueName,
                  std::string_view value) {
     const Target t = Resolve(fullKeyPath);

@@ -3,8 +3,11 @@
 // caller's default, a failed write or delete is dropped.
 #pragma once
 
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Registry.h"
 
@@ -12,6 +15,10 @@ namespace zamber::M_Registry {
 
 std::string GetRegValue(platform::Registry& reg, std::string fullKeyPath, std::string_view valueName,
                         std::string_view defaultValue);
+// Several values of one key at once (the key opened once): each value's
+// text, or nothing when it is missing or cannot be read.
+std::vector<std::optional<std::string>> GetRegValues(platform::Registry& reg, std::string fullKeyPath,
+                                                     std::span<const std::string_view> valueNames);
 void SetRegValue(platform::Registry& reg, std::string fullKeyPath, std::string_view valueName,
                  std::string_view value);
 // Deletes the key the path names, with its values; nothing when name is empty.

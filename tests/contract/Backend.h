@@ -9,10 +9,18 @@
 #include "platform/Files.h"
 #include "platform/ProfileFile.h"
 #include "platform/Registry.h"
+#include "platform/RegistryWatch.h"
 
 namespace zamber::contract {
 
 std::unique_ptr<platform::Registry> MakeRegistry();
+// The change notification over a registry that MakeRegistry gave.
+std::unique_ptr<platform::RegistryWatch> MakeRegistryWatch(platform::Registry& registry);
+// Changes made by another program: natively the test writes the fake
+// itself; under wine, wine's reg.exe makes them. False when that failed.
+bool OtherProgramSets(platform::Registry& registry, const std::string& keyBelowHkcu, const std::string& valueName,
+                      const std::string& value);
+bool OtherProgramDeletes(platform::Registry& registry, const std::string& keyBelowHkcu);
 // Files and INI access over the same file system.
 struct FileBackends {
     std::unique_ptr<platform::Files> files;

@@ -4,10 +4,21 @@
 #include "fakes/FakeFiles.h"
 #include "fakes/FakeProfileFile.h"
 #include "fakes/FakeRegistry.h"
+#include "fakes/FakeRegistryWatch.h"
 
 namespace zamber::contract {
 
 std::unique_ptr<platform::Registry> MakeRegistry() { return std::make_unique<fakes::FakeRegistry>(); }
+std::unique_ptr<platform::RegistryWatch> MakeRegistryWatch(platform::Registry& registry) {
+    return std::make_unique<fakes::FakeRegistryWatch>(dynamic_cast<fakes::FakeRegistry&>(registry));
+}
+bool OtherProgramSets(platform::Registry& registry, const std::string& keyBelowHkcu, const std::string& valueName,
+                      const std::string& value) {
+    return registry.SetString(platform::RootKey::CurrentUser, keyBelowHkcu, valueName, value);
+}
+bool OtherProgramDeletes(platform::Registry& registry, const std::string& keyBelowHkcu) {
+    return registry.DeleteKey(platform::RootKey::CurrentUser, keyBelowHkcu);
+}
 FileBackends MakeFileBackends() {
     auto files = std::make_unique<fakes::FakeFiles>("C:\\Zamber");
     files->AddFolder(ScratchFolder());

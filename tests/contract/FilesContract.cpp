@@ -1,6 +1,9 @@
 // The file seam: what the fake must share with the Win32 file functions.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "contract/Backend.h"
 
 namespace zamber::contract {
@@ -46,6 +49,41 @@ TEST_F(FilesContract, FoldersAreNotFilesAndMissingFoldersCannotBeWritten) {
     const std::string inMissing = ScratchFolder() + "\\no such folder\\log.txt";
     EXPECT_FALSE(files_->AppendLine(inMissing, "x"));
     EXPECT_FALSE(files_->FileExists(inMissing));
+}
+
+// The stamp tells a changed file without reading it: missing files and
+// folders do not exist, every write that changes the size or comes later
+// than the file system's time resolution gives another stamp.
+TEST_F(FilesContract, StampTellsExistenceSizeAndWrites) {
+    EXPECT_EQ(files_->Stamp(path_), platform::FileStamp{});
+    EXPECT_EQ(files_->Stamp(ScratchFolder()), platform::FileStamp{});
+    EXPECT_EQ(files_->Stamp(ScratchFolder() + "\\no such folder\\x.txt"), platform::FileStamp{});
+
+    ASSERT_TRUE(files_->AppendLine(path_, "eins"));
+    const auto first = files_->Stamp(path_);
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->exists);
+    EXPECT_EQ(first->size, 6u);
+    EXPECT_EQ(files_->Stamp(path_), first) << "unchanged without a write";
+
+    ASSERT_TRUE(files_->AppendLine(path_, "zwei"));
+    const auto second = files_->Stamp(path_);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->size, 12u);
+    EXPECT_NE(second, first);
+
+    // An INI write of the same length, a while later: the time tells it.
+    ASSERT_TRUE(backends_.profile->WriteKey(path_, "Section3", "ShowTask", "True"));
+    const auto third = files_->Stamp(path_);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(backends_.profile->WriteKey(path_, "Section3", "ShowTask", "Wahr"));
+    const auto fourth = files_->Stamp(path_);
+    ASSERT_TRUE(third && fourth);
+    EXPECT_EQ(fourth->size, third->size);
+    EXPECT_GT(fourth->lastWrite, third->lastWrite);
+
+    ASSERT_TRUE(files_->RemoveFile(path_));
+    EXPECT_EQ(files_->Stamp(path_), platform::FileStamp{});
 }
 
 TEST(ClockContract, NowIsAValidLocalTime) {

@@ -1,6 +1,10 @@
 // The registry seam: what the fake must share with the real registry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 #include "contract/Backend.h"
 
 namespace zamber::contract {
@@ -94,6 +98,41 @@ TEST_F(RegistryContract, AKeyDeletedAndCreatedAgainStartsEmpty) {
     ASSERT_TRUE(reg_->SetString(kRoot, k, "New", "2"));
     EXPECT_EQ(reg_->QueryString(kRoot, k, "Old"), std::nullopt);
     EXPECT_EQ(reg_->QueryString(kRoot, k, "New"), "2");
+}
+
+// The keys below a key come with the time of their last write, on the clock
+// StampTime reads: a value written moves its key's stamp and no other.
+TEST_F(RegistryContract, SubKeysComeWithTheTimeOfTheirLastWrite) {
+    const std::string store = Key("Store");
+    const std::string a = Key("Store\\Task A");
+    const std::string b = Key("Store\\task b");
+    EXPECT_EQ(reg_->SubKeyStamps(kRoot, store), std::nullopt);
+    EXPECT_EQ(reg_->SubKeyStamps(RootKey::None, store), std::nullopt);
+    constexpr std::uint64_t kSecond = 10'000'000;
+    const std::uint64_t before = reg_->StampTime();
+    ASSERT_TRUE(reg_->SetString(kRoot, a, "Enabled", "True"));
+    ASSERT_TRUE(reg_->SetString(kRoot, b, "Enabled", "True"));
+    const std::uint64_t after = reg_->StampTime();
+    auto Stamps = [&] {
+        auto stamps = reg_->SubKeyStamps(kRoot, store).value_or(std::vector<platform::SubKeyStamp>{});
+        std::sort(stamps.begin(), stamps.end(), [](const auto& x, const auto& y) { return x.name < y.name; });
+        return stamps;
+    };
+    const auto first = Stamps();
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first[0].name, "Task A");
+    EXPECT_EQ(first[1].name, "task b");
+    for (const auto& s : first) {
+        EXPECT_GE(s.lastWrite + kSecond, before) << s.name;
+        EXPECT_LE(s.lastWrite, after + kSecond) << s.name;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(reg_->SetString(kRoot, a, "Monday", "False"));
+    const auto second = Stamps();
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_GT(second[0].lastWrite, first[0].lastWrite);
+    EXPECT_EQ(second[1].lastWrite, first[1].lastWrite);
+    EXPECT_EQ(reg_->SubKeyStamps(kRoot, a).value_or(std::vector<platform::SubKeyStamp>{1}).size(), 0u);
 }
 
 }  // namespace

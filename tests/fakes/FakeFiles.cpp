@@ -13,6 +13,13 @@ std::string ParentOf(std::string_view folded) {
 
 }  // namespace
 
+// One clock for all fake file systems, so that a file made anew in another
+// one never repeats a stamp seen before.
+std::uint64_t FakeFiles::NextWriteTime() {
+    static std::uint64_t time = 0;
+    return ++time;
+}
+
 FakeFiles::FakeFiles(std::string programFolder) : programFolder_(std::move(programFolder)) { AddFolder(programFolder_); }
 
 void FakeFiles::AddFolder(std::string_view path) { folders_[text::FoldCase(path)] = true; }
@@ -30,25 +37,41 @@ std::optional<std::string> FakeFiles::ReadAllText(std::string_view path) {
     if (locked_.contains(key)) return std::nullopt;
     const auto f = files_.find(key);
     if (f == files_.end()) return std::nullopt;
-    return f->second;
+    return f->second.content;
 }
 
 bool FakeFiles::AppendLine(std::string_view path, std::string_view line) {
     ++appends;
     const std::string key = text::FoldCase(path);
     if (locked_.contains(key) || !folders_.contains(ParentOf(key))) return false;
-    files_[key] += std::string(line) + "\r\n";
+    File& file = files_[key];
+    file.content += std::string(line) + "\r\n";
+    Touch(file);
     return true;
 }
 
 bool FakeFiles::WriteAll(std::string_view path, std::string_view content) {
     const std::string key = text::FoldCase(path);
     if (locked_.contains(key) || !folders_.contains(ParentOf(key))) return false;
-    files_[key] = std::string(content);
+    File& file = files_[key];
+    file.content = std::string(content);
+    Touch(file);
     return true;
 }
 
-void FakeFiles::Put(std::string_view path, std::string_view content) { files_[text::FoldCase(path)] = std::string(content); }
+void FakeFiles::Put(std::string_view path, std::string_view content) {
+    File& file = files_[text::FoldCase(path)];
+    file.content = std::string(content);
+    Touch(file);
+}
+
+std::optional<platform::FileStamp> FakeFiles::Stamp(std::string_view path) {
+    ++stamps;
+    if (stampsFail) return std::nullopt;
+    const auto f = files_.find(text::FoldCase(path));
+    if (f == files_.end()) return platform::FileStamp{};
+    return platform::FileStamp{true, f->second.lastWrite, f->second.content.size()};
+}
 void FakeFiles::Lock(std::string_view path) { locked_[text::FoldCase(path)] = true; }
 void FakeFiles::Unlock(std::string_view path) { locked_.erase(text::FoldCase(path)); }
 

@@ -17,6 +17,9 @@ public:
     bool RemoveFile(std::string_view path) override;
     std::optional<std::string> ReadAllText(std::string_view path) override;
     bool AppendLine(std::string_view path, std::string_view line) override;
+    // Every write gives the file a later last-write time than any before it,
+    // unless the write time is held.
+    std::optional<platform::FileStamp> Stamp(std::string_view path) override;
 
     void Put(std::string_view path, std::string_view content);
     // Replaces the whole file, as the platform's INI writer does; honours locks and folders.
@@ -27,11 +30,27 @@ public:
     void Lock(std::string_view path);
     void Unlock(std::string_view path);
 
+    // Writes from now on get the same last-write time, as on a file system
+    // whose time resolution is coarser than the time between them.
+    void HoldWriteTime() { heldWriteTime_ = NextWriteTime(); }
+    void ReleaseWriteTime() { heldWriteTime_.reset(); }
+    // When set, Stamp cannot tell anything.
+    bool stampsFail = false;
+
     long appends = 0;
+    long stamps = 0;
 
 private:
+    struct File {
+        std::string content;
+        std::uint64_t lastWrite = 0;
+    };
+    static std::uint64_t NextWriteTime();
+    void Touch(File& file) const { file.lastWrite = heldWriteTime_ ? *heldWriteTime_ : NextWriteTime(); }
+
     std::string programFolder_;
-    std::map<std::string, std::string> files_;
+    std::map<std::string, File> files_;
+    std::optional<std::uint64_t> heldWriteTime_;
     std::map<std::string, bool> locked_;
     std::map<std::string, bool> folders_;
 };

@@ -19,7 +19,27 @@ std::string_view StripSlashes(std::string_view s) {
 }  // namespace
 
 std::string FakeRegistry::Fold(RootKey root, std::string_view subKey) {
-    return std::to_string(static_cast<int>(root)) + "|" + text::FoldCase(StripSlashes(subKey));
+    return std::to_string(static_cast<int>(root)) + "|" + Folded(subKey);
+}
+
+std::string FakeRegistry::Folded(std::string_view subKey) { return text::FoldCase(StripSlashes(subKey)); }
+
+int FakeRegistry::Listen(Listener listener) {
+    listeners_.emplace(++nextListener_, std::move(listener));
+    return nextListener_;
+}
+
+void FakeRegistry::StopListening(int id) { listeners_.erase(id); }
+
+std::uint64_t FakeRegistry::NextStamp() {
+    const std::uint64_t stamp = stampClock;
+    if (!holdStampClock) stampClock += kSecond;
+    return stamp;
+}
+
+void FakeRegistry::Changed(RootKey root, std::string_view subKey) {
+    const auto listeners = listeners_;  // a listener may stop listening meanwhile
+    for (const auto& [id, listener] : listeners) listener(root, subKey);
 }
 
 std::optional<std::string> FakeRegistry::QueryString(RootKey root, std::string_view subKey,
@@ -38,17 +58,22 @@ bool FakeRegistry::SetString(RootKey root, std::string_view subKey, std::string_
     ++writes;
     if (root == RootKey::None || readOnly) return false;
     // Create the key and every key above it.
+    const std::uint64_t stamp = NextStamp();
     const std::string path(StripSlashes(subKey));
     std::size_t pos = 0;
     for (;;) {
         const auto next = path.find('\\', pos);
         const std::string prefix = path.substr(0, next);
         auto [it, added] = keys_.try_emplace(Fold(root, prefix));
-        if (added) it->second.name = path.substr(pos, next == std::string::npos ? std::string::npos : next - pos);
+        if (added) {
+            it->second.name = path.substr(pos, next == std::string::npos ? std::string::npos : next - pos);
+            it->second.lastWrite = stamp;
+        }
         if (next == std::string::npos) break;
         pos = next + 1;
     }
     Key& key = keys_[Fold(root, path)];
+    key.lastWrite = stamp;
     const std::string folded = text::FoldCase(valueName);
     auto [v, added] = key.values.try_emplace(folded);
     if (added) {
@@ -56,6 +81,7 @@ bool FakeRegistry::SetString(RootKey root, std::string_view subKey, std::string_
         key.order.push_back(folded);
     }
     v->second.data = std::string(value);
+    Changed(root, path);
     return true;
 }
 
@@ -69,6 +95,13 @@ bool FakeRegistry::DeleteKey(RootKey root, std::string_view subKey) {
     const auto child = keys_.lower_bound(childPrefix);
     if (child != keys_.end() && child->first.starts_with(childPrefix)) return false;  // has subkeys
     keys_.erase(k);
+    // Deleting a key is a write to its parent.
+    if (const auto slash = folded.find_last_of('\\'); slash != std::string::npos) {
+        if (const auto parent = keys_.find(folded.substr(0, slash)); parent != keys_.end()) {
+            parent->second.lastWrite = NextStamp();
+        }
+    }
+    Changed(root, subKey);
     return true;
 }
 
@@ -98,6 +131,20 @@ std::vector<std::string> FakeRegistry::SubKeyNames(RootKey root, std::string_vie
         }
     }
     return names;
+}
+
+std::optional<std::vector<platform::SubKeyStamp>> FakeRegistry::SubKeyStamps(RootKey root, std::string_view subKey) {
+    ++enumerations;
+    if (root == RootKey::None || (!StripSlashes(subKey).empty() && !KeyExists(root, subKey))) return std::nullopt;
+    std::vector<platform::SubKeyStamp> stamps;
+    const std::string base = Fold(root, subKey);
+    const std::string prefix = StripSlashes(subKey).empty() ? base : base + "\\";
+    for (auto it = keys_.lower_bound(prefix); it != keys_.end() && it->first.starts_with(prefix); ++it) {
+        if (it->first.find('\\', prefix.size()) == std::string::npos && it->first.size() > prefix.size()) {
+            stamps.push_back({it->second.name, it->second.lastWrite});
+        }
+    }
+    return stamps;
 }
 
 }  // namespace zamber::fakes

@@ -4,6 +4,7 @@
 // be deleted. Counts reads and writes for benchmarks.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,24 +21,48 @@ public:
                    std::string_view value) override;
     bool DeleteKey(platform::RootKey root, std::string_view subKey) override;
     bool KeyExists(platform::RootKey root, std::string_view subKey) override;
+    std::optional<std::vector<platform::SubKeyStamp>> SubKeyStamps(platform::RootKey root,
+                                                                   std::string_view subKey) override;
+    std::uint64_t StampTime() override { return stampClock; }
 
     // The value names of a key in the case they were first written, in order of creation.
     std::vector<std::string> ValueNames(platform::RootKey root, std::string_view subKey) const;
     // Subkey names directly below a key.
     std::vector<std::string> SubKeyNames(platform::RootKey root, std::string_view subKey) const;
 
+    // The registry's clock: every write stamps its key with it and moves it a
+    // second on, unless held (then writes share one stamp, as writes within
+    // the resolution of the real clock may).
+    static constexpr std::uint64_t kSecond = 10'000'000;
+    std::uint64_t stampClock = 134'000'000'000'000'000;
+    bool holdStampClock = false;
+
     // When set, every write and delete fails.
     bool readOnly = false;
     long reads = 0;
     long writes = 0;
+    long enumerations = 0;
+
+    // Told of every change: the key that was created, written or deleted.
+    using Listener = std::function<void(platform::RootKey root, std::string_view subKey)>;
+    int Listen(Listener listener);
+    void StopListening(int id);
+    // The key's text as compared: without letter case and surrounding backslashes.
+    static std::string Folded(std::string_view subKey);
 
 private:
+    void Changed(platform::RootKey root, std::string_view subKey);
+    std::uint64_t NextStamp();
+    std::map<int, Listener> listeners_;
+    int nextListener_ = 0;
+
     struct Value {
         std::string name;
         std::string data;
     };
     struct Key {
         std::string name;  // last component as first created
+        std::uint64_t lastWrite = 0;
         std::map<std::string, Value> values;  // by folded name
         std::vector<std::string> order;       // folded names in creation order
     };

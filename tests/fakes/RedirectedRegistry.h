@@ -8,6 +8,7 @@
 
 #include "common/Text.h"
 #include "platform/Registry.h"
+#include "platform/RegistryWatch.h"
 
 namespace zamber::fakes {
 
@@ -22,6 +23,12 @@ public:
         ++reads;
         const auto [r, k] = Map(root, subKey);
         return inner_.QueryString(r, k, valueName);
+    }
+    std::vector<std::optional<std::string>> QueryStrings(platform::RootKey root, std::string_view subKey,
+                                                         std::span<const std::string_view> valueNames) override {
+        reads += static_cast<long>(valueNames.size());
+        const auto [r, k] = Map(root, subKey);
+        return inner_.QueryStrings(r, k, valueNames);
     }
     bool SetString(platform::RootKey root, std::string_view subKey, std::string_view valueName,
                    std::string_view value) override {
@@ -38,11 +45,18 @@ public:
         const auto [r, k] = Map(root, subKey);
         return inner_.KeyExists(r, k);
     }
+    std::optional<std::vector<platform::SubKeyStamp>> SubKeyStamps(platform::RootKey root,
+                                                                   std::string_view subKey) override {
+        ++enumerations;
+        const auto [r, k] = Map(root, subKey);
+        return inner_.SubKeyStamps(r, k);
+    }
+    std::uint64_t StampTime() override { return inner_.StampTime(); }
 
-    long reads = 0;
+    long reads = 0;  // values read
     long writes = 0;
+    long enumerations = 0;
 
-private:
     std::pair<platform::RootKey, std::string> Map(platform::RootKey root, std::string_view subKey) const {
         static constexpr std::string_view kStore = "Software\\Tavrel\\Orvik";
         if (root == platform::RootKey::LocalMachine && subKey.size() >= kStore.size() &&
@@ -53,9 +67,27 @@ private:
         return {root, std::string(subKey)};
     }
 
+private:
     platform::Registry& inner_;
     platform::RootKey scratchRoot_;
     std::string scratchKey_;
+};
+
+// A watch on the keys as a RedirectedRegistry moves them.
+class RedirectedRegistryWatch : public platform::RegistryWatch {
+public:
+    RedirectedRegistryWatch(platform::RegistryWatch& inner, const RedirectedRegistry& registry)
+        : inner_(inner), registry_(registry) {}
+    platform::KeyChange Poll(platform::RootKey root, std::string_view subKey) override {
+        ++polls;
+        const auto [r, k] = registry_.Map(root, subKey);
+        return inner_.Poll(r, k);
+    }
+    long polls = 0;
+
+private:
+    platform::RegistryWatch& inner_;
+    const RedirectedRegistry& registry_;
 };
 
 }  // namespace zamber::fakes

@@ -8,6 +8,7 @@
 #include "fakes/FakePower.h"
 #include "fakes/FakeProgramStarter.h"
 #include "fakes/FakeRegistry.h"
+#include "fakes/FakeRegistryWatch.h"
 #include "service/SchedulerAdapter.h"
 
 namespace zamber::service::testing {
@@ -64,7 +65,11 @@ protected:
     fakes::FakeEventLog events;
     FakeHostingControl control{events};
     FakeHostWindow window;
-    ServiceHost host{HostSeams{control, window, clock, files, profile}, [this] { return MakeTaskScheduler(platform); }};
+    // zambersvc watches the store; set before Load to do the same.
+    fakes::FakeRegistryWatch watch{registry};
+    bool withWatch = false;
+    ServiceHost host{HostSeams{control, window, clock, files, profile},
+                     [this] { return MakeTaskScheduler(platform, withWatch ? &watch : nullptr); }};
 };
 
 TEST_F(HostWithScheduler, StoredTasksRunWhileTheServiceRuns) {
@@ -104,6 +109,44 @@ TEST_F(HostWithScheduler, ASwitchThatIsNoTruthValueIsReportedAndHeals) {
     Ticks(4);
     EXPECT_GE(MarkerStarts(), 1);
     EXPECT_EQ(host.State(), HostState::Running);
+}
+
+// As zambersvc runs: with the store watched, an idle service reads neither
+// the registry nor Options.ini at its ticks, and acts on a flag that another
+// program switches at the next tick.
+TEST_F(HostWithScheduler, WatchedIdleTicksReadNothingAndAChangeIsActedOnAtTheNextTick) {
+    withWatch = true;
+    registry.SetString(platform::RootKey::LocalMachine, "Software\\Tavrel\\Orvik\\Missing", "Enabled", "False");
+    registry.SetString(platform::RootKey::LocalMachine, "Software\\Tavrel\\Orvik\\Marker", "Enabled", "False");
+    ASSERT_EQ(host.Load(""), StartupResult::Serving);
+    ASSERT_TRUE(host.OnStart());
+    Ticks(6);
+    const long reads = registry.reads;
+    const long options = profile.reads;
+    Ticks(10);
+    EXPECT_EQ(registry.reads, reads);
+    EXPECT_EQ(profile.reads, options);
+    EXPECT_EQ(MarkerStarts(), 0);
+
+    registry.SetString(platform::RootKey::LocalMachine, "Software\\Tavrel\\Orvik\\Marker", "Enabled", "True");
+    Ticks(1);
+    EXPECT_EQ(MarkerStarts(), 1);
+    EXPECT_EQ(events.entries.size(), 0u);
+}
+
+TEST_F(HostWithScheduler, WatchedASwitchThatIsNoTruthValueIsReportedAndHeals) {
+    withWatch = true;
+    ASSERT_EQ(host.Load(""), StartupResult::Serving);
+    ASSERT_TRUE(host.OnStart());
+    registry.SetString(platform::RootKey::LocalMachine, "Software\\Tavrel\\Orvik\\Settings", "SchedulerEnable", "Vielleicht");
+    Ticks(5);
+    EXPECT_EQ(MarkerStarts(), 0);
+    ASSERT_EQ(events.entries.size(), 1u);
+    EXPECT_EQ(events.entries[0].text.rfind("[13] ", 0), 0u) << events.entries[0].text;
+
+    registry.SetString(platform::RootKey::LocalMachine, "Software\\Tavrel\\Orvik\\Settings", "SchedulerEnable", "True");
+    Ticks(1);
+    EXPECT_EQ(MarkerStarts(), 1);
 }
 
 // The case measured under wine: a fixed start time of 01:00:57 in a service

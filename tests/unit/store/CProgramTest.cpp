@@ -273,5 +273,71 @@ TEST_F(CProgramTest, GetReadsTheFlagsNowAndSkipsUnreadableOnes) {
     EXPECT_FALSE(out.monday) << "kept";
 }
 
+// Load reads the task key once and writes back only the flags whose text
+// is not in canonical form already.
+TEST_F(CProgramTest, LoadReadsTheKeyAtOnceAndWritesOnlyFlagsNotInCanonicalForm) {
+    for (const StoredField& field : kTaskFields) {
+        if (field.form == StoredForm::Flag) Put(field.valueName, "False");
+    }
+    Put("Monday", "1");
+    Put("Friday", "TRUE");
+    const long reads = reg_.reads;
+    const long writes = reg_.writes;
+    CProgram p(reg_);
+    p.Load(kBaseKeyPath, "Backup");
+    EXPECT_EQ(reg_.reads - reads, static_cast<long>(std::size(kTaskFields)));
+    EXPECT_EQ(reg_.writes - writes, 2);
+    EXPECT_EQ(Get("Monday"), "True");
+    EXPECT_EQ(Get("Friday"), "True");
+}
+
+// Held flags answer from memory, as the registry read when they were held,
+// a flag stored as no truth value included; a set writes through.
+TEST_F(CProgramTest, HeldFlagsAnswerFromMemoryUntilTheyAreHeldAgain) {
+    Put("Enabled", "True");
+    CProgram p(reg_);
+    p.Load(kBaseKeyPath, "Backup");
+    Put("Monday", "vielleicht");
+    p.HoldFlags();
+    ASSERT_TRUE(p.HoldsFlags());
+    const long reads = reg_.reads;
+    Put("Enabled", "False");  // another program
+    Put("Sunday", "True");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(p.GetFlag(&TaskSettings::enabled));
+        EXPECT_FALSE(p.GetFlag(&TaskSettings::sunday));
+        EXPECT_THROW((void)p.GetFlag(&TaskSettings::monday), ZamberError);
+    }
+    TaskSettings out;
+    p.Get(out);
+    EXPECT_TRUE(out.enabled);
+    EXPECT_EQ(reg_.reads, reads) << "nothing read while held";
+
+    p.HoldFlags();  // after a change
+    EXPECT_FALSE(p.GetFlag(&TaskSettings::enabled));
+    EXPECT_TRUE(p.GetFlag(&TaskSettings::sunday));
+    EXPECT_EQ(reg_.reads - reads, 11) << "the eleven flags";
+
+    // A set writes the registry and what is held follows it, also when the write fails.
+    p.SetFlag(&TaskSettings::monday, true);
+    EXPECT_EQ(Get("Monday"), "True");
+    EXPECT_TRUE(p.GetFlag(&TaskSettings::monday));
+    reg_.readOnly = true;
+    p.SetFlag(&TaskSettings::monday, false);
+    EXPECT_TRUE(p.GetFlag(&TaskSettings::monday));
+    reg_.readOnly = false;
+
+    // A removed key holds the defaults at the next HoldFlags.
+    p.Remove();
+    EXPECT_TRUE(p.GetFlag(&TaskSettings::sunday));
+    p.HoldFlags();
+    EXPECT_FALSE(p.GetFlag(&TaskSettings::sunday));
+    EXPECT_FALSE(p.GetFlag(&TaskSettings::enabled));
+
+    p.ReleaseFlags();
+    Put("Enabled", "True");
+    EXPECT_TRUE(p.GetFlag(&TaskSettings::enabled)) << "read again at every get";
+}
+
 }  // namespace
 }  // namespace zamber

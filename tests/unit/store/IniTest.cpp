@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "fakes/FakeFiles.h"
 #include "fakes/FakeProfileFile.h"
 #include "store/GetINI.h"
@@ -55,6 +57,94 @@ TEST_F(OptionsFile, FailedWritesAreSilent) {
     EXPECT_NO_THROW(INI_File::WriteINI(ini_, path_, "Section1", "Service", "running"));
     files_.Unlock(path_);
     EXPECT_EQ(INI_File::ReadINI(ini_, path_, "Section1", "Service"), "");
+}
+
+// "ShowTask" as the pass reads it: from the file only after it changed.
+class HeldShowTask : public OptionsFile {
+protected:
+    // Reads at the given second; whether the file was read for it.
+    bool ReadsFile(std::int64_t second) {
+        const long before = ini_.reads;
+        value_ = option_.Read(files_, ini_, second);
+        return ini_.reads != before;
+    }
+    void Write(const std::string& value) { GetINI::WriteOption(files_, ini_, GetINI::kShowTask, value); }
+
+    GetINI::HeldOption option_{GetINI::kShowTask};
+    std::string value_;
+};
+
+TEST_F(HeldShowTask, AnUnchangedFileIsReadNoMoreOnceItsStampHasSettled) {
+    Write("True");
+    std::int64_t t = 1000;
+    EXPECT_TRUE(ReadsFile(t));
+    EXPECT_EQ(value_, "True");
+    // Read again until the stamp is older than the settling time...
+    while (t < 1000 + GetINI::HeldOption::kSettleSeconds) EXPECT_TRUE(ReadsFile(++t)) << t;
+    // ... then never again while the file stays as it is.
+    for (int i = 0; i < 100; ++i) EXPECT_FALSE(ReadsFile(++t));
+    EXPECT_EQ(value_, "True");
+    EXPECT_EQ(files_.stamps, 1 + GetINI::HeldOption::kSettleSeconds + 100) << "one look at the stamp per read";
+}
+
+TEST_F(HeldShowTask, EveryChangeOfTheFileIsSeenAtTheNextRead) {
+    std::int64_t t = 0;
+    EXPECT_TRUE(ReadsFile(t));
+    EXPECT_EQ(value_, "") << "no file";
+    for (int i = 0; i < 5; ++i) ReadsFile(++t);
+    EXPECT_FALSE(ReadsFile(++t));
+
+    struct Step {
+        std::function<void()> change;
+        const char* expected;
+    };
+    const Step steps[] = {
+        {[&] { Write("True"); }, "True"},
+        {[&] { Write("true"); }, "true"},  // the same size
+        {[&] { GetINI::WriteOption(files_, ini_, GetINI::kLastPath, "C:\\x.exe"); }, "true"},
+        {[&] { files_.RemoveFile(path_); }, ""},
+        {[&] { Write("False"); }, "False"},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        EXPECT_TRUE(ReadsFile(++t));
+        EXPECT_EQ(value_, step.expected);
+        for (int i = 0; i < 5; ++i) ReadsFile(++t);
+        EXPECT_FALSE(ReadsFile(++t));
+    }
+}
+
+// A second write within the file system's time resolution leaves the same
+// stamp (same time, same size); it is still seen, because the option is read
+// again until the stamp has settled.
+TEST_F(HeldShowTask, AWriteThatLeavesTheSameStampIsStillSeen) {
+    files_.HoldWriteTime();
+    Write("True");
+    EXPECT_TRUE(ReadsFile(50));
+    EXPECT_EQ(value_, "True");
+    const auto stamp = files_.Stamp(path_);
+    Write("Echt");
+    ASSERT_EQ(files_.Stamp(path_), stamp) << "the test needs the same stamp";
+    ReadsFile(50);  // the same second
+    EXPECT_EQ(value_, "Echt");
+    files_.ReleaseWriteTime();
+}
+
+TEST_F(HeldShowTask, AClockGoingBackDelaysTheTrustAndNoStampMeansReadingAlways) {
+    Write("True");
+    EXPECT_TRUE(ReadsFile(5000));
+    EXPECT_TRUE(ReadsFile(100));  // back by more than an hour
+    for (std::int64_t t = 101; t < 100 + GetINI::HeldOption::kSettleSeconds; ++t) EXPECT_TRUE(ReadsFile(t)) << t;
+    EXPECT_TRUE(ReadsFile(100 + GetINI::HeldOption::kSettleSeconds));
+    EXPECT_FALSE(ReadsFile(200));
+
+    files_.stampsFail = true;
+    for (int i = 0; i < 10; ++i) EXPECT_TRUE(ReadsFile(300 + i));
+    Write("False");
+    ReadsFile(400);
+    EXPECT_EQ(value_, "False");
+    files_.stampsFail = false;
+    EXPECT_TRUE(ReadsFile(401));
 }
 
 }  // namespace

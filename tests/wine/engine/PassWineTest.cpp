@@ -7,13 +7,16 @@
 #include "common/Text.h"
 #include "engine/LogFile.h"
 #include "engine/TaskScheduler.h"
+#include "fakes/FakeClock.h"
 #include "fakes/FakeMessageSink.h"
 #include "fakes/FakePower.h"
+#include "fakes/FakeProgramStarter.h"
 #include "fakes/RedirectedRegistry.h"
 #include "platform/Clock_win32.h"
 #include "platform/Files_win32.h"
 #include "platform/ProfileFile_win32.h"
 #include "platform/ProgramStarter_win32.h"
+#include "platform/RegistryWatch_win32.h"
 #include "platform/Registry_win32.h"
 #include "platform/Win32Util.h"
 #include "store/GetINI.h"
@@ -215,6 +218,62 @@ TEST_F(WinePass, SavedTasksAreReadBackByRegExeAndByANewScheduler) {
     EXPECT_EQ(back.parameters, "-x");
     EXPECT_EQ(dates::SecondsOfDay(back.startTime2), 43200);
     EXPECT_TRUE(service.SchedulerEnable());
+}
+
+// As the service runs: the store watched by the registry's change
+// notification, one pass a second (on a fake clock, the starts recorded). An
+// idle pass reads neither the registry nor Options.ini; what reg.exe and
+// another program's INI write change is acted on at the next pass.
+TEST_F(WinePass, WatchedPassesReadNothingIdleAndActOnRegExeAtTheNextPass) {
+    Import(Key("Settings") + RegValue("SchedulerEnable", "True") + RegValue("Programs", "Job,Idle") + "\r\n" +
+           Key("Job") + RegValue("Enabled", "False") + RegValue("Interval", "1S") + RegValue("Path", "C:\\job.exe") +
+           "\r\n" + Key("Idle") + RegValue("Enabled", "True") + RegValue("Interval", "1H") +
+           RegValue("StartupDelay", "1H") + RegValue("Path", "C:\\idle.exe"));
+    GetINI::WriteOption(files_, profile_, GetINI::kShowTask, "False");
+    struct CountingProfile : platform::Win32ProfileFile {
+        std::string ReadKey(std::string_view file, std::string_view section, std::string_view key,
+                            std::size_t maxChars) override {
+            ++reads;
+            return Win32ProfileFile::ReadKey(file, section, key, maxChars);
+        }
+        long reads = 0;
+    } profile;
+    fakes::FakeClock clock;
+    fakes::FakeProgramStarter starter;
+    platform::Platform platform{registry_, profile, files_, clock, starter, power_, messages_};
+    platform::Win32RegistryWatch realWatch;
+    fakes::RedirectedRegistryWatch watch(realWatch, registry_);
+    TaskScheduler service(platform, &watch);
+    auto pass = [&] {
+        clock.Advance(1);
+        service.Schedule([] {});
+    };
+    for (int i = 0; i <= GetINI::HeldOption::kSettleSeconds; ++i) pass();
+    const long reads = registry_.reads;
+    const long options = profile.reads;
+    for (int i = 0; i < 5; ++i) pass();
+    EXPECT_EQ(registry_.reads, reads);
+    EXPECT_EQ(profile.reads, options);
+    EXPECT_TRUE(starter.starts.empty());
+
+    ASSERT_EQ(RunAndWait("reg.exe add \"HKCU\\" + scratchKey_ + "\\Orvik\\Job\" /v Enabled /d True /f"), 0);
+    pass();
+    ASSERT_EQ(starter.starts.size(), 1u);
+    EXPECT_EQ(starter.starts[0].windowStyle, 0);
+
+    // The settings dialog of the other program shows started programs.
+    platform::Win32ProfileFile other;
+    ASSERT_TRUE(other.WriteKey(GetINI::OptionsFilePath(files_), "Section3", "ShowTask", "True"));
+    pass();
+    ASSERT_EQ(starter.starts.size(), 2u);
+    EXPECT_EQ(starter.starts[1].windowStyle, 1);
+
+    // The editor removes the task: its key is gone, it reads as not enabled.
+    ASSERT_EQ(RunAndWait("reg.exe delete \"HKCU\\" + scratchKey_ + "\\Orvik\\Job\" /f"), 0);
+    pass();
+    pass();
+    EXPECT_EQ(starter.starts.size(), 2u);
+    EXPECT_TRUE(messages_.messages.empty());
 }
 
 }  // namespace

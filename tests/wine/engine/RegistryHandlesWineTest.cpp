@@ -1,5 +1,6 @@
-// The real registry seam keeps read handles open between reads; what other
-// programs do to the keys meanwhile must still be seen at the next read.
+// The real registry seam: what other programs do to the keys between two
+// reads (change, delete, create anew, with reg.exe too) is seen at the next
+// read, also for several values of a key read at once.
 #include <gtest/gtest.h>
 
 #include "WineTestHelpers.h"
@@ -50,6 +51,12 @@ TEST_F(RegistryHandles, ChangesDeletionsAndNewKeysOfOtherProgramsAreSeen) {
     OtherDeletes(task_);
     OtherWrites(task_, "0");  // deleted and created anew between two reads
     EXPECT_EQ(Read(task_), "0");
+    const std::string_view names[] = {"Enabled", "Missing", "enabled"};
+    EXPECT_EQ(reg_.QueryStrings(RootKey::CurrentUser, task_, names),
+              (std::vector<std::optional<std::string>>{"0", std::nullopt, "0"}));
+    OtherDeletes(task_);
+    EXPECT_EQ(reg_.QueryStrings(RootKey::CurrentUser, task_, names),
+              (std::vector<std::optional<std::string>>{std::nullopt, std::nullopt, std::nullopt}));
 }
 
 TEST_F(RegistryHandles, RegExeCanDeleteAndRecreateAKeyThatIsOpenForReading) {

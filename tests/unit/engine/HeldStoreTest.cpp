@@ -1,0 +1,325 @@
+// The service's scheduler object with a watch on the task store: an idle
+// pass reads no registry value and no option, whatever the number of tasks,
+// and every change another program makes is still acted on at the next pass,
+// exactly as when everything is read at every pass.
+#include <functional>
+
+#include "EngineFixture.h"
+#include "common/Errors.h"
+#include "fakes/FakeRegistryWatch.h"
+
+namespace zamber::testing {
+namespace {
+
+using platform::RootKey;
+
+class HeldStore : public EngineFixture {
+protected:
+    TaskScheduler& CreateWatched() {
+        scheduler = std::make_unique<TaskScheduler>(platform, &watch);
+        return *scheduler;
+    }
+    // A task due at every pass (an interval of one second).
+    void StoreEverySecond(const std::string& name, Values values = {}) {
+        values.try_emplace("Interval", "1S");
+        values.try_emplace("Path", "C:\\" + name + ".exe");
+        StoreTask(name, std::move(values));
+    }
+    std::size_t StartsOf(const std::string& name) {
+        std::size_t n = 0;
+        for (const auto& s : starter.starts) n += s.commandLine.find("\\" + name + ".exe") != std::string::npos;
+        return n;
+    }
+    // Registry values and options read by the next `passes` passes, one second apart.
+    std::pair<long, long> ReadsOver(int passes) {
+        const long r = registry.reads;
+        const long p = profile.reads;
+        for (int i = 0; i < passes; ++i) {
+            clock.Advance(1);
+            Pass();
+        }
+        return {registry.reads - r, profile.reads - p};
+    }
+    // Lets the options settle after the scheduler's start.
+    void Settle() {
+        for (int i = 0; i <= GetINI::HeldOption::kSettleSeconds; ++i) {
+            clock.Advance(1);
+            Pass();
+        }
+    }
+
+    fakes::FakeRegistryWatch watch{registry};
+};
+
+TEST_F(HeldStore, IdlePassesReadNothingWhateverTheNumberOfTasks) {
+    SetShowTask("False");
+    for (int count : {1, 100, 1000}) {
+        std::string list;
+        for (int i = 0; i < count; ++i) {
+            const std::string name = "T" + std::to_string(i);
+            // Not due for an hour; every second one limited to days and a window.
+            Values v = {{"Interval", "1H"}, {"StartupDelay", "1H"}, {"Path", "C:\\t.exe"}};
+            if (i % 2 == 1) {
+                v.insert({{"EnhancedOptions", "True"}, {"Monday", "True"}, {"TimeLimitation", "True"},
+                          {"StartTime", "00:00:00"}, {"StopTime", "23:59:59"}});
+            }
+            StoreTask(name, v);
+            list += (i ? "," : "") + name;
+        }
+        SetPrograms(list);
+        CreateWatched();
+        Settle();
+        EXPECT_EQ(ReadsOver(20), std::make_pair(0L, 0L)) << count << " tasks";
+        const long polls = watch.polls;
+        const long stamps = files.stamps;
+        ReadsOver(10);
+        EXPECT_LE(watch.polls - polls, 20) << "a cheap look per pass";
+        EXPECT_EQ(files.stamps - stamps, 10);
+        EXPECT_TRUE(starter.starts.empty());
+    }
+}
+
+// One script of changes, as other programs make them, run once with the
+// watch and once reading everything at every pass: the same starts, window
+// styles and log lines in both, and the expected ones.
+TEST_F(HeldStore, ChangesOfOtherProgramsAreActedOnAtTheNextPassAsWithoutAWatch) {
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"nothing changes", [] {}},
+        {"Off switched on by reg.exe", [&] { SetValue("Off", "Enabled", "True"); }},
+        {"Job switched off", [&] { SetValue("Job", "Enabled", "False"); }},
+        {"Days: EnhancedOptions on, today's flag off", [&] { SetValue("Days", "EnhancedOptions", "True"); }},
+        {"Days: today's flag on", [&] { SetValue("Days", "Monday", "1"); }},
+        {"ShowTask True", [&] { SetShowTask("True"); }},
+        {"ShowTask true", [&] { SetShowTask("true"); }},
+        {"a flag no truth value ends the pass there", [&] { SetValue("Off", "EnhancedOptions", "Vielleicht"); }},
+        {"and healed", [&] { SetValue("Off", "EnhancedOptions", "False"); }},
+        {"the switch no truth value", [&] { SetSwitch("Vielleicht"); }},
+        {"the switch off", [&] { SetSwitch("False"); }},
+        {"the switch on", [&] { SetSwitch("True"); }},
+        {"Days removed by the editor", [&] { registry.DeleteKey(RootKey::LocalMachine, "Software\\Tavrel\\Orvik\\Days"); }},
+        {"Job switched on again", [&] { SetValue("Job", "Enabled", "True"); }},
+    };
+    // The program started, without folder and extension, and its window style.
+    auto started = [](const fakes::FakeProgramStarter::StartCall& call) {
+        const std::string& c = call.commandLine;
+        const std::size_t from = c.rfind('\\') + 1;
+        return c.substr(from, c.find(".exe") - from) + "/" + std::to_string(call.windowStyle);
+    };
+    auto run = [&](bool withWatch) {
+        registry = fakes::FakeRegistry();
+        fakes::FakeRegistryWatch storeWatch(registry);
+        files = fakes::FakeFiles();
+        starter.starts.clear();
+        clock.Set(2026, 12, 14, 8, 0, 0);  // a Monday
+        SetSwitch("True");
+        SetShowTask("False");
+        StoreEverySecond("Job");
+        StoreEverySecond("Off", {{"Enabled", "False"}});
+        StoreEverySecond("Days");
+        StoreEverySecond("Last");
+        SetPrograms("Job,Off,Days,Last");
+        scheduler = std::make_unique<TaskScheduler>(platform, withWatch ? &storeWatch : nullptr);
+        std::vector<std::string> transcript;
+        for (const Step& step : steps) {
+            step.change();
+            const std::size_t before = starter.starts.size();
+            clock.Advance(1);
+            Pass();
+            std::string line = step.what + std::string(":");
+            for (std::size_t i = before; i < starter.starts.size(); ++i) line += " " + started(starter.starts[i]);
+            transcript.push_back(line);
+        }
+        transcript.push_back(LogText());
+        scheduler.reset();
+        return transcript;
+    };
+    const std::vector<std::string> watched = run(true);
+    const std::vector<std::string> everyPass = run(false);
+    EXPECT_EQ(watched, everyPass);
+    const std::vector<std::string> expected = {
+        "nothing changes: Job/0 Days/0 Last/0",
+        "Off switched on by reg.exe: Job/0 Off/0 Days/0 Last/0",
+        "Job switched off: Off/0 Days/0 Last/0",
+        "Days: EnhancedOptions on, today's flag off: Off/0 Last/0",
+        "Days: today's flag on: Off/0 Days/0 Last/0",
+        "ShowTask True: Off/1 Days/1 Last/1",
+        "ShowTask true: Off/0 Days/0 Last/0",
+        "a flag no truth value ends the pass there:",
+        "and healed: Off/0 Days/0 Last/0",
+        "the switch no truth value:",
+        "the switch off:",
+        "the switch on: Off/0 Days/0 Last/0",
+        "Days removed by the editor: Off/0 Last/0",
+        "Job switched on again: Job/0 Off/0 Last/0",
+    };
+    ASSERT_EQ(watched.size(), expected.size() + 1);
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(watched[i], expected[i]);
+}
+
+// A registry that lets another program write while the flags are read: the
+// write comes after the value was read, so only a watch armed before the
+// reading reports it.
+class WriteWhileReading : public platform::Registry {
+public:
+    explicit WriteWhileReading(fakes::FakeRegistry& inner) : inner_(inner) {}
+    std::optional<std::string> QueryString(RootKey root, std::string_view subKey, std::string_view name) override {
+        return inner_.QueryString(root, subKey, name);
+    }
+    std::vector<std::optional<std::string>> QueryStrings(RootKey root, std::string_view subKey,
+                                                         std::span<const std::string_view> names) override {
+        auto values = inner_.QueryStrings(root, subKey, names);
+        if (interfere && text::EqualsNoCase(subKey, "Software\\Tavrel\\Orvik\\Job")) {
+            interfere = false;
+            inner_.SetString(root, subKey, "Enabled", "True");
+        }
+        return values;
+    }
+    bool SetString(RootKey root, std::string_view subKey, std::string_view name, std::string_view value) override {
+        return inner_.SetString(root, subKey, name, value);
+    }
+    bool DeleteKey(RootKey root, std::string_view subKey) override { return inner_.DeleteKey(root, subKey); }
+    bool KeyExists(RootKey root, std::string_view subKey) override { return inner_.KeyExists(root, subKey); }
+    std::optional<std::vector<platform::SubKeyStamp>> SubKeyStamps(RootKey root, std::string_view subKey) override {
+        return inner_.SubKeyStamps(root, subKey);
+    }
+    std::uint64_t StampTime() override { return inner_.StampTime(); }
+
+    bool interfere = false;
+
+private:
+    fakes::FakeRegistry& inner_;
+};
+
+TEST_F(HeldStore, AChangeMadeWhileTheFlagsAreReadIsActedOnAtTheNextPass) {
+    StoreEverySecond("Job", {{"Enabled", "False"}});
+    SetPrograms("Job");
+    WriteWhileReading interfering(registry);
+    platform::Platform p{interfering, profile, files, clock, starter, power, messages};
+    TaskScheduler s(p, &watch);
+    s.Schedule();
+    clock.Advance(1);
+    SetValue("Job", "Monday", "True");  // a change that makes the pass read again
+    interfering.interfere = true;
+    s.Schedule();
+    EXPECT_EQ(StartsOf("Job"), 0u) << "read before the write";
+    ASSERT_FALSE(interfering.interfere);
+    clock.Advance(1);
+    s.Schedule();
+    EXPECT_EQ(StartsOf("Job"), 1u);
+}
+
+// After a change, only the task keys written since their flags were held are
+// read again: their last-write times tell which.
+TEST_F(HeldStore, AChangeReadsOnlyTheKeysWrittenSinceTheyWereHeld) {
+    std::string list;
+    for (int i = 0; i < 100; ++i) {
+        Values all;
+        for (const StoredField& f : kTaskFields) {
+            if (f.form == StoredForm::Flag) all[f.valueName] = "False";
+        }
+        StoreEverySecond("T" + std::to_string(i), all);
+        list += (i ? "," : "") + std::string("T") + std::to_string(i);
+    }
+    SetPrograms(list);
+    CreateWatched();
+    registry.stampClock += 60 * fakes::FakeRegistry::kSecond;  // the tasks were stored a minute ago
+    Settle();
+    ASSERT_EQ(ReadsOver(3).first, 0);
+    SetValue("T5", "Enabled", "True");
+    const long enumerations = registry.enumerations;
+    EXPECT_EQ(ReadsOver(1).first, 11) << "the eleven flags of T5";
+    EXPECT_EQ(registry.enumerations - enumerations, 1);
+    EXPECT_EQ(StartsOf("T5"), 1u);
+    SetSwitch("False");
+    EXPECT_EQ(ReadsOver(1).first, 1 + 11) << "the switch, and T5 once more: written less than two seconds before it was read";
+    EXPECT_EQ(StartsOf("T5"), 1u);
+}
+
+// Two writes to a key within the resolution of the registry's clock leave
+// the same last-write time: a key read less than two seconds after its
+// stamp is read again at the next change, whatever its stamp says.
+TEST_F(HeldStore, AWriteThatLeavesTheKeysStampAsItWasIsStillSeen) {
+    StoreEverySecond("Job");
+    SetPrograms("Job");
+    CreateWatched();
+    registry.stampClock += 60 * fakes::FakeRegistry::kSecond;
+    Settle();
+    const std::size_t starts = StartsOf("Job");
+    registry.holdStampClock = true;
+    SetValue("Job", "Monday", "True");  // read at the next pass, stamped as...
+    ReadsOver(1);
+    EXPECT_EQ(StartsOf("Job"), starts + 1);
+    SetValue("Job", "Enabled", "False");  // ... this write, in the same tick
+    ReadsOver(1);
+    EXPECT_EQ(StartsOf("Job"), starts + 1) << "switched off";
+    registry.holdStampClock = false;
+}
+
+// Where the store cannot be watched, every pass reads as it did before;
+// when the store goes and comes back, the scheduler holds it again.
+TEST_F(HeldStore, WithoutAWorkingWatchEveryPassReadsTheStore) {
+    StoreEverySecond("Job");
+    SetPrograms("Job");
+    SetShowTask("False");
+    watch.broken = true;
+    CreateWatched();
+    Settle();
+    const auto [reads, options] = ReadsOver(5);
+    EXPECT_GE(reads, 5 * 2) << "the switch and Enabled at least";
+    EXPECT_EQ(options, 0);
+    SetValue("Job", "Enabled", "False");
+    const std::size_t starts = StartsOf("Job");
+    ReadsOver(1);
+    EXPECT_EQ(StartsOf("Job"), starts);
+
+    watch.broken = false;
+    ReadsOver(1);
+    EXPECT_EQ(ReadsOver(5).first, 0) << "held once the watch works";
+    SetValue("Job", "Enabled", "True");
+    ReadsOver(1);
+    EXPECT_EQ(StartsOf("Job"), starts + 1);
+
+    // The whole store deleted: unwatched, read at every pass (nothing is enabled then).
+    for (const char* key : {"Job", "Settings", ""}) {
+        ASSERT_TRUE(registry.DeleteKey(RootKey::LocalMachine, std::string("Software\\Tavrel\\Orvik\\") + key)) << key;
+    }
+    EXPECT_GE(ReadsOver(3).first, 3);
+    EXPECT_EQ(StartsOf("Job"), starts + 1);
+    // Stored again: held again, and acted on.
+    StoreEverySecond("Job");
+    SetSwitch("True");
+    ReadsOver(1);
+    EXPECT_EQ(StartsOf("Job"), starts + 2);
+    EXPECT_EQ(ReadsOver(3).first, 0);
+    EXPECT_EQ(StartsOf("Job"), starts + 5);
+}
+
+// The editor's scheduler object has no watch: LoadApp reads the flags now.
+TEST_F(HeldStore, WithoutAWatchLoadAppReadsTheFlagsNow) {
+    StoreEverySecond("Job");
+    SetPrograms("Job");
+    TaskScheduler& editor = Create();
+    SetValue("Job", "Sunday", "True");
+    TaskSettings out;
+    editor.LoadApp("Job", out);
+    EXPECT_TRUE(out.sunday);
+    SetSwitch("False");
+    EXPECT_FALSE(editor.SchedulerEnable());
+
+    // With a watch it holds them, and still sees a change at the next look.
+    TaskScheduler& service = CreateWatched();
+    EXPECT_FALSE(service.SchedulerEnable());
+    const long reads = registry.reads;
+    EXPECT_FALSE(service.SchedulerEnable());
+    EXPECT_EQ(registry.reads, reads);
+    SetValue("Job", "Sunday", "False");
+    service.LoadApp("Job", out);
+    EXPECT_FALSE(out.sunday);
+}
+
+}  // namespace
+}  // namespace zamber::testing
