@@ -1,4 +1,6 @@
 // The scheduling pass: one look at every task, starting those that are due.
+#include <optional>
+
 #include "common/Errors.h"
 #include "common/ScopeExit.h"
 #include "engine/LogFile.h"
@@ -23,16 +25,26 @@ public:
     // next run time stands before the task is dispatched, even when the
     // dispatch fails.
     void Look(TaskEntry& e) {
-        const ClockReading now = s_.Now();
+        const ClockReading now = Reading();
         const CProgram& p = *e.program;
         TaskTiming timing = e.Timing();
         const StartBy by = zamber::Look([&p](FlagMember flag) { return p.GetFlag(flag); }, e.times, timing, now);
         e.SetTiming(timing);
+        if (by == StartBy::None) return;
+        reading_.reset();  // starting takes time: the next task reads the clock again
         if (by == StartBy::Interval && events_) events_();
-        if (by != StartBy::None) Dispatch(p);
+        Dispatch(p);
     }
 
 private:
+    // The clock is read once for the tasks that follow each other without a
+    // start in between: a pass over many idle tasks costs one reading, not
+    // one per task (under wine each reading is a call into the wineserver).
+    ClockReading Reading() {
+        if (!reading_) reading_ = s_.Now();
+        return *reading_;
+    }
+
     void Dispatch(const CProgram& p) {
         std::uint32_t result = 0;
         const TaskKindInfo* kind = FindTaskKind(p.Kind());  // nullptr: a number that names no kind starts nothing
@@ -57,6 +69,7 @@ private:
     LogFile log_;
     int windowStyle_;
     const std::function<void()>& events_;
+    std::optional<ClockReading> reading_;
 };
 
 }  // namespace

@@ -16,7 +16,10 @@ public:
     FakeClock();
     explicit FakeClock(dates::DateParts now);
 
-    dates::DateParts LocalNow() override { return Parts(); }
+    dates::DateParts LocalNow() override {
+        ++localReads;
+        return Parts();
+    }
     std::int64_t ElapsedMilliseconds() override { return elapsedMs_; }
     std::string FormatGeneralDate(dates::Date d) override { return dates::FormatGeneralDate(d); }
 
@@ -37,6 +40,8 @@ public:
     // Milliseconds since 1899-12-30 00:00:00 UTC.
     std::int64_t UtcMs() const { return utcMs_; }
     void SetUtcMs(std::int64_t utcMs) { utcMs_ = utcMs; }
+
+    long localReads = 0;  // readings of the local time, for tests of what a pass costs
 
 private:
     dates::DateParts Parts() const;

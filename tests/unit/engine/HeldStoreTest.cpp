@@ -72,9 +72,12 @@ TEST_F(HeldStore, IdlePassesReadNothingWhateverTheNumberOfTasks) {
         EXPECT_EQ(ReadsOver(20), std::make_pair(0L, 0L)) << count << " tasks";
         const long polls = watch.polls;
         const long stamps = files.stamps;
+        const long clockReads = clock.localReads;
         ReadsOver(10);
         EXPECT_LE(watch.polls - polls, 20) << "a cheap look per pass";
         EXPECT_EQ(files.stamps - stamps, 10);
+        // The clock too is read a few times per pass, not once per task.
+        EXPECT_LE(clock.localReads - clockReads, 10 * 3) << count << " tasks";
         EXPECT_TRUE(starter.starts.empty());
     }
 }
