@@ -1,6 +1,7 @@
 // Seam: the few file operations the programs need.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,12 @@ public:
     // Opens the file for appending (creating it), writes the text in the ANSI
     // code page followed by CR LF, and closes it. False when that fails.
     virtual bool AppendLine(std::string_view path, std::string_view line) = 0;
+    // The size in bytes of an existing file; nothing for a missing file or a folder.
+    virtual std::optional<std::uint64_t> FileSize(std::string_view path) = 0;
+    // Gives the file a new name, replacing a file that has that name. False
+    // when that fails, for instance while another program holds either file
+    // open without allowing it to be deleted.
+    virtual bool RenameFile(std::string_view from, std::string_view to) = 0;
 };
 
 }  // namespace zamber::platform

@@ -21,7 +21,7 @@ bool FakeFiles::FileExists(std::string_view path) { return files_.contains(text:
 
 bool FakeFiles::RemoveFile(std::string_view path) {
     const std::string key = text::FoldCase(path);
-    if (locked_.contains(key)) return false;
+    if (locked_.contains(key) || held_.contains(key)) return false;
     return files_.erase(key) > 0;
 }
 
@@ -41,6 +41,28 @@ bool FakeFiles::AppendLine(std::string_view path, std::string_view line) {
     return true;
 }
 
+std::optional<std::uint64_t> FakeFiles::FileSize(std::string_view path) {
+    const auto f = files_.find(text::FoldCase(path));
+    if (f == files_.end()) return std::nullopt;
+    return f->second.size();
+}
+
+bool FakeFiles::RenameFile(std::string_view from, std::string_view to) {
+    ++renames;
+    const std::string source = text::FoldCase(from);
+    const std::string target = text::FoldCase(to);
+    for (const std::string& key : {source, target}) {
+        if (locked_.contains(key) || held_.contains(key)) return false;
+    }
+    const auto f = files_.find(source);
+    if (f == files_.end() || !folders_.contains(ParentOf(target))) return false;
+    if (source == target) return true;
+    std::string content = std::move(f->second);
+    files_.erase(f);
+    files_[target] = std::move(content);
+    return true;
+}
+
 bool FakeFiles::WriteAll(std::string_view path, std::string_view content) {
     const std::string key = text::FoldCase(path);
     if (locked_.contains(key) || !folders_.contains(ParentOf(key))) return false;
@@ -51,5 +73,7 @@ bool FakeFiles::WriteAll(std::string_view path, std::string_view content) {
 void FakeFiles::Put(std::string_view path, std::string_view content) { files_[text::FoldCase(path)] = std::string(content); }
 void FakeFiles::Lock(std::string_view path) { locked_[text::FoldCase(path)] = true; }
 void FakeFiles::Unlock(std::string_view path) { locked_.erase(text::FoldCase(path)); }
+void FakeFiles::HoldOpen(std::string_view path) { held_[text::FoldCase(path)] = true; }
+void FakeFiles::Release(std::string_view path) { held_.erase(text::FoldCase(path)); }
 
 }  // namespace zamber::fakes

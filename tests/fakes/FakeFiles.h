@@ -17,6 +17,8 @@ public:
     bool RemoveFile(std::string_view path) override;
     std::optional<std::string> ReadAllText(std::string_view path) override;
     bool AppendLine(std::string_view path, std::string_view line) override;
+    std::optional<std::uint64_t> FileSize(std::string_view path) override;
+    bool RenameFile(std::string_view from, std::string_view to) override;
 
     void Put(std::string_view path, std::string_view content);
     // Replaces the whole file, as the platform's INI writer does; honours locks and folders.
@@ -26,13 +28,19 @@ public:
     // Paths for which every operation fails, as a locked or read-only file would.
     void Lock(std::string_view path);
     void Unlock(std::string_view path);
+    // Paths another program holds open for reading and writing without
+    // allowing deletion: appends and reads work, renaming and removing fail.
+    void HoldOpen(std::string_view path);
+    void Release(std::string_view path);
 
     long appends = 0;
+    long renames = 0;  // attempts, failed ones included
 
 private:
     std::string programFolder_;
     std::map<std::string, std::string> files_;
     std::map<std::string, bool> locked_;
+    std::map<std::string, bool> held_;
     std::map<std::string, bool> folders_;
 };
 
