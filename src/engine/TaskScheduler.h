@@ -27,7 +27,10 @@ public:
 
     // One scheduling pass. processPendingEvents lets the host handle its
     // waiting events once per task started by interval. A call made while a
-    // pass runs (from inside processPendingEvents) returns at once.
+    // pass runs (from inside processPendingEvents) returns at once. A log
+    // line that cannot be written does not end the pass: the lost lines are
+    // counted and reported in one message (the service's event log) after
+    // the next line that is written, or when the object goes.
     void Schedule(const std::function<void()>& processPendingEvents = {});
 
     // Names are looked up without letter case and without surrounding blanks.

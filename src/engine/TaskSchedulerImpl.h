@@ -34,6 +34,8 @@ struct SchedulerState {
     std::uint64_t generation = 0;                         // bumped by every change of the collection
     std::int64_t latestSeen = std::numeric_limits<std::int64_t>::min();
     bool inPass = false;
+    // Log lines that could not be written since the last report of them.
+    std::uint64_t lostLogLines = 0;
 
     // Local now in whole serial seconds. When the clock has gone back since
     // the latest reading, every task's next run time and last look move back
@@ -46,6 +48,8 @@ struct SchedulerState {
     void SetFirstRunTime(TaskEntry& e, std::int64_t now);
     void StorePrograms();
     void ShowLookupError(const char* operation, std::int32_t number);
+    // One message with the number of lost log lines, if there are any.
+    void ReportLostLogLines();
 };
 
 struct TaskScheduler::Impl : SchedulerState {
