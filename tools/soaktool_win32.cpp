@@ -10,8 +10,9 @@
 //       service and its process (state 4: running; pid 0: no process).
 #include <windows.h>
 
-#include <psapi.h>
+#include <winternl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -65,15 +66,29 @@ int Hold(const std::string& mode, const char* file, double seconds) {
     return 0;
 }
 
-// Handle count and memory of a process; false when it cannot be opened.
-bool ProcessStats(DWORD pid, DWORD& handles, PROCESS_MEMORY_COUNTERS_EX& mem) {
-    HANDLE process = ::OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
-    if (process == nullptr) return false;
-    if (!::GetProcessHandleCount(process, &handles)) handles = 0;
-    mem.cb = sizeof mem;
-    if (!::GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&mem), sizeof mem)) mem = {};
-    ::CloseHandle(process);
-    return true;
+// Handle count and memory of a process from the system's process list (wine
+// answers GetProcessHandleCount with 0, the list has the real count).
+bool ProcessStats(DWORD pid, ULONG& handles, SIZE_T& privateBytes, SIZE_T& workingSet) {
+    std::vector<unsigned char> buffer(1 << 20);
+    ULONG needed = 0;
+    NTSTATUS status = 0;
+    while ((status = ::NtQuerySystemInformation(SystemProcessInformation, buffer.data(),
+                                                static_cast<ULONG>(buffer.size()), &needed)) ==
+           static_cast<NTSTATUS>(0xC0000004L)) {  // STATUS_INFO_LENGTH_MISMATCH
+        buffer.resize(std::max<std::size_t>(buffer.size() * 2, needed + 65536));
+    }
+    if (status < 0) return false;
+    for (std::size_t offset = 0;;) {
+        const auto* p = reinterpret_cast<const SYSTEM_PROCESS_INFORMATION*>(buffer.data() + offset);
+        if (reinterpret_cast<ULONG_PTR>(p->UniqueProcessId) == pid) {
+            handles = p->HandleCount;
+            privateBytes = p->VirtualMemoryCounters.PagefileUsage;
+            workingSet = p->VirtualMemoryCounters.WorkingSetSize;
+            return true;
+        }
+        if (p->NextEntryOffset == 0) return false;
+        offset += p->NextEntryOffset;
+    }
 }
 
 int Service(const char* name) {
@@ -89,12 +104,13 @@ int Service(const char* name) {
     if (service != nullptr) ::CloseServiceHandle(service);
     ::CloseServiceHandle(manager);
     if (!ok) return std::printf("error=%lu\n", error), 1;
-    DWORD handles = 0;
-    PROCESS_MEMORY_COUNTERS_EX mem{};
-    if (status.dwProcessId == 0 || !ProcessStats(status.dwProcessId, handles, mem)) mem = {};
+    ULONG handles = 0;
+    SIZE_T privateBytes = 0;
+    SIZE_T workingSet = 0;
+    if (status.dwProcessId != 0) ProcessStats(status.dwProcessId, handles, privateBytes, workingSet);
     std::printf("state=%lu pid=%lu handles=%lu private=%llu workingset=%llu\n", status.dwCurrentState,
-                status.dwProcessId, handles, static_cast<unsigned long long>(mem.PrivateUsage),
-                static_cast<unsigned long long>(mem.WorkingSetSize));
+                status.dwProcessId, handles, static_cast<unsigned long long>(privateBytes),
+                static_cast<unsigned long long>(workingSet));
     return 0;
 }
 
