@@ -66,8 +66,9 @@ LOOP_PIDS=()
 cleanup() {
     local p
     for p in "${LOOP_PIDS[@]}"; do kill "$p" 2>/dev/null; done
-    wait 2>/dev/null
+    # The loops first, then the prefix (its end ends the holding program).
     wineserver -k >/dev/null 2>&1 || true
+    wait 2>/dev/null
     wineserver -w >/dev/null 2>&1 || true
     rm -rf "$WINEPREFIX"
 }

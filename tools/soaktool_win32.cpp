@@ -66,22 +66,38 @@ int Hold(const std::string& mode, const char* file, double seconds) {
     return 0;
 }
 
-// Handle count and memory of a process from the system's process list (wine
-// answers GetProcessHandleCount with 0, the list has the real count).
-bool ProcessStats(DWORD pid, ULONG& handles, SIZE_T& privateBytes, SIZE_T& workingSet) {
-    std::vector<unsigned char> buffer(1 << 20);
+// One class of the system information, in a buffer that grows until it fits.
+bool QuerySystem(SYSTEM_INFORMATION_CLASS what, std::vector<unsigned char>& buffer) {
+    buffer.resize(1 << 20);
     ULONG needed = 0;
     NTSTATUS status = 0;
-    while ((status = ::NtQuerySystemInformation(SystemProcessInformation, buffer.data(),
-                                                static_cast<ULONG>(buffer.size()), &needed)) ==
+    while ((status = ::NtQuerySystemInformation(what, buffer.data(), static_cast<ULONG>(buffer.size()), &needed)) ==
            static_cast<NTSTATUS>(0xC0000004L)) {  // STATUS_INFO_LENGTH_MISMATCH
         buffer.resize(std::max<std::size_t>(buffer.size() * 2, needed + 65536));
     }
-    if (status < 0) return false;
+    return status >= 0;
+}
+
+// The handles a process holds, counted in the system's handle list (wine
+// answers GetProcessHandleCount with 0, and the process list gives the size
+// of its handle table, not the handles in use).
+ULONG HandlesOf(DWORD pid) {
+    std::vector<unsigned char> buffer;
+    if (!QuerySystem(SystemHandleInformation, buffer)) return 0;
+    const auto* info = reinterpret_cast<const SYSTEM_HANDLE_INFORMATION*>(buffer.data());
+    ULONG n = 0;
+    for (ULONG i = 0; i < info->Count; ++i) n += info->Handle[i].OwnerPid == pid ? 1 : 0;
+    return n;
+}
+
+// Handle count and memory of a process.
+bool ProcessStats(DWORD pid, ULONG& handles, SIZE_T& privateBytes, SIZE_T& workingSet) {
+    handles = HandlesOf(pid);
+    std::vector<unsigned char> buffer;
+    if (!QuerySystem(SystemProcessInformation, buffer)) return false;
     for (std::size_t offset = 0;;) {
         const auto* p = reinterpret_cast<const SYSTEM_PROCESS_INFORMATION*>(buffer.data() + offset);
         if (reinterpret_cast<ULONG_PTR>(p->UniqueProcessId) == pid) {
-            handles = p->HandleCount;
             privateBytes = p->VirtualMemoryCounters.PagefileUsage;
             workingSet = p->VirtualMemoryCounters.WorkingSetSize;
             return true;
