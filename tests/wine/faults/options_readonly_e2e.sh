@@ -102,7 +102,8 @@ held="$(tr -d '\r' <"$OUT/hold.txt")"
 expect "locked: the file was held throughout ($held)" \
     bash -c "[[ '$held' == held* ]] && (( \$(cut -d' ' -f3 <<<'$held' | cut -d. -f1) >= $stopped_at ))"
 
-expect "locked: Options.ini is as it was" test "$(cat "$DIR/Options.ini")" = "$OPTIONS"
+printf '%s' "$OPTIONS" >"$OUT/Options.expected"
+expect "locked: Options.ini is as it was" cmp -s "$DIR/Options.ini" "$OUT/Options.expected"
 
 # --- a folder in its place ------------------------------------------------------------
 rm -f "$DIR/marks/Marker.txt" "$DIR/LogFile.txt" "$DIR/Options.ini"
