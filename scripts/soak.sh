@@ -131,9 +131,10 @@ programs=""
 PROGRAMS="${programs%,}"
 w reg import "$WINDIR\\tasks.reg" >/dev/null || { echo "FAIL reg import of the tasks"; exit 1; }
 
-# LogFile.txt just below its limit: about a quarter of the run's lines fit.
+# LogFile.txt just below its limit: it reaches it within the first third of
+# the run even when only 5 lines of 56 bytes come a second.
 limit=$((10 * 1024 * 1024))
-head_room=$((MINUTES * 60 * FAST * 55 / 4))
+head_room=$((MINUTES * 60 * 5 * 56 / 3))
 python3 - "$DIR/LogFile.txt" $((limit - head_room)) <<'EOF'
 import sys
 line = b"[01.12.2026 08:00:00] ... Task: <Vorlauf> wurde ausgef\xfchrt.\r\n"
