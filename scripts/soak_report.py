@@ -1,6 +1,8 @@
 """The checks and the table of a soak run (scripts/soak.sh), from the files
-it left in its results folder. Usage: soak_report.py RESULTS. Exits 1 when a
-check finds a fault."""
+it left in its results folder. Usage: soak_report.py RESULTS [UNTIL]. UNTIL
+(seconds since 1970) ends the checked span early, e.g. before wine itself
+failed; the service's reports of lost lines are those written before wine's
+server crashed. Exits 1 when a check finds a fault."""
 import glob, os, re, statistics, sys, time
 from datetime import datetime
 
@@ -8,6 +10,8 @@ out = sys.argv[1]
 f = open(os.path.join(out, "run.txt")).read().split()
 begin, stop = float(f[0]), float(f[1])
 minutes, fast, total, prefill, stopped = (int(x) for x in f[2:7])
+cut = len(sys.argv) > 2
+if cut: stop = min(stop, float(sys.argv[2]))
 MARK_LAG = 30          # seconds a marker may run after its start
 rows, faults = [], []
 
@@ -16,7 +20,7 @@ def row(check, figure, ok):
     if not ok: faults.append(check)
 
 def local(text, fmt):
-    return time.mktime(datetime.strptime(text, fmt).timetuple())
+    return datetime.strptime(text, fmt).timestamp()  # local time, milliseconds kept
 
 # The log: both files, the lines of this run.
 line_re = re.compile(r"^\[([0-9.: ]+)\] \.\.\. (Task: <(.*)> wurde ausgeführt\.|konnte Task: <(.*)> nicht starten\.)$")
@@ -30,48 +34,55 @@ for name in ("LogFile.old.txt", "LogFile.txt"):
         if not m: odd += 1; continue
         task = m.group(3) if m.group(3) is not None else m.group(4)
         if task == "Vorlauf": continue
-        if m.group(4) is not None: not_started += 1; continue
         stamp = m.group(1)
         t = local(stamp, "%d.%m.%Y %H:%M:%S") if " " in stamp else local(stamp, "%d.%m.%Y")
+        if t >= stop: continue
+        if m.group(4) is not None: not_started += 1; continue
         log.setdefault(task, []).append(t)
 marks = {}
 for path in glob.glob(os.path.join(out, "marks", "*.txt")):
     for raw in open(path, "rb").read().split(b"\r\n"):
         if not raw: continue
         task, day, clock = raw.decode("utf-8").split(" ")
-        marks.setdefault(task, []).append(local(day + " " + clock, "%Y-%m-%d %H:%M:%S.%f"))
+        m = local(day + " " + clock, "%Y-%m-%d %H:%M:%S.%f")
+        if m < stop + MARK_LAG: marks.setdefault(task, []).append(m)
 
 # Lock windows (epoch) and the reported lost lines.
 locks, reads = [], 0
 for raw in open(os.path.join(out, "holds.txt")):
     f = raw.split()
     if len(f) == 4 and f[1] == "held":
+        if float(f[3]) > stop: continue
         if f[0] == "lock": locks.append((float(f[2]), float(f[3])))
         else: reads += 1
 reported, other_entries = 0, []
 for raw in open(os.path.join(out, "wine-stderr.txt"), errors="replace"):
+    if "wineserver crashed" in raw: break
     if "eventlog" not in raw: continue
     m = re.search(r'(\d+) Zeilen? konnten? nicht in LogFile\.txt geschrieben werden', raw)
     if m: reported += int(m.group(1))
     else: other_entries.append(raw.strip())
 
-# Pair each log line with a marker of its task (the earliest not yet paired,
-# from 2 s before its stamp to MARK_LAG after it).
+# Pair each log line with a marker of its task, from 2 s before its stamp
+# (wine's CreateProcess returns late) to MARK_LAG after it: the closest pairs
+# first, so that a marker whose line was lost is not taken by the next line.
 paired = unpaired_lines = 0
 unpaired_marks = []
 for task in sorted(set(log) | set(marks)):
     ls, ms = sorted(log.get(task, [])), sorted(marks.get(task, []))
-    used = [False] * len(ms)
-    j = 0
-    for t in ls:
-        while j < len(ms) and ms[j] < t - 2: j += 1
-        k = j
-        while k < len(ms) and (used[k]) and ms[k] <= t + 1 + MARK_LAG: k += 1
-        if k < len(ms) and not used[k] and ms[k] <= t + 1 + MARK_LAG:
-            used[k] = True; paired += 1
-        else:
-            unpaired_lines += 1
-    unpaired_marks += [(task, m) for m, u in zip(ms, used) if not u]
+    pairs = []
+    for i, t in enumerate(ls):
+        for k, m in enumerate(ms):
+            if t - 2 <= m <= t + 1 + MARK_LAG: pairs.append((abs(m - (t + 0.5)), i, k))
+    pairs.sort()
+    line_used, mark_used = [False] * len(ls), [False] * len(ms)
+    for _, i, k in pairs:
+        if not line_used[i] and not mark_used[k]:
+            line_used[i] = mark_used[k] = True
+            paired += 1
+    unpaired_lines += line_used.count(False)
+    # A start just before the end of the span may have its line after it.
+    unpaired_marks += [(task, m) for m, u in zip(ms, mark_used) if not u and m < stop - 2]
 in_lock = [m for m in unpaired_marks if any(a - 2 <= m[1] <= b + MARK_LAG for a, b in locks)]
 outside = [m for m in unpaired_marks if m not in in_lock]
 
@@ -82,6 +93,7 @@ spans, open_since = {}, {}
 counts = {}
 for b, e, action, task in changes:
     b, e = float(b), float(e)
+    if b >= stop: continue
     counts[action] = counts.get(action, 0) + 1
     key = "*" if action.startswith("switch") else task
     if action in ("off", "gone", "renamed", "switchoff"):
@@ -98,7 +110,8 @@ bad_marks = [(task, t) for task, t in unpaired_marks if forbidden(task, t, MARK_
 samples = []
 for raw in open(os.path.join(out, "samples.txt")):
     f = dict(kv.split("=", 1) for kv in raw.split()[1:] if "=" in kv)
-    if f: samples.append((float(raw.split()[0]), f))
+    if float(raw.split()[0]) > stop + 1: continue
+    samples.append((float(raw.split()[0]), f or {"state": "?"}))  # "?": no answer
 states = sorted({s["state"] for _, s in samples if "state" in s})
 pids = sorted({s.get("pid") for _, s in samples})
 quarter = max(1, len(samples) // 4)
@@ -110,7 +123,7 @@ starts_marked = sum(len(v) for v in marks.values())
 row("service running in one process, never stopped",
     f"{len(samples)} samples, states {','.join(states)}, process ids {','.join(p or '?' for p in pids)}",
     states == ["4"] and len(pids) == 1 and pids[0] not in (None, "0"))
-row("service stopped on request at the end", "stopped" if stopped == 0 else "did not stop", stopped == 0)
+if not cut: row("service stopped on request at the end", "stopped" if stopped == 0 else "did not stop", stopped == 0)
 # The starts the fast tasks were due for: one a second while each was on.
 def on_seconds(task):
     off = sorted((max(a, begin), min(b, stop)) for a, b in spans.get(task, []) + spans.get("*", []) if b > begin and a < stop)
@@ -137,7 +150,7 @@ row("no start while disabled, removed or switched off",
     ", ".join(f"{k} {v}" for k, v in sorted(counts.items())), not bad_lines and not bad_marks)
 old = os.path.join(out, "LogFile.old.txt")
 cur = os.path.join(out, "LogFile.txt")
-row("log renamed at 10 MB while read now and then",
+if not cut: row("log renamed at 10 MB while read now and then",
     f"{reads} reads; LogFile.old.txt {os.path.getsize(old) if os.path.exists(old) else 0} B, LogFile.txt {os.path.getsize(cur)} B (prefilled {prefill} B)",
     os.path.exists(old) and os.path.getsize(old) >= 10 * 1024 * 1024 and os.path.getsize(cur) < 10 * 1024 * 1024)
 for key, what, slack in (("handles", "handle count", 10), ("private", "private bytes", 2 << 20), ("workingset", "working set", 2 << 20)):
@@ -146,7 +159,7 @@ for key, what, slack in (("handles", "handle count", 10), ("private", "private b
 
 width = max(len(r[0]) for r in rows)
 fw = max(len(r[1]) for r in rows)
-lines = [f"Soak run: {minutes} min ({stop - begin:.0f} s), {total} tasks, {fast} due every second",
+lines = [f"Soak run: {minutes} min, checked {stop - begin:.0f} s{' (cut short)' if cut else ''}, {total} tasks, {fast} due every second",
          f"{'check':<{width}} | {'figure':<{fw}} | result", "-" * (width + fw + 13)]
 lines += [f"{c:<{width}} | {f:<{fw}} | {r}" for c, f, r in rows]
 lines.append(f"{len(faults)} fault(s)")
