@@ -55,9 +55,9 @@ for raw in open(os.path.join(out, "holds.txt")):
         if float(f[3]) > stop: continue
         if f[0] == "lock": locks.append((float(f[2]), float(f[3])))
         else: reads += 1
-reported, other_entries = 0, []
+reported, other_entries, wine_crashed = 0, [], False
 for raw in open(os.path.join(out, "wine-stderr.txt"), errors="replace"):
-    if "wineserver crashed" in raw: break
+    if "wineserver crashed" in raw: wine_crashed = True; break
     if "eventlog" not in raw: continue
     m = re.search(r'(\d+) Zeilen? konnten? nicht in LogFile\.txt geschrieben werden', raw)
     if m: reported += int(m.group(1))
@@ -120,6 +120,7 @@ first, last = samples[:quarter], samples[-quarter:]
 
 starts_logged = sum(len(v) for v in log.values())
 starts_marked = sum(len(v) for v in marks.values())
+if not cut: row("wine's server did not crash", "crashed" if wine_crashed else "no crash", not wine_crashed)
 row("service running in one process, never stopped",
     f"{len(samples)} samples, states {','.join(states)}, process ids {','.join(p or '?' for p in pids)}",
     states == ["4"] and len(pids) == 1 and pids[0] not in (None, "0"))
