@@ -113,7 +113,7 @@ for raw in open(os.path.join(out, "samples.txt")):
     if float(raw.split()[0]) > stop + 1: continue
     samples.append((float(raw.split()[0]), f or {"state": "?"}))  # "?": no answer
 states = sorted({s["state"] for _, s in samples if "state" in s})
-pids = sorted({s.get("pid") for _, s in samples})
+pids = sorted({s.get("pid", "?") for _, s in samples})
 quarter = max(1, len(samples) // 4)
 def med(part, k): return statistics.median(int(s[k]) for _, s in part)
 first, last = samples[:quarter], samples[-quarter:]
