@@ -115,7 +115,7 @@ for raw in open(os.path.join(out, "samples.txt")):
 states = sorted({s["state"] for _, s in samples if "state" in s})
 pids = sorted({s.get("pid", "?") for _, s in samples})
 quarter = max(1, len(samples) // 4)
-def med(part, k): return statistics.median(int(s[k]) for _, s in part)
+def med(part, k): return statistics.median([int(s[k]) for _, s in part if k in s] or [0])
 first, last = samples[:quarter], samples[-quarter:]
 
 starts_logged = sum(len(v) for v in log.values())
