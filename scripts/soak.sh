@@ -66,9 +66,11 @@ TASKS_REG='HKEY_LOCAL_MACHINE\Software\Tavrel\Orvik'
 LOOP_PIDS=()
 cleanup() {
     local p
-    for p in "${LOOP_PIDS[@]}"; do kill "$p" 2>/dev/null; done
+    for p in "${LOOP_PIDS[@]:1}"; do kill "$p" 2>/dev/null; done
     # The loops first, then the prefix (its end ends the holding program).
     wineserver -k >/dev/null 2>&1 || true
+    sleep 1
+    kill "${LOOP_PIDS[0]}" 2>/dev/null
     wait 2>/dev/null
     wineserver -w >/dev/null 2>&1 || true
     rm -rf "$WINEPREFIX"
@@ -110,6 +112,7 @@ cp "$TOOL_EXE" "$DIR/soaktool.exe"
 # The service's event log entries reach wine's error channel; services.exe
 # and the service inherit it from the first program of the prefix.
 (cd "$DIR" && WINEDEBUG=-all,err+eventlog exec setsid wine zbdctl.exe hold >/dev/null 2>"$OUT/wine-stderr.txt") &
+LOOP_PIDS+=($!)  # ended last: after a crash of wine's server it would wait forever
 sleep 3
 (cd "$DIR" && timeout 120 wine zambersvc.exe -install >/dev/null 2>&1)
 grep -qx 'display=Zamber' <<<"$(ctl config ZBD)" || { echo "FAIL the service could not be installed"; exit 1; }
@@ -260,8 +263,8 @@ LOOP_PIDS+=($!)
 LOOP_PIDS+=($!)
 
 while (($(date +%s) < run_end)); do sleep 5; done
-wait "${LOOP_PIDS[@]}" 2>/dev/null
-LOOP_PIDS=()
+wait "${LOOP_PIDS[@]:1}" 2>/dev/null
+LOOP_PIDS=("${LOOP_PIDS[0]}")
 run_stop=$(now)
 # Markers started in the last seconds finish; then the service stops (lines
 # lost and not yet reported are reported as it ends).
