@@ -23,7 +23,7 @@ as_root() {
 ensure_packages() {
     local wanted=(cmake make g++ googletest g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
                   wine wine64 fonts-wine xvfb xauth x11-apps x11-utils imagemagick fp-utils xdotool
-                  nsis locales clang libclang-rt-14-dev)
+                  nsis locales clang libclang-rt-14-dev python3)
     local missing=() p
     for p in "${wanted[@]}"; do
         dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

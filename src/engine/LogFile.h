@@ -1,7 +1,10 @@
 // The log of started and failed tasks: "LogFile.txt" in the program folder,
 // one line per entry in the ANSI code page, the file open only for one append.
+// It cannot fill the disk: once it has reached kMaxBytes it is renamed to
+// "LogFile.old.txt" (replacing an older one) and a new file is begun.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -11,14 +14,32 @@ namespace zamber {
 
 class LogFile {
 public:
+    // About five days of a task that runs every second.
+    static constexpr std::uint64_t kMaxBytes = 10 * 1024 * 1024;
+
     explicit LogFile(platform::Files& files) : files_(files) {}
 
-    // Program folder + "\LogFile.txt", built anew at every call.
+    // Program folder + "\LogFile.txt", built anew at every call: the current file.
     static std::string FilePath(platform::Files& files);
+    // Program folder + "\LogFile.old.txt": the file before the current one.
+    static std::string OldFilePath(platform::Files& files);
 
-    // Appends the text and CR LF. Raises the file access error (75) when the
-    // line cannot be written; the file is closed again in every case.
+    // Appends the text and CR LF. A line break inside the text is written as
+    // one blank, so that one call stays one line. Before that, a file that
+    // has reached kMaxBytes is renamed to LogFile.old.txt; when the rename
+    // fails (another program holds the file open, or the viewer has just
+    // deleted it) the line goes into the file as it is and the rename is
+    // tried again at the next line, so no line is lost to the rotation.
+    // Raises the file access error (75) when the line cannot be written; the
+    // file is closed again in every case.
     void WriteLog(std::string_view text);
+
+    // The text with each line break (CR LF, CR or LF) replaced by one blank.
+    static std::string OneLine(std::string_view text);
+
+    // The report of lines that could not be written, e.g.
+    // "5 Zeilen konnten nicht in LogFile.txt geschrieben werden".
+    static std::string LostLinesText(std::uint64_t lines);
 
 private:
     platform::Files& files_;

@@ -52,17 +52,33 @@ private:
             const std::string interpreter =
                 IsBatchFile(p.Path()) ? s_.platform.starter.CommandInterpreter() : std::string();
             const std::string commandLine = BuildTaskCommandLine(p.Path(), p.Parameters(), interpreter);
-            if (!commandLine.empty()) result = s_.platform.starter.Start(commandLine, windowStyle_);
+            if (!commandLine.empty() && FitsCommandLine(commandLine)) {
+                result = s_.platform.starter.Start(commandLine, windowStyle_);
+            }
         } else if (kind != nullptr) {
             modShutDown::ShutDownWindows(s_.platform.power, kind->shutdownMode, kind->shutdownForce);
             result = 1;
         }
         const std::string stamp = "[" + s_.platform.clock.FormatGeneralDate(dates::FromSerialSeconds(s_.Now().wall)) + "]";
         if (result != 0) {
-            log_.WriteLog(stamp + " ... Task: <" + p.Name() + "> wurde ausgeführt.");
+            Log(stamp + " ... Task: <" + p.Name() + "> wurde ausgeführt.");
         } else {
-            log_.WriteLog(stamp + " ... konnte Task: <" + p.Name() + "> nicht starten.");
+            Log(stamp + " ... konnte Task: <" + p.Name() + "> nicht starten.");
         }
+    }
+
+    // A line that cannot be written (the file locked by another program, the
+    // disk full) is lost, but the task has been carried out and the pass goes
+    // on with the next. The lost lines are counted; the first line written
+    // after them is followed by one message with their number.
+    void Log(const std::string& line) {
+        try {
+            log_.WriteLog(line);
+        } catch (const ZamberError&) {
+            ++s_.lostLogLines;
+            return;
+        }
+        s_.ReportLostLogLines();
     }
 
     SchedulerState& s_;

@@ -34,6 +34,12 @@ std::string StripQuotes(std::string_view s) {
 
 }  // namespace
 
+bool FitsCommandLine(std::string_view commandLine) {
+    // Each UTF-16 unit takes at least one byte of UTF-8: only long lines need counting.
+    if (commandLine.size() < kMaxCommandLineUnits) return true;
+    return text::Utf8ToUtf16(commandLine).size() < kMaxCommandLineUnits;
+}
+
 bool IsBatchFile(std::string_view path) {
     const std::string program = Split(path).program;
     const auto slash = program.find_last_of("\\/");

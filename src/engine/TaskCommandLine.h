@@ -1,6 +1,7 @@
 // The command line a normal task is started with.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,15 @@ namespace zamber {
 // Returns "" for an empty path: there is nothing to start.
 std::string BuildTaskCommandLine(std::string_view path, std::string_view parameters,
                                  std::string_view commandInterpreter);
+
+// The longest command line Windows starts a program with, in UTF-16 units,
+// the terminating null included.
+inline constexpr std::size_t kMaxCommandLineUnits = 32767;
+
+// True when the command line (UTF-8) fits within kMaxCommandLineUnits with its
+// terminator. A longer one is not handed to Windows at all: Windows refuses
+// it, and wine would start the program with it.
+bool FitsCommandLine(std::string_view commandLine);
 
 // True when the program named by the path (quoted or not) ends in .bat or .cmd.
 bool IsBatchFile(std::string_view path);

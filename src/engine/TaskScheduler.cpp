@@ -5,6 +5,7 @@
 #include "common/Errors.h"
 #include "common/Text.h"
 #include "engine/IntervalCodes.h"
+#include "engine/LogFile.h"
 #include "engine/TaskSchedulerImpl.h"
 #include "store/M_Registry.h"
 #include "store/TaskName.h"
@@ -198,6 +199,13 @@ void SchedulerState::ShowLookupError(const char* operation, std::int32_t number)
                                   StandardErrorDescription(number));
 }
 
+void SchedulerState::ReportLostLogLines() {
+    if (lostLogLines == 0) return;
+    const std::uint64_t lines = lostLogLines;
+    lostLogLines = 0;
+    platform.messages.ShowMessage(LogFile::LostLinesText(lines));
+}
+
 // --- TaskScheduler ------------------------------------------------------
 
 TaskScheduler::TaskScheduler(platform::Platform& platform, platform::RegistryWatch* watch)
@@ -219,7 +227,13 @@ TaskScheduler::TaskScheduler(platform::Platform& platform, platform::RegistryWat
     }
 }
 
-TaskScheduler::~TaskScheduler() = default;
+TaskScheduler::~TaskScheduler() {
+    // Lines lost while the log stayed locked up to the end are reported now.
+    try {
+        impl_->ReportLostLogLines();
+    } catch (...) {
+    }
+}
 
 void TaskScheduler::LoadApp(std::string_view name, TaskSettings& out) {
     TaskEntry* e = impl_->FindEntry(name);

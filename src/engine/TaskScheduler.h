@@ -35,7 +35,10 @@ public:
 
     // One scheduling pass. processPendingEvents lets the host handle its
     // waiting events once per task started by interval. A call made while a
-    // pass runs (from inside processPendingEvents) returns at once.
+    // pass runs (from inside processPendingEvents) returns at once. A log
+    // line that cannot be written does not end the pass: the lost lines are
+    // counted and reported in one message (the service's event log) after
+    // the next line that is written, or when the object goes.
     void Schedule(const std::function<void()>& processPendingEvents = {});
     // The host ran no pass up to now on purpose (the service was paused, the
     // global switch was off): start times that passed meanwhile are not made

@@ -53,6 +53,8 @@ struct SchedulerState {
     std::uint64_t generation = 0;                         // bumped by every change of the collection
     std::int64_t latestSeen = std::numeric_limits<std::int64_t>::min();  // wall time of the latest reading
     bool inPass = false;
+    // Log lines that could not be written since the last report of them.
+    std::uint64_t lostLogLines = 0;
 
     // Reads the clocks; local wall time in whole serial seconds. When the
     // wall clock has gone back since the latest reading, every task's next
@@ -76,6 +78,9 @@ struct SchedulerState {
     bool Switch();
     // "ShowTask" as the pass uses it.
     const std::string& ShowTask();
+
+    // One message with the number of lost log lines, if there are any.
+    void ReportLostLogLines();
 };
 
 struct TaskScheduler::Impl : SchedulerState {

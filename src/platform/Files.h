@@ -35,6 +35,12 @@ public:
     // The stamp of a file; exists is false when there is no such file.
     // Nothing when it cannot be told (the caller then reads the file itself).
     virtual std::optional<FileStamp> Stamp(std::string_view path) = 0;
+    // The size in bytes of an existing file; nothing for a missing file or a folder.
+    virtual std::optional<std::uint64_t> FileSize(std::string_view path) = 0;
+    // Gives the file a new name, replacing a file that has that name. False
+    // when that fails, for instance while another program holds either file
+    // open without allowing it to be deleted.
+    virtual bool RenameFile(std::string_view from, std::string_view to) = 0;
 };
 
 }  // namespace zamber::platform

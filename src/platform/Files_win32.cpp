@@ -62,4 +62,19 @@ std::optional<FileStamp> Win32Files::Stamp(std::string_view path) {
     return stamp;
 }
 
+std::optional<std::uint64_t> Win32Files::FileSize(std::string_view path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!::GetFileAttributesExW(win32::Widen(path).c_str(), GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return std::nullopt;
+    }
+    return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+bool Win32Files::RenameFile(std::string_view from, std::string_view to) {
+    // Within one folder this is a rename, never a copy: a file held open by
+    // another program stays where it is and the call fails.
+    return ::MoveFileExW(win32::Widen(from).c_str(), win32::Widen(to).c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+}
+
 }  // namespace zamber::platform

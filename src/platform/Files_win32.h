@@ -13,6 +13,8 @@ public:
     std::optional<std::string> ReadAllText(std::string_view path) override;
     bool AppendLine(std::string_view path, std::string_view line) override;
     std::optional<FileStamp> Stamp(std::string_view path) override;
+    std::optional<std::uint64_t> FileSize(std::string_view path) override;
+    bool RenameFile(std::string_view from, std::string_view to) override;
 };
 
 }  // namespace zamber::platform

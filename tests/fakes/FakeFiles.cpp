@@ -28,7 +28,7 @@ bool FakeFiles::FileExists(std::string_view path) { return files_.contains(text:
 
 bool FakeFiles::RemoveFile(std::string_view path) {
     const std::string key = text::FoldCase(path);
-    if (locked_.contains(key)) return false;
+    if (locked_.contains(key) || held_.contains(key)) return false;
     return files_.erase(key) > 0;
 }
 
@@ -47,6 +47,28 @@ bool FakeFiles::AppendLine(std::string_view path, std::string_view line) {
     File& file = files_[key];
     file.content += std::string(line) + "\r\n";
     Touch(file);
+    return true;
+}
+
+std::optional<std::uint64_t> FakeFiles::FileSize(std::string_view path) {
+    const auto f = files_.find(text::FoldCase(path));
+    if (f == files_.end()) return std::nullopt;
+    return f->second.content.size();
+}
+
+bool FakeFiles::RenameFile(std::string_view from, std::string_view to) {
+    ++renames;
+    const std::string source = text::FoldCase(from);
+    const std::string target = text::FoldCase(to);
+    for (const std::string& key : {source, target}) {
+        if (locked_.contains(key) || held_.contains(key)) return false;
+    }
+    const auto f = files_.find(source);
+    if (f == files_.end() || !folders_.contains(ParentOf(target))) return false;
+    if (source == target) return true;
+    File file = std::move(f->second);  // a rename keeps the last-write time
+    files_.erase(f);
+    files_[target] = std::move(file);
     return true;
 }
 
@@ -72,7 +94,10 @@ std::optional<platform::FileStamp> FakeFiles::Stamp(std::string_view path) {
     if (f == files_.end()) return platform::FileStamp{};
     return platform::FileStamp{true, f->second.lastWrite, f->second.content.size()};
 }
+
 void FakeFiles::Lock(std::string_view path) { locked_[text::FoldCase(path)] = true; }
 void FakeFiles::Unlock(std::string_view path) { locked_.erase(text::FoldCase(path)); }
+void FakeFiles::HoldOpen(std::string_view path) { held_[text::FoldCase(path)] = true; }
+void FakeFiles::Release(std::string_view path) { held_.erase(text::FoldCase(path)); }
 
 }  // namespace zamber::fakes

@@ -20,6 +20,8 @@ public:
     // Every write gives the file a later last-write time than any before it,
     // unless the write time is held.
     std::optional<platform::FileStamp> Stamp(std::string_view path) override;
+    std::optional<std::uint64_t> FileSize(std::string_view path) override;
+    bool RenameFile(std::string_view from, std::string_view to) override;
 
     void Put(std::string_view path, std::string_view content);
     // Replaces the whole file, as the platform's INI writer does; honours locks and folders.
@@ -29,6 +31,10 @@ public:
     // Paths for which every operation fails, as a locked or read-only file would.
     void Lock(std::string_view path);
     void Unlock(std::string_view path);
+    // Paths another program holds open for reading and writing without
+    // allowing deletion: appends and reads work, renaming and removing fail.
+    void HoldOpen(std::string_view path);
+    void Release(std::string_view path);
 
     // Writes from now on get the same last-write time, as on a file system
     // whose time resolution is coarser than the time between them.
@@ -39,6 +45,7 @@ public:
 
     long appends = 0;
     long stamps = 0;
+    long renames = 0;  // attempts, failed ones included
 
 private:
     struct File {
@@ -52,6 +59,7 @@ private:
     std::map<std::string, File> files_;
     std::optional<std::uint64_t> heldWriteTime_;
     std::map<std::string, bool> locked_;
+    std::map<std::string, bool> held_;
     std::map<std::string, bool> folders_;
 };
 

@@ -1,6 +1,7 @@
 #include "manager/model/Form1.h"
 
 #include "common/Errors.h"
+#include "engine/LogFile.h"
 #include "manager/model/Messages.h"
 
 namespace zamber::manager {
@@ -32,7 +33,9 @@ Form1::Form1(ManagerContext& context)
 
 LayoutTable Form1::Layout() const { return kLayout; }
 
-std::string Form1::LogFilePath() const { return context_.platform.files.ProgramFolder() + "\\LogFile.txt"; }
+// The service's current log file, the one it appends to. The file before it
+// (LogFile.old.txt, after the log reached its size limit) is not shown.
+std::string Form1::LogFilePath() const { return LogFile::FilePath(context_.platform.files); }
 
 void Form1::OnLoad() {
     Move(0, 1);

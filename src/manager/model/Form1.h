@@ -19,7 +19,8 @@ public:
     explicit Form1(ManagerContext& context);
     LayoutTable Layout() const override;
 
-    // Program folder + "\LogFile.txt", built anew for every use.
+    // Program folder + "\LogFile.txt", built anew for every use: the current
+    // log file, as the service writes it.
     std::string LogFilePath() const;
 
     Picture Image1;

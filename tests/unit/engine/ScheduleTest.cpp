@@ -352,21 +352,21 @@ TEST_F(Schedule, AFailingFlagEndsThePassQuietlyAndKeepsTheMovedRunTime) {
     EXPECT_EQ(StartTimes("A"), Times{"08:00:00"});
 }
 
-TEST_F(Schedule, AFailingLogWriteEndsThePassAndTheRunTimeStaysMoved) {
+// Only the line is lost: the pass goes on (see PassFaultsTest for the count).
+TEST_F(Schedule, AFailingLogWriteCostsOnlyTheLineAndTheRunTimeStaysMoved) {
     StoreTask("A", {{"Interval", "1M"}, {"Path", "C:\\a.exe"}});
     StoreTask("B", {{"Interval", "1M"}, {"Path", "C:\\b.exe"}});
     SetPrograms("A,B");
     Create();
     files.Lock(LogFile::FilePath(files));
     Pass();
-    EXPECT_EQ(starter.starts.size(), 1u);  // A started, its line failed, B not looked at
+    ASSERT_EQ(starter.starts.size(), 2u);  // both started, both lines lost
+    EXPECT_EQ(starter.starts[1].commandLine, "\"C:\\b.exe\"");
     files.Unlock(LogFile::FilePath(files));
     clock.Advance(1);
     Pass();
-    EXPECT_EQ(starter.starts.size(), 2u);
-    EXPECT_EQ(starter.starts[1].commandLine, "\"C:\\b.exe\"");
-    EXPECT_EQ(StartTimes("A"), Times{});
-    EXPECT_EQ(StartTimes("B"), Times{"08:00:01"});
+    EXPECT_EQ(starter.starts.size(), 2u);  // moved on by their interval
+    EXPECT_EQ(LogText(), "");
 }
 
 TEST_F(Schedule, SwitchOffOrNoTasksDoesNothing) {

@@ -149,6 +149,30 @@ TEST_F(HostWithScheduler, WatchedASwitchThatIsNoTruthValueIsReportedAndHeals) {
     EXPECT_EQ(MarkerStarts(), 1);
 }
 
+// Options.ini read-only, or held by another program: recording the run state
+// fails quietly, and the service serves every request and runs its tasks.
+TEST_F(HostWithScheduler, AnOptionsFileThatCannotBeWrittenDoesNotStopTheService) {
+    const std::string options = GetINI::OptionsFilePath(files);
+    files.Put(options, "[Section1]\r\nService=haltet\r\n");
+    files.Lock(options);
+    ASSERT_EQ(host.Load(""), StartupResult::Serving);
+    ASSERT_TRUE(host.OnStart());
+    Ticks(6);
+    const long started = MarkerStarts();
+    EXPECT_GE(started, 2);
+    EXPECT_EQ(LogLines("] ... Task: <Marker> wurde ausgeführt."), started);
+    ASSERT_TRUE(host.OnPause());
+    ASSERT_TRUE(host.OnContinue());
+    Ticks(4);
+    EXPECT_GT(MarkerStarts(), started);
+    host.OnStop();
+    EXPECT_EQ(window.unloads, 1);
+    EXPECT_EQ(host.State(), HostState::Ended);
+    EXPECT_EQ(events.entries.size(), 2u);  // the pause and continue notices only
+    files.Unlock(options);
+    EXPECT_EQ(files.ReadAllText(options), "[Section1]\r\nService=haltet\r\n");
+}
+
 // The case measured under wine: a fixed start time of 01:00:57 in a service
 // paused from 01:00:34 to 01:01:05 started at 01:01:06, right after continue.
 TEST_F(HostWithScheduler, AStartTimeThatPassesWhileNoPassRunsOnPurposeIsNotMadeUp) {
