@@ -1,37 +1,17 @@
-// The task editor's checks and their messages: the checks of single fields
-// while the user types (time fields, interval and delay codes) and the checks
-// of all fields together before a task is saved.
+// The task editor's checks of single fields while the user types (time
+// fields, interval and delay codes). The checks of a whole task before it is
+// saved, and the messages, are shared with zamberctl (engine/TaskChecks.h)
+// and reachable here under the same names.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
-#include "platform/Files.h"
-#include "store/TaskSettings.h"
+#include "engine/TaskChecks.h"
 
 namespace zamber::manager::TaskChecks {
 
-// ---- messages of the field checks ----
-
-// The format message of the three time fields.
-std::string TimeFormatMessage();
-// "<text> ist ein ungültiger Zeitwert." CR "Bitte geben Sie einen gültigen Zeitwert ein."
-std::string InvalidTimeMessage(std::string_view fieldText);
-// The format message of the interval and delay fields.
-std::string IntervalFormatMessage();
-
-// ---- messages of saving ----
-
-extern const char* const kMissingFieldsNormal;   // M1: name, path, interval
-extern const char* const kMissingFieldsOther;    // M2: name, interval
-extern const char* const kNoDay;                 // M3
-extern const char* const kNoTimeWindow;          // M4
-extern const char* const kNoStartTime;           // M5
-extern const char* const kPathNotFound;          // M6
-extern const char* const kNoKind;
+using namespace ::zamber::TaskChecks;
 
 // ---- single characters and short texts ----
 
@@ -65,28 +45,5 @@ TimeVerdict JudgeTimeText(std::string_view text);
 //   3: three characters and the last is a digit
 //   4: more than three characters
 int IntervalComplaint(std::string_view text, bool delay);
-
-// ---- the checks before saving ----
-
-// What the editor's fields hold when the user saves, before anything is
-// trimmed or converted.
-struct TaskInput {
-    std::string name;
-    bool kindSelected = true;  // an entry of the kind list is selected: settings.kind
-    // The check boxes and the texts as typed; each time of day as its text
-    // reads (midnight when it does not).
-    TaskSettings settings;
-    // The time fields' texts as typed, by the setting they hold.
-    std::vector<std::pair<TimeMember, std::string>> timeTexts;
-
-    // The typed text of a time field; "" when there is none.
-    const std::string& TimeText(TimeMember time) const;
-    void SetTimeText(TimeMember time, std::string text);
-};
-
-// The message of the first check that refuses the input, nothing when the
-// task may be saved. The file test looks for the path exactly as typed; the
-// name is judged by TaskName::Check.
-std::optional<std::string> CheckBeforeSave(const TaskInput& input, platform::Files& files);
 
 }  // namespace zamber::manager::TaskChecks

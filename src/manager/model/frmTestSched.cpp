@@ -403,13 +403,7 @@ TaskChecks::TaskInput frmTestSched::CurrentInput() const {
     return in;
 }
 
-TaskSettings frmTestSched::SettingsToStore() const {
-    TaskSettings settings = CurrentInput().settings;
-    for (const StoredField& field : kTaskFields) {
-        if (field.form == StoredForm::IntervalCode) field.Text(settings) = text::FoldCase(text::Trim(field.Text(settings)));
-    }
-    return settings;
-}
+TaskSettings frmTestSched::SettingsToStore() const { return TaskChecks::SettingsToStore(CurrentInput()); }
 
 bool frmTestSched::Ask(const char* question) {
     return context_.ui.MsgBox(question, kTitle, platform::MsgIcon::None, platform::MsgButtons::YesNo) ==
