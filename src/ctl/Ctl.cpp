@@ -107,7 +107,7 @@ const char* const kExitCodes =
 
 std::string Overview() {
     std::string out =
-        "zamberctl: die Tasks und der Dienst von Ostrana™ Zamber auf der Kommandozeile\n\n"
+        "zamberctl: die Tasks und der Dienst von Ostrana Zamber auf der Kommandozeile\n\n"
         "Aufruf: zamberctl BEFEHL [ANGABEN] [OPTIONEN]\n\nBefehle:\n";
     std::size_t width = 0;
     for (const Command& c : kCommands) width = std::max(width, std::string_view(c.synopsis).size());

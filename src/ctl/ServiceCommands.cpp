@@ -35,7 +35,7 @@ std::string AdminHint() {
 [[noreturn]] void ServiceFailure(Session& s, std::uint32_t code, std::string_view what) {
     if (code == kErrorAccessDenied) throw Failure(kAccessDenied, AdminHint());
     if (code == kErrorServiceDoesNotExist) {
-        throw Failure(kServiceError, "Der Dienst " + kServiceName + " (Ostrana™ Zamber) ist nicht installiert.");
+        throw Failure(kServiceError, "Der Dienst " + kServiceName + " (Ostrana Zamber) ist nicht installiert.");
     }
     throw Failure(kServiceError, std::string(what) + "\nFehler " +
                                      modMain::GetErrorText(s.context.services, static_cast<std::int32_t>(code)));

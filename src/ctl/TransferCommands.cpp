@@ -126,7 +126,7 @@ int CmdImport(Session& s, std::span<const std::string> words) {
         }
         if (!NameBelowBase(key.path)) {
             throw Failure(kRefused, "Die Datei " + Quoted(file) + " enthält den Schlüssel " + key.path +
-                                        ", der nicht zu den Tasks von Ostrana™ Zamber gehört (" + kBaseKeyPath +
+                                        ", der nicht zu den Tasks von Ostrana Zamber gehört (" + kBaseKeyPath +
                                         ").\nEs wurde nichts geändert.");
         }
         const std::string name = *NameBelowBase(key.path);

@@ -70,7 +70,7 @@ TEST_F(CtlService, FailuresAreServiceErrorsOrAccessDenied) {
     };
     const Case cases[] = {
         {"not installed", {"service", "start"}, [](FakeServiceControl&) {}, ctl::kServiceError,
-         "Der Dienst ZBD (Ostrana™ Zamber) ist nicht installiert."},
+         "Der Dienst ZBD (Ostrana Zamber) ist nicht installiert."},
         {"disabled", {"service", "start"}, zbd(kServiceStopped, 4), ctl::kServiceError,
          "konnte nicht gestartet werden.\nFehler 1058\t&H422\tThe service cannot be started"},
         {"no right", {"service", "stop"},
