@@ -4,13 +4,14 @@
 # the pictures land beside this script:
 #
 #   splash_de.png, splash_uk.png   465 x 281  splash windows (German, English)
-#   about.png                      521 x 333  about window
+#   about.png                      521 x 309  about window (the version line goes below it)
 #   banner_settings.png            417 x 65   settings dialog
 #   banner_log.png                 473 x 65   log viewer
 #   banner_editor.png              656 x 65   task editor
 #   light_green.png, light_red.png 32 x 32    service status lights
 #   tb_*.png                       24 x 24    toolbar buttons
 #   zamber.ico                     16 to 256  program icon
+#   setup_welcome.bmp              164 x 314  setup program: welcome and finish pages
 #
 # Sizes are the windows' twips at 96 DPI (15 twips per pixel). Small pictures
 # are drawn four times larger and scaled down, for clean edges.
@@ -28,7 +29,6 @@ GREY='#5B6B73'
 BOLD=DejaVu-Sans-Bold
 REGULAR=DejaVu-Sans
 NAME='Ostrana™ Zamber'
-VERSION='1.0'
 
 # Writes 8-bit RGBA PNGs without time stamps, so that a new run changes nothing.
 save() { convert "$1" -depth 8 -strip -define png:exclude-chunks=date,time "PNG32:$2"; }
@@ -73,7 +73,6 @@ splash() {
         -font "$BOLD" -pointsize 29 -fill white -annotate +156+102 "$NAME" \
         -font "$REGULAR" -pointsize 14 -fill "$LIGHT" -annotate +158+130 "$subtitle" \
         -fill 'rgba(255,255,255,0.25)' -draw "rectangle 158,146 430,147" \
-        -font "$REGULAR" -pointsize 12 -fill "$LIGHT" -annotate +158+168 "Version $VERSION" \
         -fill 'rgba(255,255,255,0.18)' -draw "roundrectangle 28,238 437,243 2,2" \
         -fill "$ACCENT" -draw "roundrectangle 28,238 190,243 2,2" \
         -font "$REGULAR" -pointsize 11 -fill "$LIGHT" -annotate +28+229 "$loading" \
@@ -85,15 +84,15 @@ splash() {
 splash 'Programme zeitgesteuert starten' 'Wird geladen …' "$OUT/splash_de.png"
 splash 'Start programs on a schedule' 'Loading …' "$OUT/splash_uk.png"
 
-# About window: the mark, the name, the version and how to reach the maker.
+# About window: the mark, the name and how to reach the maker. The version is
+# not drawn: the window shows the one of the build in a line below the picture.
 background 521 170 "$WORK/top.png"
 clock 440 "$WORK/clock.png"
-convert -size 521x333 xc:white \
+convert -size 521x309 xc:white \
     "$WORK/top.png" -geometry +0+0 -composite \
     \( "$WORK/clock.png" -resize 96x96 \) -geometry +30+37 -composite \
     -font "$BOLD" -pointsize 30 -fill white -annotate +146+84 "$NAME" \
     -font "$REGULAR" -pointsize 14 -fill "$LIGHT" -annotate +148+112 "Programme zeitgesteuert starten" \
-    -font "$REGULAR" -pointsize 12 -fill "$LIGHT" -annotate +148+136 "Version $VERSION.0" \
     -fill "$ACCENT" -draw "rectangle 0,170 521,173" \
     -font "$BOLD" -pointsize 13 -fill "$DARK" -annotate +30+208 'Ostrana Software' \
     -font "$REGULAR" -pointsize 12 -fill "$GREY" \
@@ -101,7 +100,7 @@ convert -size 521x333 xc:white \
     -annotate +30+250 'Telefon +49 40 555 0142' \
     -annotate +30+270 'support@ostrana.example · www.ostrana.example' \
     -font "$REGULAR" -pointsize 10 -fill "$GREY" \
-    -annotate +30+311 '© 2026 Ostrana Software. Alle Rechte vorbehalten.' \
+    -annotate +30+296 '© 2026 Ostrana Software. Alle Rechte vorbehalten.' \
     "$WORK/about.png"
 save "$WORK/about.png" "$OUT/about.png"
 
@@ -194,5 +193,15 @@ for size in 16 24 32 48 64; do
 done
 convert "$WORK/icon16.png" "$WORK/icon24.png" "$WORK/icon32.png" "$WORK/icon48.png" "$WORK/icon64.png" \
     "$WORK/icon256.png" -strip "$OUT/zamber.ico"
+
+# The setup program's welcome and finish pages: the mark on the gradient
+# (a 24-bit BMP, as NSIS wants it).
+background 164 314 "$WORK/setup_bg.png"
+convert "$WORK/setup_bg.png" \
+    \( "$WORK/clock.png" -resize 104x104 \) -geometry +30+60 -composite \
+    -font "$BOLD" -pointsize 17 -fill white -gravity north -annotate +0+186 'Ostrana™' \
+    -annotate +0+208 'Zamber' \
+    -fill "$ACCENT" -gravity northwest -draw "rectangle 0,308 164,314" \
+    -strip -type TrueColor "BMP3:$OUT/setup_welcome.bmp"
 
 echo "pictures written to $OUT"

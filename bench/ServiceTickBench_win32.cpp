@@ -56,6 +56,7 @@ public:
         }
         if (::GetTickCount64() >= endTick_) stop_();
     }
+    void ForgetMissed() override {}
     std::vector<dates::DateParts> starts;
 
 private:

@@ -1,89 +1,51 @@
 #!/usr/bin/env bash
-# Builds the programs and runs the system in a wine prefix of its own
-# (~/.zamber-run): installs the service "ZBD" with a sample task, starts it
-# and shows its log growing.
+# Builds the programs and the setup program and runs the system as a user gets
+# it, in a wine prefix of its own (~/.zamber-run) with German regional
+# settings: a sample task is stored, the setup program installs (or upgrades)
+# silently and starts the service "ZBD", the log grows, and the management
+# program opens.
+set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 INSTALL_DIR_WIN='C:\Program Files\Zamber'
 SAMPLE_TASK="Beispiel"
-TASKS_KEY='HKLM\Software\Tavrel\Orvik'
 
 install_dir() { echo "$WINEPREFIX/drive_c/Program Files/Zamber"; }
-in_install_dir() { (cd "$(install_dir)" && "$@"); }
+start_menu() { echo "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Zamber"; }
 
-# Services run only while some program runs in the prefix: a small holder
-# keeps it open after this script has ended (wineserver -k ends it).
-hold_prefix() {
-    local holder="$BUILD_WINDOWS/tests/wine/service/zbdctl.exe" pidfile="$WINEPREFIX/.zamber-holder.pid" pid
-    if [[ ! -f "$holder" ]]; then
-        echo "missing $holder (the windows build with its tests makes it)" >&2
-        exit 1
-    fi
-    pid="$(cat "$pidfile" 2>/dev/null || true)"
-    if [[ -n "$pid" ]] && [[ -r "/proc/$pid/cmdline" ]] &&
-        tr '\0' ' ' <"/proc/$pid/cmdline" | grep -q 'zbdctl.exe hold'; then
-        return
-    fi
-    cp "$holder" "$(install_dir)/zbdctl.exe"
-    (cd "$(install_dir)" && exec setsid nohup wine zbdctl.exe hold >/dev/null 2>&1) &
-    echo $! >"$pidfile"
-    sleep 2
-}
-
-# Copies the programs into the program folder and registers the service afresh.
-install_service() {
-    log "Installing the service ZBD (\"Zamber\") in $INSTALL_DIR_WIN"
-    mkdir -p "$(install_dir)"
-    hold_prefix
-    # A service from an earlier run (started by the prefix, as it is automatic) stops first.
-    if in_install_dir wine zbdctl.exe status ZBD 2>/dev/null | grep -q '^state='; then
-        wine sc stop ZBD >/dev/null 2>&1 || true
-        in_install_dir wine zbdctl.exe wait ZBD 1 30 >/dev/null 2>&1 || true
-        in_install_dir wine zambersvc.exe -uninstall || true
-    fi
-    cp "$BUILD_WINDOWS"/bin/*.exe "$(install_dir)/"
-    cp "$BUILD_WINDOWS"/bin/*.chm "$(install_dir)/" 2>/dev/null || true
-    in_install_dir wine zambersvc.exe -install
-    in_install_dir wine zbdctl.exe config ZBD | tr -d '\r' | sed 's/^/    /'
-}
-
-# A batch file that appends a line, run by the service every 5 seconds.
+# A batch file that appends a line, run by the service every 5 seconds; stored
+# before the setup runs, so that the service it starts has the task.
 store_sample_task() {
     log "Storing the sample task \"$SAMPLE_TASK\" with reg.exe (every 5 seconds)"
+    mkdir -p "$(install_dir)"
     printf '@echo %%DATE%% %%TIME%% Beispiel-Task>>"%s\\Beispiel.txt"\r\n' "$INSTALL_DIR_WIN" \
         >"$(install_dir)/Beispiel.bat"
-    local v
-    for v in "Enabled=True" "Interval=5S" "StartupDelay=" "Parameters=" "Taskoption=0" \
-             "Path=$INSTALL_DIR_WIN\\Beispiel.bat"; do
-        wine reg add "$TASKS_KEY\\$SAMPLE_TASK" /v "${v%%=*}" /d "${v#*=}" /f >/dev/null
-    done
-    # Added to the stored list of tasks unless it is there already.
-    local programs
-    programs="$(wine reg query "$TASKS_KEY\\Settings" /v Programs 2>/dev/null | tr -d '\r' |
-        sed -n 's/^ *Programs *REG_SZ *//p' || true)"
-    if [[ ",$programs," != *",$SAMPLE_TASK,"* ]]; then
-        programs="${programs:+$programs,}$SAMPLE_TASK"
-        wine reg add "$TASKS_KEY\\Settings" /v Programs /d "$programs" /f >/dev/null
-    fi
-    wine reg add "$TASKS_KEY\\Settings" /v SchedulerEnable /d True /f >/dev/null
-    echo "    tasks: $programs"
+    store_task "$SAMPLE_TASK" "Interval=5S" "Path=$INSTALL_DIR_WIN\\Beispiel.bat"
 }
 
-start_service() {
-    log "Starting the service"
-    wine sc start ZBD >/dev/null 2>&1 || true  # may be running already
-    if ! in_install_dir wine zbdctl.exe wait ZBD 4 30 >/dev/null; then
-        echo "the service did not start" >&2
+# The setup program, silently, as an administrator deploys it.
+run_setup() {
+    local setup rc=0
+    setup="$(setup_program)" || {
+        echo "no setup program in $BUILD_WINDOWS/setup" >&2
+        exit 1
+    }
+    log "Installing with $(basename "$setup") /S (into $INSTALL_DIR_WIN)"
+    wine "$setup" /S || rc=$?
+    if ((rc != 0)); then
+        echo "the setup program failed with exit code $rc" >&2
         exit 1
     fi
-    wine sc query ZBD | tr -d '\r' | sed 's/^/    /'
+    wine sc query ZBD | tr -d '\r' | sed -n 's/^ *\(SERVICE_NAME\|STATE\).*/    &/p'
+    echo "    start menu: $(ls "$(start_menu)" | tr '\n' ' ')"
 }
 
 # Prints the lines the service appends to LogFile.txt for a while.
 show_log() {
-    local seconds="${1:-20}" file shown=0 total
+    local seconds="${1:-20}" file shown=0 total i
     file="$(install_dir)/LogFile.txt"
-    log "LogFile.txt for $seconds seconds ($INSTALL_DIR_WIN\\LogFile.txt)"
+    [[ -f "$file" ]] && shown=$(wc -l <"$file")
+    log "New lines of LogFile.txt for $seconds seconds ($INSTALL_DIR_WIN\\LogFile.txt)"
     for ((i = 0; i < seconds; i++)); do
         if [[ -f "$file" ]]; then
             total=$(wc -l <"$file")
@@ -101,8 +63,9 @@ how_to_stop() {
     cat <<EOT
 
 The service keeps running in the prefix $WINEPREFIX.
-  Stop it:             WINEPREFIX=$WINEPREFIX wine sc stop ZBD
-  Disable and stop it: (cd "$(install_dir)" && WINEPREFIX=$WINEPREFIX wine zamberdisabler.exe)
+  Stop it:              WINEPREFIX=$WINEPREFIX wine sc stop ZBD
+  Disable and stop it:  WINEPREFIX=$WINEPREFIX wine '$INSTALL_DIR_WIN\\zamberdisabler.exe'
+  Uninstall it:         WINEPREFIX=$WINEPREFIX wine '$INSTALL_DIR_WIN\\uninstall.exe' /S [/REMOVEDATA]
   End the whole prefix: WINEPREFIX=$WINEPREFIX wineserver -k
   The sample task writes to: $(install_dir)/Beispiel.txt
 EOT
@@ -123,14 +86,17 @@ else
 fi
 make_wineprefix "${ZAMBER_RUN_PREFIX:-$HOME/.zamber-run}"
 wineserver -k >/dev/null 2>&1 || true
-build_windows
 
-log "Programs built in $BUILD_WINDOWS/bin:"
-ls -1 "$BUILD_WINDOWS/bin" 2>/dev/null || echo "(none yet)"
+# The programs, the help file, the setup program and the prefix holder.
+build_windows -- zamber_setup zbdctl
+log "Built: $(setup_program)"
 
-install_service
+use_german_locale
+# Services run only while some program runs in the prefix: the holder keeps
+# it open after this script has ended (wineserver -k ends it).
+hold_prefix "$BUILD_WINDOWS/tools/zbdctl.exe"
 store_sample_task
-start_service
+run_setup
 show_log 20
 how_to_stop
 

@@ -9,6 +9,7 @@
 # FOLDER holds zamber.exe (default: the windows build's bin/). The wine prefix
 # is $WINEPREFIX, ~/.zamber-run when unset. The screenshot lands in
 # screenshots/manager.png of the windows build folder.
+set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 folder="${1:-$BUILD_WINDOWS/bin}"
@@ -17,6 +18,7 @@ if [[ ! -f "$folder/zamber.exe" ]]; then
     exit 1
 fi
 export WINEPREFIX="${WINEPREFIX:-$HOME/.zamber-run}" WINEARCH=win64 WINEDEBUG="${WINEDEBUG:--all}"
+use_german_locale
 
 # ZAMBER_HEADLESS=1: the display is a virtual one that run.sh started.
 if [[ "${ZAMBER_HEADLESS:-0}" != 1 ]] && [[ -n "${DISPLAY:-}" ]] && xdpyinfo >/dev/null 2>&1; then
@@ -28,12 +30,7 @@ fi
 ensure_display
 [[ "${ZAMBER_HEADLESS:-0}" == 1 ]] || trap stop_display EXIT
 log "No display: opening the management program on Xvfb ($DISPLAY)"
-# Without a window manager wine draws the window frames itself.
-wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
-# Its caption buttons need the Marlett font (Debian package fonts-wine) in the prefix.
-if [[ -f /usr/share/wine/fonts/marlett.ttf && -d "$WINEPREFIX/drive_c/windows/Fonts" ]]; then
-    cp -n /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
-fi
+wine_draws_frames
 
 (cd "$folder" && exec wine zamber.exe) &
 pid=$!

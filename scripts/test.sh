@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test: the native build (portable code, fakes, sanitizers) and the
-# windows build under wine (real registry, files, services and windows).
+# windows build under wine (real registry, files, services and windows, the
+# setup program), with German regional settings.
+set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 ensure_packages
@@ -16,6 +18,13 @@ if ! (cd "$BUILD_NATIVE" && ctest --output-on-failure -j "$JOBS" | tee "$BUILD_N
 fi
 native_summary="$(grep -E 'tests passed|tests failed' "$BUILD_NATIVE/ctest.log" | tail -1 || true)"
 
+# A short run of every fuzz target; a failed fuzz build fails the run too.
+fuzz_summary="all targets ran without a crash"
+if ! bash "$ZAMBER_ROOT/scripts/fuzz.sh" "${ZAMBER_FUZZ_SECONDS:-45}"; then
+    status=1
+    fuzz_summary="FAILED (see above and build/fuzz/logs)"
+fi
+
 PREFIX_DIR="$(mktemp -d /tmp/zamber-wine.XXXXXX)"
 cleanup() {
     wineserver -k >/dev/null 2>&1 || true
@@ -27,8 +36,8 @@ make_wineprefix "$PREFIX_DIR"
 ensure_display
 
 build_windows -DZAMBER_WERROR=ON
-log "Windows tests under wine (prefix $WINEPREFIX, display $DISPLAY)"
-if ! (cd "$BUILD_WINDOWS" && ctest --output-on-failure | tee "$BUILD_WINDOWS/ctest.log"); then
+log "Windows tests under wine (prefix $WINEPREFIX, display $DISPLAY, locale $ZAMBER_LOCALE)"
+if ! (use_german_locale && cd "$BUILD_WINDOWS" && ctest --output-on-failure | tee "$BUILD_WINDOWS/ctest.log"); then
     status=1
 fi
 windows_summary="$(grep -E 'tests passed|tests failed' "$BUILD_WINDOWS/ctest.log" | tail -1 || true)"
@@ -36,4 +45,5 @@ windows_summary="$(grep -E 'tests passed|tests failed' "$BUILD_WINDOWS/ctest.log
 log "Summary"
 echo "native:  $native_summary"
 echo "windows: $windows_summary"
+echo "fuzz:    $fuzz_summary"
 exit $status

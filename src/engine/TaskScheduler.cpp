@@ -22,10 +22,10 @@ void Step(F&& f) {
     }
 }
 
-std::int64_t SerialNow(platform::Clock& clock) {
+ClockReading ReadClock(platform::Clock& clock) {
     dates::DateParts p = clock.LocalNow();
     p.millisecond = 0;  // the scheduler works in whole seconds
-    return dates::ToSerialSeconds(dates::FromParts(p));
+    return {dates::ToSerialSeconds(dates::FromParts(p)), clock.ElapsedMilliseconds()};
 }
 
 // The stored form of the task list: the names in collection order, joined by ",".
@@ -42,18 +42,41 @@ std::string JoinNames(const std::vector<std::shared_ptr<TaskEntry>>& entries) {
 
 // --- Impl ---------------------------------------------------------------
 
-std::int64_t SchedulerState::Now() {
-    const std::int64_t now = SerialNow(platform.clock);
-    if (latestSeen != std::numeric_limits<std::int64_t>::min() && now < latestSeen) {
-        const std::int64_t back = latestSeen - now;
+TaskTiming TaskEntry::Timing() const {
+    TaskTiming t;
+    t.nextRun = dates::ToSerialSeconds(program->NextRunTime());
+    t.lastLook = lastLook;
+    t.firedDay = firedDay;
+    return t;
+}
+
+void TaskEntry::SetTiming(const TaskTiming& t) {
+    program->SetNextRunTime(dates::FromSerialSeconds(t.nextRun));
+    lastLook = t.lastLook;
+    firedDay = t.firedDay;
+}
+
+void TaskEntry::TakeTimes() {
+    const CProgram& p = *program;
+    times = TimesOf(p.Interval(), p.Delay(), p.Kind(), p.StartTime(), p.StopTime(), p.StartTime2());
+}
+
+ClockReading SchedulerState::Now() {
+    const ClockReading now = ReadClock(platform.clock);
+    if (latestSeen != std::numeric_limits<std::int64_t>::min() && now.wall < latestSeen) {
         for (auto& e : entries) {
-            const std::int64_t next = dates::ToSerialSeconds(e->program->NextRunTime());
-            e->program->SetNextRunTime(dates::FromSerialSeconds(next - back));
-            e->lastLook -= back;
+            TaskTiming t = e->Timing();
+            AfterClockBack(t, e->times, latestSeen, now.wall);
+            e->SetTiming(t);
         }
     }
-    latestSeen = now;
+    latestSeen = now.wall;
     return now;
+}
+
+void SchedulerState::ForgetMissed() {
+    const ClockReading now = Now();
+    for (auto& e : entries) e->lastLook = now;
 }
 
 TaskEntry* SchedulerState::FindEntry(std::string_view name) {
@@ -66,15 +89,9 @@ void SchedulerState::RebuildIndex() {
     for (std::size_t i = 0; i < entries.size(); ++i) index.emplace(text::FoldCase(entries[i]->key), i);
 }
 
-void SchedulerState::SetFirstRunTime(TaskEntry& e, std::int64_t now) {
-    CProgram& p = *e.program;
-    std::int64_t first = now + GetIntervalSeconds(p.Delay());
-    // A reboot or shutdown task waits a whole interval after a start of the
-    // service; otherwise it would end Windows again right after every boot.
-    const TaskKindInfo* kind = FindTaskKind(p.Kind());
-    if (kind != nullptr && kind->needsInterval) first += GetIntervalSeconds(p.Interval());
-    p.SetNextRunTime(dates::FromSerialSeconds(first));
-    e.lastLook = now;
+void SchedulerState::SetFirstRunTime(TaskEntry& e, ClockReading now) {
+    e.TakeTimes();
+    e.SetTiming(FirstTiming(e.times, now));
 }
 
 void SchedulerState::StorePrograms() {
@@ -137,6 +154,7 @@ void TaskScheduler::SaveApp(std::string_view name, const TaskSettings& settings)
     }
     CProgram& p = *e->program;
     p.Set(settings);
+    e->TakeTimes();
     Step([&] { p.Save(); });
     // A new task starts like one loaded now; an existing one keeps its run time.
     if (added) s.SetFirstRunTime(*e, s.Now());
@@ -155,6 +173,36 @@ void TaskScheduler::RemoveApp(std::string_view name) {
     s.RebuildIndex();
     ++s.generation;
     Step([&] { s.StorePrograms(); });
+}
+
+void TaskScheduler::ForgetMissed() { impl_->ForgetMissed(); }
+
+std::vector<TaskScheduler::PlannedStart> TaskScheduler::NextStarts() {
+    Impl& s = *impl_;
+    const ClockReading now = s.Now();
+    std::vector<PlannedStart> planned;
+    planned.reserve(s.entries.size());
+    for (const auto& e : s.entries) {
+        const CProgram& p = *e->program;
+        PlannedStart start{e->key, std::nullopt};
+        TaskSettings settings;
+        settings.interval = p.Interval();
+        settings.delay = p.Delay();
+        settings.kind = p.Kind();
+        settings.startTime = p.StartTime();
+        settings.stopTime = p.StopTime();
+        settings.startTime2 = p.StartTime2();
+        try {
+            for (const StoredField& field : kTaskFields) {
+                if (field.form == StoredForm::Flag) field.Flag(settings) = p.GetFlag(std::get<FlagMember>(field.member));
+            }
+            if (const auto next = NextStart(settings, e->Timing(), now)) start.next = dates::FromSerialSeconds(*next);
+        } catch (const ZamberError&) {
+            // A flag that is no truth value ends every pass that reads it.
+        }
+        planned.push_back(std::move(start));
+    }
+    return planned;
 }
 
 bool TaskScheduler::SchedulerEnable() const {

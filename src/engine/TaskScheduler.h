@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,23 @@ public:
     // waiting events once per task started by interval. A call made while a
     // pass runs (from inside processPendingEvents) returns at once.
     void Schedule(const std::function<void()>& processPendingEvents = {});
+    // The host ran no pass up to now on purpose (the service was paused, the
+    // global switch was off): start times that passed meanwhile are not made
+    // up. A pass that finds the switch off does the same.
+    void ForgetMissed();
+
+    // When the pass will next start each task, in collection order, by the
+    // rules of ScheduleRules.h: if it looks now and every second after and
+    // nothing changes. Nothing for a task it would never start, or whose
+    // stored flags cannot be read. The global switch is not looked at: with
+    // it off no task starts at all (SchedulerEnable tells). The timing lives
+    // in memory only, so the object of another program than the service
+    // answers for a service started when that object was created.
+    struct PlannedStart {
+        std::string name;
+        std::optional<dates::Date> next;  // local date and time
+    };
+    std::vector<PlannedStart> NextStarts();
 
     // Names are looked up without letter case and without surrounding blanks.
     // The stored flags are read at this moment; one that is not a truth

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/ScheduleRules.h"
 #include "engine/TaskScheduler.h"
 
 namespace zamber {
@@ -15,12 +16,14 @@ namespace zamber {
 struct TaskEntry {
     std::string key;  // the task name without surrounding blanks, as first added
     std::unique_ptr<CProgram> program;
-    // Serial seconds of the last time a pass looked at this task (the
-    // creation time before the first pass): the start-time rule fires for a
-    // moment after it and not after now.
-    std::int64_t lastLook = 0;
-    // Serial day on which the start-time rule last fired.
+    TaskTimes times;  // of the record's in-memory settings, taken again when SaveApp changes them
+    // The timing besides the next run time, which the record holds.
+    ClockReading lastLook;
     std::int64_t firedDay = std::numeric_limits<std::int64_t>::min();
+
+    TaskTiming Timing() const;
+    void SetTiming(const TaskTiming& timing);
+    void TakeTimes();
 };
 
 struct SchedulerState {
@@ -32,18 +35,19 @@ struct SchedulerState {
     std::vector<std::shared_ptr<TaskEntry>> entries;
     std::unordered_map<std::string, std::size_t> index;  // folded key -> position
     std::uint64_t generation = 0;                         // bumped by every change of the collection
-    std::int64_t latestSeen = std::numeric_limits<std::int64_t>::min();
+    std::int64_t latestSeen = std::numeric_limits<std::int64_t>::min();  // wall time of the latest reading
     bool inPass = false;
 
-    // Local now in whole serial seconds. When the clock has gone back since
-    // the latest reading, every task's next run time and last look move back
-    // by the same amount, so interval tasks do not pause until the clock
-    // catches up.
-    std::int64_t Now();
+    // Reads the clocks; local wall time in whole serial seconds. When the
+    // wall clock has gone back since the latest reading, every task's next
+    // run time is brought back within reach (AfterClockBack).
+    ClockReading Now();
+    // No pass ran up to now on purpose: no task makes up a start time that passed meanwhile.
+    void ForgetMissed();
     TaskEntry* FindEntry(std::string_view name);
     void RebuildIndex();
-    // Next run time of a task that is loaded or added now.
-    void SetFirstRunTime(TaskEntry& e, std::int64_t now);
+    // Timing of a task that is loaded or added now.
+    void SetFirstRunTime(TaskEntry& e, ClockReading now);
     void StorePrograms();
     void ShowLookupError(const char* operation, std::int32_t number);
 };

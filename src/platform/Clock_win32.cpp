@@ -10,6 +10,8 @@ dates::DateParts Win32Clock::LocalNow() {
     return {st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond, st.wMilliseconds};
 }
 
+std::int64_t Win32Clock::ElapsedMilliseconds() { return static_cast<std::int64_t>(::GetTickCount64()); }
+
 std::string Win32Clock::FormatGeneralDate(dates::Date d) {
     const dates::DateParts p = dates::ToParts(d);
     SYSTEMTIME st{};

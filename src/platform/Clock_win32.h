@@ -8,6 +8,7 @@ namespace zamber::platform {
 class Win32Clock : public Clock {
 public:
     dates::DateParts LocalNow() override;
+    std::int64_t ElapsedMilliseconds() override;  // GetTickCount64
     std::string FormatGeneralDate(dates::Date d) override;
 };
 

@@ -1,23 +1,13 @@
 #include "platform/Files_win32.h"
 
-#include <vector>
-
 #include "platform/Win32Util.h"
 
 namespace zamber::platform {
 
 std::string Win32Files::ProgramFolder() {
-    std::vector<wchar_t> buf(MAX_PATH);
-    for (;;) {
-        const DWORD n = ::GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
-        if (n == 0) return {};
-        if (n < buf.size()) {
-            std::wstring path(buf.data(), n);
-            const auto slash = path.find_last_of(L"\\/");
-            return win32::Narrow(slash == std::wstring::npos ? std::wstring() : path.substr(0, slash));
-        }
-        buf.resize(buf.size() * 2);
-    }
+    const std::wstring path = win32::ModulePath();
+    const auto slash = path.find_last_of(L"\\/");
+    return win32::Narrow(slash == std::wstring::npos ? std::wstring() : path.substr(0, slash));
 }
 
 bool Win32Files::FileExists(std::string_view path) {
@@ -31,7 +21,7 @@ std::optional<std::string> Win32Files::ReadAllText(std::string_view path) {
     win32::UniqueFile file(::CreateFileW(win32::Widen(path).c_str(), GENERIC_READ,
                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                          FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file.get() == INVALID_HANDLE_VALUE) return std::nullopt;
+    if (!file) return std::nullopt;
     std::string data;
     char chunk[65536];
     for (;;) {
@@ -49,7 +39,7 @@ bool Win32Files::AppendLine(std::string_view path, std::string_view line) {
     win32::UniqueFile file(::CreateFileW(win32::Widen(path).c_str(), FILE_APPEND_DATA,
                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                                          FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file.get() == INVALID_HANDLE_VALUE) return false;
+    if (!file) return false;
     const std::string bytes = win32::ToAnsi(line) + "\r\n";
     DWORD written = 0;
     return ::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&

@@ -155,13 +155,7 @@ std::uint32_t Win32ServiceControl::EnumerateSteps(std::vector<ServiceEntry>& ser
 }
 
 std::optional<std::string> Win32ServiceControl::SystemMessage(std::int32_t code) {
-    // FROM_SYSTEM | IGNORE_INSERTS | MAX_WIDTH_MASK (0x12FF), default language, 260 characters.
-    wchar_t buffer[260];
-    const DWORD n = ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS |
-                                         FORMAT_MESSAGE_MAX_WIDTH_MASK,
-                                     nullptr, static_cast<DWORD>(code), 0, buffer, 260, nullptr);
-    if (n == 0) return std::nullopt;
-    return win32::Narrow(std::wstring_view(buffer, n));
+    return win32::SystemErrorText(static_cast<DWORD>(code));
 }
 
 }  // namespace zamber::platform

@@ -13,86 +13,58 @@ const wchar_t* const kClassName = L"ZamberServiceHost";
 
 }  // namespace
 
-namespace {
-
-LRESULT CALLBACK HostWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
-    } else if (auto* self = reinterpret_cast<Win32HostWindow*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA))) {
-        if (self->Handle(message, wParam)) return 0;
-    }
-    return ::DefWindowProcW(hwnd, message, wParam, lParam);
-}
-
-}  // namespace
-
-bool Win32HostWindow::Handle(unsigned message, std::uintptr_t wParam) {
-    switch (message) {
+LRESULT Win32HostWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
         case kWakeMessage:
             if (handlers_.wake) handlers_.wake();
-            return true;
+            return 0;
         case WM_TIMER:
-            if (wParam != kTimerId) return false;
-            ::KillTimer(static_cast<HWND>(hwnd_), kTimerId);  // one tick per arming
+            if (wParam != kTimerId) break;
+            ::KillTimer(Hwnd(), kTimerId);  // one tick per arming
             if (handlers_.tick) handlers_.tick();
-            return true;
+            return 0;
         case WM_CLOSE:
             if (handlers_.close) handlers_.close();
-            return true;
-        default: return false;
+            return 0;
+        default: break;
     }
+    return DefaultProc(msg, wParam, lParam);
 }
 
 Win32HostWindow::Win32HostWindow() {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = HostWindowProc;
-    wc.hInstance = ::GetModuleHandleW(nullptr);
-    wc.lpszClassName = kClassName;
-    ::RegisterClassW(&wc);
-    hwnd_ = ::CreateWindowExW(0, kClassName, L"Zamber", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, this);
+    const HINSTANCE instance = ::GetModuleHandleW(nullptr);
+    const WNDCLASSEXW wc = WindowClass(instance, kClassName);
+    ::RegisterClassExW(&wc);
+    Create(0, kClassName, L"Zamber", 0, 0, 0, 0, 0, HWND_MESSAGE, instance);
 }
 
 Win32HostWindow::~Win32HostWindow() {
-    if (hwnd_ != nullptr) ::DestroyWindow(static_cast<HWND>(hwnd_));
+    if (Hwnd() != nullptr) ::DestroyWindow(Hwnd());
 }
 
 void Win32HostWindow::Run() {
-    MSG msg;
-    while (!unloaded_ && ::GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-    }
+    win32::PumpMessages(win32::Pump::Waiting().Until([this] { return unloaded_; }));
 }
 
 void Win32HostWindow::ArmTimer(std::uint32_t delayMs) {
-    if (::SetTimer(static_cast<HWND>(hwnd_), kTimerId, delayMs, nullptr) == 0) {
+    if (::SetTimer(Hwnd(), kTimerId, delayMs, nullptr) == 0) {
         const DWORD error = ::GetLastError();
         throw ZamberError(ServiceErrorNumber(static_cast<std::int32_t>(error)), "Zamber",
                           "The timer could not be set (Windows error " + std::to_string(error) + ")");
     }
 }
 
-void Win32HostWindow::DisarmTimer() { ::KillTimer(static_cast<HWND>(hwnd_), kTimerId); }
+void Win32HostWindow::DisarmTimer() { ::KillTimer(Hwnd(), kTimerId); }
 
+// After a stop nothing more is handled; the pass finishes and the program ends.
 void Win32HostWindow::ProcessPendingEvents() {
-    if (unloaded_) return;  // after a stop nothing more is handled; the pass finishes and the program ends
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-            ::PostQuitMessage(static_cast<int>(msg.wParam));
-            return;
-        }
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-        if (unloaded_) return;
-    }
+    win32::PumpMessages(win32::Pump::Peeking().Until([this] { return unloaded_; }).Nested());
 }
 
 void Win32HostWindow::Unload() {
     unloaded_ = true;
     // Wakes the event loop, which then ends.
-    ::PostMessageW(static_cast<HWND>(hwnd_), WM_NULL, 0, 0);
+    ::PostMessageW(Hwnd(), WM_NULL, 0, 0);
 }
 
 }  // namespace zamber::service

@@ -6,11 +6,12 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/Window_win32.h"
 #include "service/ServiceHost.h"
 
 namespace zamber::service {
 
-class Win32HostWindow : public HostWindow {
+class Win32HostWindow : public HostWindow, private win32::Window {
 public:
     struct Handlers {
         std::function<void()> wake;   // a request is waiting
@@ -24,7 +25,7 @@ public:
     Win32HostWindow& operator=(const Win32HostWindow&) = delete;
 
     // Nothing when the window could not be created.
-    void* Handle() const { return hwnd_; }
+    void* Handle() const { return Hwnd(); }
     void SetHandlers(Handlers handlers) { handlers_ = std::move(handlers); }
     // Runs the event loop until Unload.
     void Run();
@@ -34,11 +35,9 @@ public:
     void ProcessPendingEvents() override;
     void Unload() override;
 
-    // The window procedure's part: true when the message was handled here.
-    bool Handle(unsigned message, std::uintptr_t wParam);
-
 private:
-    void* hwnd_ = nullptr;
+    LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
     Handlers handlers_;
     bool unloaded_ = false;
 };

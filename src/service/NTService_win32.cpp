@@ -1,43 +1,35 @@
 #include "service/NTService_win32.h"
 
 #include <condition_variable>
-#include <cstdio>
 #include <deque>
 #include <mutex>
 #include <thread>
-#include <vector>
 
 #include "common/Errors.h"
-#include "common/Text.h"
-#include "platform/ServiceControl_win32.h"
 #include "platform/Win32Util.h"
+#include "service/ServiceInstall_win32.h"
 
 namespace zamber::service {
 
+// The portable decisions use the numbers of the service control manager's interface.
+static_assert(kControlStop == SERVICE_CONTROL_STOP && kControlPause == SERVICE_CONTROL_PAUSE &&
+              kControlContinue == SERVICE_CONTROL_CONTINUE && kControlInterrogate == SERVICE_CONTROL_INTERROGATE);
+static_assert(kAcceptStop == SERVICE_ACCEPT_STOP && kAcceptPauseContinueFlag == SERVICE_ACCEPT_PAUSE_CONTINUE);
+static_assert(kNoError == NO_ERROR && kErrorCallNotImplemented == ERROR_CALL_NOT_IMPLEMENTED &&
+              kErrorCannotAcceptControl == ERROR_SERVICE_CANNOT_ACCEPT_CTRL &&
+              kErrorServiceSpecific == ERROR_SERVICE_SPECIFIC_ERROR);
+static_assert(platform::kServiceStopped == SERVICE_STOPPED && platform::kServiceStartPending == SERVICE_START_PENDING &&
+              platform::kServiceStopPending == SERVICE_STOP_PENDING && platform::kServiceRunning == SERVICE_RUNNING &&
+              platform::kServiceContinuePending == SERVICE_CONTINUE_PENDING &&
+              platform::kServicePausePending == SERVICE_PAUSE_PENDING && platform::kServicePaused == SERVICE_PAUSED);
+
 namespace {
-
-constexpr DWORD kPendingWaitHintMs = 10000;
-const wchar_t* const kServicesKey = L"SYSTEM\\CurrentControlSet\\Services\\";
-const wchar_t* const kEventSourcesKey = L"SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\";
-
-std::wstring ModulePath() {
-    std::vector<wchar_t> buf(MAX_PATH);
-    for (;;) {
-        const DWORD n = ::GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
-        if (n == 0) return {};
-        if (n < buf.size()) return std::wstring(buf.data(), n);
-        buf.resize(buf.size() * 2);
-    }
-}
 
 // The system's text for a Windows error code, without the trailing blank.
 std::string SystemText(DWORD code) {
-    platform::Win32ServiceControl scm;
-    const std::optional<std::string> text = scm.SystemMessage(static_cast<std::int32_t>(code));
-    if (!text) return "Windows error " + std::to_string(code);
-    std::string t = *text;
-    while (!t.empty() && (t.back() == ' ' || t.back() == '\r' || t.back() == '\n')) t.pop_back();
-    return t;
+    std::string text = win32::SystemErrorText(code).value_or("");
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\r' || text.back() == '\n')) text.pop_back();
+    return text.empty() ? "Windows error " + std::to_string(code) : text;
 }
 
 [[noreturn]] void RaiseWindowsError(DWORD code) {
@@ -52,21 +44,9 @@ void DebugLine(const std::string& line) {
     ::WriteFile(err, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }
 
-bool SetStringValue(const std::wstring& subKey, const wchar_t* name, DWORD type, const std::wstring& value) {
-    win32::UniqueHKey key;
-    if (::RegCreateKeyExW(HKEY_LOCAL_MACHINE, subKey.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, key.put(),
-                          nullptr) != ERROR_SUCCESS) {
-        return false;
-    }
-    const auto bytes = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
-    return ::RegSetValueExW(key.get(), name, 0, type, reinterpret_cast<const BYTE*>(value.c_str()), bytes) ==
-           ERROR_SUCCESS;
-}
-
 }  // namespace
 
 struct NTService::Impl {
-    enum class Outcome { Started, Paused, Continued, Finished };
     struct Report {
         Outcome outcome;
         bool success;
@@ -82,7 +62,6 @@ struct NTService::Impl {
     std::wstring displayName;
     bool interactive = false;
     bool debug = false;
-    DWORD controlsAccepted = SERVICE_ACCEPT_STOP;
     std::uint32_t commandError = 0;
 
     std::mutex mutex;
@@ -97,27 +76,24 @@ struct NTService::Impl {
 
     std::mutex statusMutex;
     SERVICE_STATUS_HANDLE statusHandle = nullptr;
-    SERVICE_STATUS status{};
+    ServiceStatus status;
 
-    // --- status reports (service threads) ---
-    void SetStatus(DWORD state, std::uint32_t exitCode = 0) {
-        std::lock_guard lock(statusMutex);
-        if (statusHandle == nullptr) return;
-        status.dwServiceType = SERVICE_WIN32_OWN_PROCESS | (interactive ? SERVICE_INTERACTIVE_PROCESS : 0);
-        status.dwCurrentState = state;
-        const bool pending = state == SERVICE_START_PENDING || state == SERVICE_STOP_PENDING ||
-                             state == SERVICE_PAUSE_PENDING || state == SERVICE_CONTINUE_PENDING;
-        status.dwControlsAccepted = (state == SERVICE_RUNNING || state == SERVICE_PAUSED) ? controlsAccepted : 0;
-        status.dwCheckPoint = pending ? status.dwCheckPoint + 1 : 0;
-        status.dwWaitHint = pending ? kPendingWaitHintMs : 0;
-        status.dwWin32ExitCode = exitCode == 0 ? NO_ERROR : ERROR_SERVICE_SPECIFIC_ERROR;
-        status.dwServiceSpecificExitCode = exitCode;
-        ::SetServiceStatus(statusHandle, &status);
+    // --- status reports (service threads, statusMutex held) ---
+    void Send(const StatusReport& r) {
+        SERVICE_STATUS s{};
+        s.dwServiceType = SERVICE_WIN32_OWN_PROCESS | (interactive ? SERVICE_INTERACTIVE_PROCESS : 0);
+        s.dwCurrentState = r.state;
+        s.dwControlsAccepted = r.controlsAccepted;
+        s.dwWin32ExitCode = r.win32ExitCode;
+        s.dwServiceSpecificExitCode = r.serviceExitCode;
+        s.dwCheckPoint = r.checkPoint;
+        s.dwWaitHint = r.waitHint;
+        ::SetServiceStatus(statusHandle, &s);
     }
 
-    DWORD CurrentState() {
+    void SetStatus(DWORD state, std::uint32_t exitCode = 0) {
         std::lock_guard lock(statusMutex);
-        return status.dwCurrentState;
+        if (statusHandle != nullptr) Send(status.Enter(state, exitCode));
     }
 
     // --- hand-over between the threads ---
@@ -209,39 +185,26 @@ void NTService::Impl::ServiceMain() {
             r = reports.front();
             reports.pop_front();
         }
-        // Once a stop is pending, only the end is reported.
-        if (r.outcome != Outcome::Finished && CurrentState() == SERVICE_STOP_PENDING) continue;
-        switch (r.outcome) {
-            case Outcome::Started:
-                if (r.success) SetStatus(SERVICE_RUNNING);
-                break;  // a failed start ends the program; Finished follows
-            case Outcome::Paused: SetStatus(r.success ? SERVICE_PAUSED : SERVICE_RUNNING); break;
-            case Outcome::Continued: SetStatus(r.success ? SERVICE_RUNNING : SERVICE_PAUSED); break;
-            case Outcome::Finished: SetStatus(SERVICE_STOPPED, r.exitCode); return;
+        {
+            std::lock_guard lock(statusMutex);
+            if (const std::optional<StatusReport> report = status.OnOutcome(r.outcome, r.success, r.exitCode)) {
+                Send(*report);
+            }
         }
+        if (r.outcome == Outcome::Finished) return;
     }
 }
 
 DWORD NTService::Impl::Handler(DWORD control) {
     // Runs on the dispatcher thread: report the pending state, signal, return.
-    switch (control) {
-        case SERVICE_CONTROL_STOP:
-            SetStatus(SERVICE_STOP_PENDING);
-            Deliver(Request::Stop);
-            return NO_ERROR;
-        case SERVICE_CONTROL_PAUSE:
-            if (CurrentState() != SERVICE_RUNNING) return ERROR_SERVICE_CANNOT_ACCEPT_CTRL;
-            SetStatus(SERVICE_PAUSE_PENDING);
-            Deliver(Request::Pause);
-            return NO_ERROR;
-        case SERVICE_CONTROL_CONTINUE:
-            if (CurrentState() != SERVICE_PAUSED) return ERROR_SERVICE_CANNOT_ACCEPT_CTRL;
-            SetStatus(SERVICE_CONTINUE_PENDING);
-            Deliver(Request::Continue);
-            return NO_ERROR;
-        case SERVICE_CONTROL_INTERROGATE: return NO_ERROR;
-        default: return ERROR_CALL_NOT_IMPLEMENTED;
+    ServiceStatus::ControlAnswer answer;
+    {
+        std::lock_guard lock(statusMutex);
+        answer = status.OnControl(control);
+        if (answer.report) Send(*answer.report);
     }
+    if (answer.request) Deliver(*answer.request);
+    return answer.result;
 }
 
 NTService::NTService(platform::EventLog& log, std::string serviceName, std::string displayName)
@@ -275,12 +238,8 @@ void NTService::RequestDone(Request request, bool success) {
                   (success ? " done" : " failed"));
         return;
     }
-    switch (request) {
-        case Request::Start: impl_->Post({Impl::Outcome::Started, success, 0}); break;
-        case Request::Pause: impl_->Post({Impl::Outcome::Paused, success, 0}); break;
-        case Request::Continue: impl_->Post({Impl::Outcome::Continued, success, 0}); break;
-        case Request::Stop: break;  // the program ends; Finish reports it
-    }
+    // A stop has no outcome of its own: the program ends and Finish reports it.
+    if (const std::optional<Outcome> outcome = OutcomeOf(request)) impl_->Post({*outcome, success, 0});
 }
 
 void NTService::Finish(std::uint32_t exitCode) {
@@ -290,7 +249,7 @@ void NTService::Finish(std::uint32_t exitCode) {
         std::lock_guard lock(impl_->mutex);
         connected = impl_->connection == Impl::Connection::Connected;
     }
-    if (connected) impl_->Post({Impl::Outcome::Finished, false, exitCode});
+    if (connected) impl_->Post({Outcome::Finished, false, exitCode});
     impl_->dispatcher.join();
 }
 
@@ -299,70 +258,26 @@ std::uint32_t NTService::CommandError() const { return impl_->commandError; }
 void NTService::SetInteractive(bool on) { impl_->interactive = on; }
 
 bool NTService::Install() {
-    const std::wstring path = ModulePath();
-    // The path is quoted, so that a folder name with blanks cannot be read as
-    // a shorter program path followed by arguments.
-    const std::wstring command = L"\"" + path + L"\"";
-    win32::UniqueScHandle manager(::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CREATE_SERVICE));
-    if (!manager) {
-        impl_->commandError = ::GetLastError();
-        return false;
-    }
-    const DWORD type = SERVICE_WIN32_OWN_PROCESS | (impl_->interactive ? SERVICE_INTERACTIVE_PROCESS : 0);
-    win32::UniqueScHandle service(::CreateServiceW(manager.get(), impl_->name.c_str(), impl_->displayName.c_str(),
-                                                   SERVICE_ALL_ACCESS, type, SERVICE_AUTO_START,
-                                                   SERVICE_ERROR_NORMAL, command.c_str(), nullptr, nullptr, nullptr,
-                                                   nullptr, nullptr));
-    if (!service) {
-        impl_->commandError = ::GetLastError();
-        return false;
-    }
-    // The event source, so that a log viewer finds the texts of the message table.
-    const std::wstring source = kEventSourcesKey + impl_->name;
-    SetStringValue(source, L"EventMessageFile", REG_EXPAND_SZ, path);
-    win32::UniqueHKey key;
-    if (::RegCreateKeyExW(HKEY_LOCAL_MACHINE, source.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, key.put(),
-                          nullptr) == ERROR_SUCCESS) {
-        const DWORD types = EVENTLOG_ERROR_TYPE | EVENTLOG_WARNING_TYPE | EVENTLOG_INFORMATION_TYPE;
-        ::RegSetValueExW(key.get(), L"TypesSupported", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&types),
-                         sizeof types);
-    }
-    return true;
+    const std::uint32_t error = InstallService(impl_->name, impl_->displayName, impl_->interactive);
+    if (error != 0) impl_->commandError = error;
+    return error == 0;
 }
 
 bool NTService::SaveSetting(std::string_view section, std::string_view key, std::string_view value) {
-    return SetStringValue(kServicesKey + impl_->name + L"\\" + win32::Widen(section), win32::Widen(key).c_str(),
-                          REG_SZ, win32::Widen(value));
+    return SaveServiceSetting(impl_->name, win32::Widen(section), win32::Widen(key), win32::Widen(value));
 }
 
 bool NTService::Uninstall() {
-    bool removed = false;
-    win32::UniqueScHandle manager(::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
-    if (!manager) {
-        impl_->commandError = ::GetLastError();
-    } else {
-        win32::UniqueScHandle service(::OpenServiceW(manager.get(), impl_->name.c_str(), DELETE));
-        if (!service || !::DeleteService(service.get())) {
-            impl_->commandError = ::GetLastError();
-        } else {
-            removed = true;
-        }
-    }
-    // The event source goes with the service (or stays gone when there is none).
-    if (removed || impl_->commandError == ERROR_SERVICE_DOES_NOT_EXIST) {
-        ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, (kEventSourcesKey + impl_->name).c_str());
-    }
-    if (removed) {
-        // The stored setting goes too, when the manager left it behind.
-        ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, (kServicesKey + impl_->name + L"\\Parameters").c_str());
-    }
-    return removed;
+    const std::uint32_t error = UninstallService(impl_->name);
+    if (error != 0) impl_->commandError = error;
+    return error == 0;
 }
 
 void NTService::SetDebug(bool on) { impl_->debug = on; }
 
 void NTService::SetControlsAccepted(int controls) {
-    impl_->controlsAccepted = SERVICE_ACCEPT_STOP | (controls == kAcceptPauseContinue ? SERVICE_ACCEPT_PAUSE_CONTINUE : 0);
+    std::lock_guard lock(impl_->statusMutex);
+    impl_->status.SetHostControls(controls);
 }
 
 void NTService::Start() {

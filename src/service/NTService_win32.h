@@ -1,8 +1,8 @@
 // NTService: our hosting class that turns zambersvc into the Windows service
-// "ZBD". It installs and removes the registration (with the event source and
-// the stored setting), runs the service control dispatcher on a thread of its
-// own, reports the service's status, and hands start, stop, pause and
-// continue to the host window's thread. The request itself waits in a queue
+// "ZBD". It runs the service control dispatcher on a thread of its own,
+// reports the service's status (as ServiceStatus decides it), and hands
+// start, stop, pause and continue to the host window's thread. Installing and
+// removing the registration is left to ServiceInstall_win32. The request itself waits in a queue
 // inside the process; the window only gets a wake-up message, so no other
 // program can pose as the service control manager by posting to the window.
 #pragma once
@@ -14,10 +14,9 @@
 
 #include "platform/EventLog.h"
 #include "service/ServiceHost.h"
+#include "service/ServiceStatus.h"
 
 namespace zamber::service {
-
-enum class Request { Start, Stop, Pause, Continue };
 
 class NTService : public HostingControl {
 public:

@@ -13,6 +13,7 @@ public:
     void Schedule(const std::function<void()>& processPendingEvents) override {
         scheduler_.Schedule(processPendingEvents);
     }
+    void ForgetMissed() override { scheduler_.ForgetMissed(); }
 
 private:
     TaskScheduler scheduler_;

@@ -91,6 +91,7 @@ bool ServiceHost::OnStart() {
         WriteServiceOption("running");
         TimerOnNow();
         state_ = HostState::Running;
+        scheduler_->ForgetMissed();  // the time before the start is not made up
         return true;
     } catch (...) {
         // Without its timer the service would run and do nothing: it ends.
@@ -123,12 +124,9 @@ bool ServiceHost::OnPause() {
         return true;
     } catch (...) {
         LogFailure();
-        // The service stays running, so its timer must run too.
-        try {
-            TimerOnNow();
-        } catch (...) {
-            LogFailure();
-        }
+        // The service stays running, so its timer must run too (or it stops).
+        timerOn_ = true;
+        KeepTicking();
         return false;
     }
 }
@@ -139,6 +137,8 @@ bool ServiceHost::OnContinue() {
         WriteServiceOption("running");
         TimerOnNow();
         state_ = HostState::Running;
+        // A start time that passed during the pause is not made up, however short the pause was.
+        scheduler_->ForgetMissed();
         s_.control.LogEvent(EventKind::Information, kMessageInformation, kContinuedText);
         return true;
     } catch (...) {
@@ -153,7 +153,7 @@ void ServiceHost::OnTick() {
     try {
         if (inPass_) {
             ++skippedTicks;
-            ArmNextTick();
+            KeepTicking();
             return;
         }
         const dates::DateParts now = s_.clock.LocalNow();
@@ -161,13 +161,13 @@ void ServiceHost::OnTick() {
             dates::ToSerialSeconds(dates::FromParts(now.year, now.month, now.day, now.hour, now.minute, now.second));
         // The next tick is armed before the pass, so that a tick falling due
         // while the pass lets events run finds it busy and is skipped.
-        ArmNextTick(now);
+        if (!KeepTicking(now)) return;
         if (lastPassSecond_ == second) return;  // woke a little early: this second had its pass
         lastPassSecond_ = second;
         inPass_ = true;
         RunScheduler();
         inPass_ = false;
-        if (timerOn_) ArmNextTick();
+        if (timerOn_) KeepTicking();
     } catch (...) {
         inPass_ = false;
         LogFailure();
@@ -177,7 +177,11 @@ void ServiceHost::OnTick() {
 void ServiceHost::RunScheduler() {
     ++passes;
     try {
-        if (scheduler_->SchedulerEnable()) scheduler_->Schedule([this] { s_.window.ProcessPendingEvents(); });
+        if (scheduler_->SchedulerEnable()) {
+            scheduler_->Schedule([this] { s_.window.ProcessPendingEvents(); });
+        } else {
+            scheduler_->ForgetMissed();  // what passes while the switch is off is not made up
+        }
         lastPassFailure_.reset();
     } catch (...) {
         // The service keeps its timer: the next second tries again. A failure
@@ -210,6 +214,27 @@ void ServiceHost::ArmNextTick(const dates::DateParts& now) {
     const int ms = now.millisecond;
     const std::uint32_t toBoundary = ms >= 0 && ms < 1000 ? static_cast<std::uint32_t>(1000 - ms) : 1000;
     s_.window.ArmTimer(toBoundary + kTickMarginMs);
+}
+
+bool ServiceHost::KeepTicking() { return KeepTicking(s_.clock.LocalNow()); }
+
+bool ServiceHost::KeepTicking(const dates::DateParts& now) {
+    for (int attempt = 0;; ++attempt) {
+        try {
+            ArmNextTick(now);
+            return true;
+        } catch (...) {
+            if (attempt < kTimerRetries) continue;
+            // Without its tick the service would run and do nothing: it stops with the error.
+            Fail(LogFailure());
+            try {
+                WriteServiceOption("haltet");
+            } catch (...) {
+            }
+            s_.window.Unload();
+            return false;
+        }
+    }
 }
 
 std::int32_t ServiceHost::LogFailure() {

@@ -71,12 +71,19 @@ public:
     virtual void Unload() = 0;
 };
 
+// A timer that cannot be set again is tried this many times more before the
+// service gives up and stops with an error.
+inline constexpr int kTimerRetries = 1;
+
 // What the host uses of the scheduler object.
 class Scheduler {
 public:
     virtual ~Scheduler() = default;
     virtual bool SchedulerEnable() = 0;
     virtual void Schedule(const std::function<void()>& processPendingEvents) = 0;
+    // No pass ran up to now on purpose (not started yet, paused, switch
+    // off): start times that passed meanwhile are not made up.
+    virtual void ForgetMissed() = 0;
 };
 using SchedulerFactory = std::function<std::unique_ptr<Scheduler>()>;
 
@@ -120,7 +127,10 @@ public:
     bool OnPause();
     bool OnContinue();
 
-    // A tick of the timer.
+    // A tick of the timer. When the timer cannot be set again (after
+    // kTimerRetries more tries) the service writes the error entry and stops
+    // with the error number as its exit code: never a service that runs
+    // without its tick.
     void OnTick();
 
     HostState State() const { return state_; }
@@ -138,6 +148,9 @@ private:
     void TimerOff();
     void ArmNextTick();
     void ArmNextTick(const dates::DateParts& now);
+    // ArmNextTick with its retries; false when the service has stopped for it.
+    bool KeepTicking();
+    bool KeepTicking(const dates::DateParts& now);
     void RunScheduler();
     // Writes the error entry for the exception being handled; returns its number.
     std::int32_t LogFailure();

@@ -80,9 +80,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         ::AttachConsole(ATTACH_PARENT_PROCESS);
         ::SetConsoleCtrlHandler(nullptr, FALSE);  // Ctrl-C may have been set to be ignored for this process
         ::SetConsoleCtrlHandler(ConsoleHandler, TRUE);
-        if (const HANDLE watcher = ::CreateThread(nullptr, 0, StdinWatcher, nullptr, 0, nullptr)) {
-            ::CloseHandle(watcher);
-        }
+        // The watcher runs on by itself; its handle is not needed.
+        const win32::UniqueHandle watcher(::CreateThread(nullptr, 0, StdinWatcher, nullptr, 0, nullptr));
     }
 
     window.SetHandlers({

@@ -60,6 +60,17 @@ TEST(ClockContract, NowIsAValidLocalTime) {
     EXPECT_TRUE(p.millisecond >= 0 && p.millisecond <= 999);
 }
 
+TEST(ClockContract, ElapsedClockNeverGoesBack) {
+    auto clock = MakeClock();
+    std::int64_t previous = clock->ElapsedMilliseconds();
+    EXPECT_GE(previous, 0);
+    for (int i = 0; i < 1000; ++i) {
+        const std::int64_t now = clock->ElapsedMilliseconds();
+        EXPECT_GE(now, previous);
+        previous = now;
+    }
+}
+
 TEST(ClockContract, GeneralDateLeavesOutMidnight) {
     auto clock = MakeClock();
     const std::string midnight = clock->FormatGeneralDate(dates::FromParts(2002, 12, 11));

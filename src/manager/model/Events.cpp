@@ -5,25 +5,10 @@
 #include <new>
 
 #include "common/Errors.h"
+#include "common/ScopeExit.h"
 #include "manager/model/Messages.h"
 
 namespace zamber::manager {
-
-namespace {
-
-// Keeps the nesting count right whichever way a handler leaves.
-class DepthGuard {
-public:
-    explicit DepthGuard(int& depth) : depth_(depth) { ++depth_; }
-    ~DepthGuard() { --depth_; }
-    DepthGuard(const DepthGuard&) = delete;
-    DepthGuard& operator=(const DepthGuard&) = delete;
-
-private:
-    int& depth_;
-};
-
-}  // namespace
 
 void EventContext::Run(const std::function<void()>& handler) {
     if (!handler) return;
@@ -33,7 +18,9 @@ void EventContext::Run(const std::function<void()>& handler) {
     std::int32_t number = 0;
     std::string description;
     {
-        DepthGuard guard(depth_);
+        // The nesting count falls back whichever way the handler leaves.
+        ++depth_;
+        const auto leave = OnScopeExit([this] { --depth_; });
         try {
             if (depth_ > kMaxNesting) {
                 throw ZamberError(kErrOutOfStack, "Zamber", "Nicht genügend Stapelspeicher");

@@ -1,4 +1,5 @@
-// The about window: one picture with the product's name, version and contact.
+// The about window: a picture with the product's name and the maker's
+// contact, and below it the version the program was built with.
 #pragma once
 
 #include "manager/model/Form.h"
@@ -9,11 +10,14 @@ class Form3 : public Form {
 public:
     static constexpr int kWidth = 7815;
     static constexpr int kHeight = 4995;
+    // The picture leaves a strip at the bottom for the version line.
+    static constexpr int kPictureHeight = 4635;
 
     explicit Form3(EventContext& events);
     LayoutTable Layout() const override;
 
     Picture Image2;
+    Label lblVersion;
 
 protected:
     void OnLoad() override;

@@ -3,110 +3,44 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <cmath>
 
+#include "common/ScopeExit.h"
 #include "manager/win32/Ui_win32.h"
-#include "platform/Win32Util.h"
 
 namespace zamber::manager::win32 {
 
-using zamber::win32::Narrow;
 using zamber::win32::Widen;
 
 namespace {
 
 constexpr wchar_t kChildClass[] = L"ZamberForm";
 constexpr wchar_t kPopupClass[] = L"ZamberSplash";
-constexpr wchar_t kPictureClass[] = L"ZamberPicture";
 constexpr int kFirstControlId = 1000;
-constexpr int kProgressSteps = 1000;
 constexpr DWORD kChildStyle = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-
-// The view being created; WM_NCCREATE binds it to its window.
-FormView* g_creating = nullptr;
-
-// Counts a push to the controls while it runs.
-class Pushing {
-public:
-    explicit Pushing(int& counter) : counter_(counter) { ++counter_; }
-    ~Pushing() { --counter_; }
-    Pushing(const Pushing&) = delete;
-    Pushing& operator=(const Pushing&) = delete;
-
-private:
-    int& counter_;
-};
-
-std::wstring WindowText(HWND hwnd) {
-    const int length = ::GetWindowTextLengthW(hwnd);
-    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    const int got = ::GetWindowTextW(hwnd, text.data(), length + 1);
-    text.resize(static_cast<std::size_t>(std::max(got, 0)));
-    return text;
-}
-
-// The picture control: one bitmap stretched over its whole area.
-LRESULT CALLBACK PictureProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    switch (msg) {
-        case WM_ERASEBKGND: return 1;
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = ::BeginPaint(hwnd, &ps);
-            RECT rect;
-            ::GetClientRect(hwnd, &rect);
-            // The parent's background shows through transparent parts.
-            HWND parent = ::GetParent(hwnd);
-            auto brush = reinterpret_cast<HBRUSH>(
-                ::SendMessageW(parent, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd)));
-            ::FillRect(dc, &rect, brush != nullptr ? brush : ::GetSysColorBrush(COLOR_BTNFACE));
-            Pictures::Draw(dc, reinterpret_cast<HBITMAP>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA)), rect);
-            ::EndPaint(hwnd, &ps);
-            return 0;
-        }
-        case WM_NCHITTEST: return HTTRANSPARENT;
-        default: return ::DefWindowProcW(hwnd, msg, wParam, lParam);
-    }
-}
 
 }  // namespace
 
-WNDCLASSEXW FormView::AppWindowClass(HINSTANCE instance, WNDPROC proc, const wchar_t* className) {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = proc;
-    wc.hInstance = instance;
+WNDCLASSEXW FormView::AppWindowClass(HINSTANCE instance, const wchar_t* className) {
+    WNDCLASSEXW wc = zamber::win32::Window::WindowClass(instance, className);
     wc.hCursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
     wc.hIcon = ::LoadIconW(instance, L"ZAMBER");
     wc.hIconSm = static_cast<HICON>(::LoadImageW(instance, L"ZAMBER", IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
                                                  ::GetSystemMetrics(SM_CYSMICON), 0));
-    wc.lpszClassName = className;
     return wc;
 }
 
 void FormView::RegisterClasses(HINSTANCE instance) {
-    WNDCLASSEXW wc = AppWindowClass(instance, &FormView::WndProc, kChildClass);
+    WNDCLASSEXW wc = AppWindowClass(instance, kChildClass);
     ::RegisterClassExW(&wc);
     wc.lpszClassName = kPopupClass;
     wc.style = CS_DROPSHADOW;
     ::RegisterClassExW(&wc);
-
-    WNDCLASSEXW pc{};
-    pc.cbSize = sizeof pc;
-    pc.lpfnWndProc = &PictureProc;
-    pc.hInstance = instance;
-    pc.hCursor = wc.hCursor;
-    pc.lpszClassName = kPictureClass;
-    ::RegisterClassExW(&pc);
+    RegisterControlClasses(instance);
 }
 
 FormView::FormView(Form& form, ViewEnvironment& env) : form_(&form), env_(env) {}
 
-FormView::~FormView() {
-    Detach();
-    for (auto& [color, brush] : brushes_) {
-        if (!IsSystemColor(color)) ::DeleteObject(brush);
-    }
-}
+FormView::~FormView() { Detach(); }
 
 bool FormView::Create(HWND mdiClient) {
     Form& form = *form_;
@@ -115,26 +49,27 @@ bool FormView::Create(HWND mdiClient) {
     const int clientWidth = Px(form.ClientWidth());
     const int clientHeight = Px(form.ClientHeight());
 
-    g_creating = this;
+    bool made = false;
     if (mdiClient_ != nullptr) {
         const DWORD exStyle = WS_EX_MDICHILD | WS_EX_CONTROLPARENT;
         RECT outer{0, 0, clientWidth, clientHeight};
         ::AdjustWindowRectEx(&outer, kChildStyle, FALSE, exStyle);
         const int x = form.Placed() ? Px(form.Left()) : CW_USEDEFAULT;
         const int y = form.Placed() ? Px(form.Top()) : CW_USEDEFAULT;
-        ::CreateWindowExW(exStyle, kChildClass, caption.c_str(), kChildStyle, x, y, outer.right - outer.left,
-                          outer.bottom - outer.top, mdiClient_, nullptr, env_.instance, nullptr);
+        made = zamber::win32::Window::Create(exStyle, kChildClass, caption.c_str(), kChildStyle, x, y,
+                                             outer.right - outer.left, outer.bottom - outer.top, mdiClient_,
+                                             env_.instance);
     } else {
         // Without border or caption, centred on the work area of the screen.
         RECT work{};
         ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
         const int x = form.Placed() ? Px(form.Left()) : work.left + (work.right - work.left - clientWidth) / 2;
         const int y = form.Placed() ? Px(form.Top()) : work.top + (work.bottom - work.top - clientHeight) / 2;
-        ::CreateWindowExW(WS_EX_CONTROLPARENT, kPopupClass, caption.c_str(), WS_POPUP | WS_CLIPCHILDREN, x, y,
-                          clientWidth, clientHeight, nullptr, nullptr, env_.instance, nullptr);
+        made = zamber::win32::Window::Create(WS_EX_CONTROLPARENT, kPopupClass, caption.c_str(),
+                                             WS_POPUP | WS_CLIPCHILDREN, x, y, clientWidth, clientHeight, nullptr,
+                                             env_.instance);
     }
-    g_creating = nullptr;
-    if (hwnd_ == nullptr) return false;
+    if (!made) return false;
 
     BuildControls();
     form.SetObserver(this);
@@ -147,10 +82,9 @@ void FormView::Detach() {
         if (form_->Observer() == this) form_->SetObserver(nullptr);
         form_ = nullptr;
     }
-    if (hwnd_ != nullptr) {
-        HWND hwnd = hwnd_;
-        for (Item& item : items_) {
-            if (item.timerRunning) ::KillTimer(hwnd, static_cast<UINT_PTR>(item.id));
+    if (HWND hwnd = Hwnd(); hwnd != nullptr) {
+        for (BoundControl& bound : bound_) {
+            if (bound.timerRunning) ::KillTimer(hwnd, static_cast<UINT_PTR>(bound.id));
         }
         if (toolTip_ != nullptr) ::DestroyWindow(toolTip_);
         toolTip_ = nullptr;
@@ -159,9 +93,8 @@ void FormView::Detach() {
         } else {
             ::DestroyWindow(hwnd);
         }
-        hwnd_ = nullptr;
     }
-    items_.clear();
+    bound_.clear();
 }
 
 // ---- building ----
@@ -190,254 +123,158 @@ RECT FormView::PixelRect(const Control& control) const {
 
 void FormView::BuildControls() {
     int id = kFirstControlId;
-    for (Control* control : form_->Controls()) items_.push_back(Item{control, nullptr, id++});
+    for (Control* control : form_->Controls()) bound_.push_back(BoundControl{control, nullptr, id++});
 
     HWND previous = HWND_TOP;
-    for (Item& item : items_) {
-        if (item.control->Kind() == ControlKind::Timer) {
-            PushTimer(item);
+    for (BoundControl& bound : bound_) {
+        const ControlBinding& binding = BindingOf(bound.control->Kind());
+        if (binding.windowClass == nullptr) {
+            binding.pushValue(bound, Context());
             continue;
         }
-        item.hwnd = MakeControl(item, PixelRect(*item.control));
-        if (item.hwnd == nullptr) continue;
+        bound.hwnd = MakeControl(bound, PixelRect(*bound.control));
+        if (bound.hwnd == nullptr) continue;
         // Z order and Tab order follow the form's order of controls.
-        ::SetWindowPos(item.hwnd, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        previous = item.hwnd;
-        ::SendMessageW(item.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(env_.font), FALSE);
-        PushAll(item);
+        ::SetWindowPos(bound.hwnd, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        previous = bound.hwnd;
+        ::SendMessageW(bound.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(env_.font), FALSE);
+        PushAll(bound);
     }
     // Frames lie beneath what they hold; a later picture is drawn over an
     // earlier one in the same place (pictures take no part in Tab order).
-    for (Item& item : items_) {
-        if (item.hwnd != nullptr && item.control->Kind() == ControlKind::Frame) {
-            ::SetWindowPos(item.hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        }
-    }
-    for (Item& item : items_) {
-        if (item.hwnd != nullptr && item.control->Kind() == ControlKind::Picture) {
-            ::SetWindowPos(item.hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    for (const auto layer : {ControlBinding::Layer::Bottom, ControlBinding::Layer::Top}) {
+        for (const BoundControl& bound : bound_) {
+            if (bound.hwnd == nullptr || BindingOf(bound.control->Kind()).layer != layer) continue;
+            ::SetWindowPos(bound.hwnd, layer == ControlBinding::Layer::Bottom ? HWND_BOTTOM : HWND_TOP, 0, 0, 0, 0,
+                           SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         }
     }
 }
 
-HWND FormView::MakeControl(Item& item, const RECT& rect) {
-    const wchar_t* cls = nullptr;
-    DWORD style = WS_CHILD | WS_CLIPSIBLINGS;
-    DWORD exStyle = 0;
+HWND FormView::MakeControl(const BoundControl& bound, const RECT& rect) {
+    const Control& c = *bound.control;
+    const ControlBinding& binding = BindingOf(c.Kind());
+    DWORD style = WS_CHILD | WS_CLIPSIBLINGS | binding.style;
+    if (binding.styleOf != nullptr) style |= binding.styleOf(c);
     int height = rect.bottom - rect.top;
-    Control& c = *item.control;
-    switch (c.Kind()) {
-        case ControlKind::Label:
-            cls = L"STATIC";
-            style |= SS_LEFT | SS_NOPREFIX;
-            break;
-        case ControlKind::Frame:
-            cls = L"BUTTON";
-            style |= BS_GROUPBOX;
-            break;
-        case ControlKind::TextBox: {
-            cls = L"EDIT";
-            exStyle |= WS_EX_CLIENTEDGE;
-            style |= WS_TABSTOP | ES_AUTOHSCROLL;
-            const auto& box = static_cast<const TextBox&>(c);
-            if (box.MultiLine()) style |= ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL | WS_HSCROLL | ES_NOHIDESEL;
-            break;
-        }
-        case ControlKind::CheckBox:
-            cls = L"BUTTON";
-            style |= BS_3STATE | BS_MULTILINE | WS_TABSTOP;
-            break;
-        case ControlKind::OptionButton:
-            cls = L"BUTTON";
-            style |= BS_RADIOBUTTON | BS_MULTILINE | WS_TABSTOP;
-            break;
-        case ControlKind::CommandButton:
-            cls = L"BUTTON";
-            style |= BS_PUSHBUTTON | WS_TABSTOP;
-            break;
-        case ControlKind::ListBox:
-            cls = L"LISTBOX";
-            exStyle |= WS_EX_CLIENTEDGE;
-            style |= LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_TABSTOP;
-            break;
-        case ControlKind::ComboBox:
-            cls = L"COMBOBOX";
-            style |= CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
-            height += Px(2400);  // room for the opened list
-            break;
-        case ControlKind::Picture:
-            cls = kPictureClass;
-            break;
-        case ControlKind::ProgressBar:
-            cls = PROGRESS_CLASSW;
-            break;
-        case ControlKind::Timer: return nullptr;
-    }
+    if (binding.extraHeightTwips != 0) height += Px(binding.extraHeightTwips);
     const std::wstring caption = Widen(c.Caption());
-    return ::CreateWindowExW(exStyle, cls, caption.c_str(), style, rect.left, rect.top, rect.right - rect.left, height,
-                             hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(item.id)), env_.instance, nullptr);
+    return ::CreateWindowExW(binding.exStyle, binding.windowClass, caption.c_str(), style, rect.left, rect.top,
+                             rect.right - rect.left, height, Hwnd(),
+                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(bound.id)), env_.instance, nullptr);
 }
 
-FormView::Item* FormView::FindItem(const Control* control) {
-    for (Item& item : items_) {
-        if (item.control == control) return &item;
+BoundControl* FormView::FindBound(const Control* control) {
+    for (BoundControl& bound : bound_) {
+        if (bound.control == control) return &bound;
     }
     return nullptr;
 }
 
 HWND FormView::ControlWindow(const Control& control) const {
-    for (const Item& item : items_) {
-        if (item.control == &control) return item.hwnd;
+    for (const BoundControl& bound : bound_) {
+        if (bound.control == &control) return bound.hwnd;
     }
     return nullptr;
 }
 
-FormView::Item* FormView::FindItem(int id) {
+BoundControl* FormView::FindBound(int id) {
     const int at = id - kFirstControlId;
-    if (at < 0 || at >= static_cast<int>(items_.size())) return nullptr;
-    return &items_[static_cast<std::size_t>(at)];
+    if (at < 0 || at >= static_cast<int>(bound_.size())) return nullptr;
+    return &bound_[static_cast<std::size_t>(at)];
 }
 
 // ---- model -> window ----
 
 void FormView::ControlChanged(Control& control, Property what, int index, ItemsChange change) {
-    Item* item = FindItem(&control);
-    if (item == nullptr || hwnd_ == nullptr) return;
-    Pushing pushing(pushing_);
-    if (control.Kind() == ControlKind::Timer) {
-        PushTimer(*item);
+    BoundControl* bound = FindBound(&control);
+    if (bound == nullptr || Hwnd() == nullptr) return;
+    ++pushing_;
+    const auto pushed = OnScopeExit([this] { --pushing_; });
+    const ControlBinding& binding = BindingOf(control.Kind());
+    if (binding.windowClass == nullptr) {
+        binding.pushValue(*bound, Context());  // without a window of its own, every change counts
         return;
     }
-    if (item->hwnd == nullptr) return;
+    if (bound->hwnd == nullptr) return;
     switch (what) {
-        case Property::Caption: ::SetWindowTextW(item->hwnd, Widen(control.Caption()).c_str()); break;
-        case Property::Text: PushText(*item); break;
-        case Property::Value: PushValue(*item); break;
+        case Property::Caption: ::SetWindowTextW(bound->hwnd, Widen(control.Caption()).c_str()); break;
+        case Property::Text:
+        case Property::Value:
+        case Property::Range:
+        case Property::Picture:
+            if (binding.pushValue != nullptr) binding.pushValue(*bound, Context());
+            break;
         case Property::Enabled:
         case Property::Visible:
-            PushState(*item);
-            if (control.Kind() == ControlKind::Frame) PushStateOfContents(control);
+            PushState(*bound);
+            PushStateOfContents(control);
             break;
-        case Property::BackColor: ::InvalidateRect(item->hwnd, nullptr, TRUE); break;
-        case Property::ToolTip: PushToolTip(*item); break;
-        case Property::Items: PushItems(*item, index, change); break;
-        case Property::ListIndex: PushListIndex(*item); break;
-        case Property::Picture:
-            ::SetWindowLongPtrW(item->hwnd, GWLP_USERDATA,
-                                reinterpret_cast<LONG_PTR>(env_.pictures.Get(static_cast<Picture&>(control).PictureKey())));
-            ::InvalidateRect(item->hwnd, nullptr, TRUE);
+        case Property::BackColor: ::InvalidateRect(bound->hwnd, nullptr, TRUE); break;
+        case Property::ToolTip: PushToolTip(*bound); break;
+        case Property::Items:
+            if (binding.list != nullptr) PushListItems(*bound, index, change);
             break;
-        case Property::Range: PushValue(*item); break;
+        case Property::ListIndex:
+            if (binding.list != nullptr) PushListIndex(*bound);
+            break;
         case Property::Interval:
         case Property::Bounds: break;
     }
 }
 
 void FormView::FormChanged(Form& form, Property what) {
-    if (hwnd_ == nullptr) return;
-    Pushing pushing(pushing_);
+    if (Hwnd() == nullptr) return;
+    ++pushing_;
+    const auto pushed = OnScopeExit([this] { --pushing_; });
     switch (what) {
-        case Property::Caption: ::SetWindowTextW(hwnd_, Widen(form.Caption()).c_str()); break;
+        case Property::Caption: ::SetWindowTextW(Hwnd(), Widen(form.Caption()).c_str()); break;
         case Property::Bounds: PushBounds(); break;
-        case Property::BackColor: ::InvalidateRect(hwnd_, nullptr, TRUE); break;
+        case Property::BackColor: ::InvalidateRect(Hwnd(), nullptr, TRUE); break;
         default: break;
     }
 }
 
-void FormView::PushAll(Item& item) {
-    Control& c = *item.control;
-    switch (c.Kind()) {
-        case ControlKind::TextBox: PushText(item); break;
-        case ControlKind::CheckBox:
-        case ControlKind::OptionButton:
-        case ControlKind::ProgressBar: PushValue(item); break;
-        case ControlKind::ListBox:
-        case ControlKind::ComboBox: PushItems(item, -1, ItemsChange::Cleared); break;
-        case ControlKind::Picture:
-            ::SetWindowLongPtrW(item.hwnd, GWLP_USERDATA,
-                                reinterpret_cast<LONG_PTR>(env_.pictures.Get(static_cast<Picture&>(c).PictureKey())));
-            break;
-        default: break;
-    }
-    if (!c.ToolTipText().empty()) PushToolTip(item);
-    PushState(item);
+void FormView::PushAll(BoundControl& bound) {
+    const ControlBinding& binding = BindingOf(bound.control->Kind());
+    if (binding.pushValue != nullptr) binding.pushValue(bound, Context());
+    if (!bound.control->ToolTipText().empty()) PushToolTip(bound);
+    PushState(bound);
 }
 
-void FormView::PushText(Item& item) {
-    const auto& box = static_cast<const TextBox&>(*item.control);
-    const std::wstring wanted = WithCrLf(Widen(box.Text()));
-    // The text the user has just typed is already there: leave the caret alone.
-    if (WindowText(item.hwnd) == wanted) return;
-    if (box.MultiLine()) ::SendMessageW(item.hwnd, EM_SETLIMITTEXT, 0, 0);  // no 32 K limit
-    ::SetWindowTextW(item.hwnd, wanted.c_str());
+void FormView::PushState(BoundControl& bound) {
+    const Control& c = *bound.control;
+    if (const auto pushState = BindingOf(c.Kind()).pushState) pushState(bound);
+    ::EnableWindow(bound.hwnd, c.EffectivelyEnabled() ? TRUE : FALSE);
+    ::ShowWindow(bound.hwnd, c.EffectivelyVisible() ? SW_SHOWNA : SW_HIDE);
 }
 
-void FormView::PushValue(Item& item) {
-    Control& c = *item.control;
-    switch (c.Kind()) {
-        case ControlKind::CheckBox: {
-            const int value = static_cast<CheckBox&>(c).Value();
-            const WPARAM state = value == CheckBox::kChecked ? BST_CHECKED
-                                 : value == CheckBox::kGrayed ? BST_INDETERMINATE
-                                                              : BST_UNCHECKED;
-            ::SendMessageW(item.hwnd, BM_SETCHECK, state, 0);
-            break;
-        }
-        case ControlKind::OptionButton:
-            ::SendMessageW(item.hwnd, BM_SETCHECK, static_cast<OptionButton&>(c).Value() ? BST_CHECKED : BST_UNCHECKED,
-                           0);
-            break;
-        case ControlKind::ProgressBar: {
-            const auto& bar = static_cast<const ProgressBar&>(c);
-            const int pos =
-                static_cast<int>(std::lround((bar.Value() - bar.Min()) / (bar.Max() - bar.Min()) * kProgressSteps));
-            if (item.progressPos < 0) ::SendMessageW(item.hwnd, PBM_SETRANGE32, 0, kProgressSteps);
-            // Many small steps arrive at once; the bar is redrawn when its position moves.
-            if (pos != item.progressPos) {
-                item.progressPos = pos;
-                ::SendMessageW(item.hwnd, PBM_SETPOS, static_cast<WPARAM>(pos), 0);
-                if (::IsWindowVisible(item.hwnd)) ::UpdateWindow(item.hwnd);
-            }
-            break;
-        }
-        default: break;
-    }
-}
-
-void FormView::PushState(Item& item) {
-    Control& c = *item.control;
-    if (c.Kind() == ControlKind::TextBox) {
-        ::SendMessageW(item.hwnd, EM_SETREADONLY, static_cast<TextBox&>(c).Locked() ? TRUE : FALSE, 0);
-    }
-    ::EnableWindow(item.hwnd, c.EffectivelyEnabled() ? TRUE : FALSE);
-    ::ShowWindow(item.hwnd, c.EffectivelyVisible() ? SW_SHOWNA : SW_HIDE);
-}
-
+// The controls inside a frame follow its state.
 void FormView::PushStateOfContents(const Control& frame) {
-    for (Item& item : items_) {
-        for (const Control* c = item.control->Container(); c != nullptr; c = c->Container()) {
+    for (BoundControl& bound : bound_) {
+        for (const Control* c = bound.control->Container(); c != nullptr; c = c->Container()) {
             if (c == &frame) {
-                if (item.hwnd != nullptr) PushState(item);
+                if (bound.hwnd != nullptr) PushState(bound);
                 break;
             }
         }
     }
 }
 
-void FormView::PushToolTip(Item& item) {
-    const std::wstring text = Widen(item.control->ToolTipText());
+void FormView::PushToolTip(BoundControl& bound) {
+    const std::wstring text = Widen(bound.control->ToolTipText());
     if (toolTip_ == nullptr) {
         if (text.empty()) return;
         toolTip_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
-                                     CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr,
+                                     CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, Hwnd(), nullptr,
                                      env_.instance, nullptr);
         ::SendMessageW(toolTip_, TTM_SETMAXTIPWIDTH, 0, Px(6000));
     }
     TTTOOLINFOW info{};
     info.cbSize = sizeof info;
     info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    info.hwnd = hwnd_;
-    info.uId = reinterpret_cast<UINT_PTR>(item.hwnd);
+    info.hwnd = Hwnd();
+    info.uId = reinterpret_cast<UINT_PTR>(bound.hwnd);
     ::SendMessageW(toolTip_, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&info));
     if (text.empty()) return;
     std::wstring buffer = text;
@@ -445,62 +282,18 @@ void FormView::PushToolTip(Item& item) {
     ::SendMessageW(toolTip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
 }
 
-void FormView::PushItems(Item& item, int index, ItemsChange change) {
-    auto& list = static_cast<ListControl&>(*item.control);
-    const bool isList = list.Kind() == ControlKind::ListBox;
-    const UINT insert = isList ? LB_INSERTSTRING : CB_INSERTSTRING;
-    const UINT remove = isList ? LB_DELETESTRING : CB_DELETESTRING;
-    const UINT reset = isList ? LB_RESETCONTENT : CB_RESETCONTENT;
-    switch (change) {
-        case ItemsChange::Inserted:
-            ::SendMessageW(item.hwnd, insert, static_cast<WPARAM>(index),
-                           reinterpret_cast<LPARAM>(Widen(list.List(index)).c_str()));
-            break;
-        case ItemsChange::Removed: ::SendMessageW(item.hwnd, remove, static_cast<WPARAM>(index), 0); break;
-        case ItemsChange::Replaced:
-            ::SendMessageW(item.hwnd, remove, static_cast<WPARAM>(index), 0);
-            ::SendMessageW(item.hwnd, insert, static_cast<WPARAM>(index),
-                           reinterpret_cast<LPARAM>(Widen(list.List(index)).c_str()));
-            break;
-        case ItemsChange::Cleared:
-            ::SendMessageW(item.hwnd, reset, 0, 0);
-            for (const std::string& entry : list.Items()) {
-                ::SendMessageW(item.hwnd, insert, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(Widen(entry).c_str()));
-            }
-            break;
-    }
-    PushListIndex(item);
-}
-
-void FormView::PushListIndex(Item& item) {
-    const auto& list = static_cast<const ListControl&>(*item.control);
-    const UINT select = list.Kind() == ControlKind::ListBox ? LB_SETCURSEL : CB_SETCURSEL;
-    ::SendMessageW(item.hwnd, select, static_cast<WPARAM>(list.ListIndex()), 0);
-}
-
-void FormView::PushTimer(Item& item) {
-    const auto& timer = static_cast<const Timer&>(*item.control);
-    const bool run = timer.Enabled() && timer.Interval() > 0;
-    if (run) {
-        ::SetTimer(hwnd_, static_cast<UINT_PTR>(item.id), static_cast<UINT>(timer.Interval()), nullptr);
-    } else if (item.timerRunning) {
-        ::KillTimer(hwnd_, static_cast<UINT_PTR>(item.id));
-    }
-    item.timerRunning = run;
-}
-
 void FormView::PushBounds() {
-    ::SetWindowPos(hwnd_, nullptr, Px(form_->Left()), Px(form_->Top()), 0, 0,
+    ::SetWindowPos(Hwnd(), nullptr, Px(form_->Left()), Px(form_->Top()), 0, 0,
                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // ---- window -> model ----
 
 void FormView::OnBoundsChanged() {
-    if (form_ == nullptr || hwnd_ == nullptr) return;
+    if (form_ == nullptr || Hwnd() == nullptr) return;
     RECT r;
-    ::GetWindowRect(hwnd_, &r);
-    if (HWND parent = ::GetParent(hwnd_); parent != nullptr && mdiClient_ != nullptr) {
+    ::GetWindowRect(Hwnd(), &r);
+    if (HWND parent = ::GetParent(Hwnd()); parent != nullptr && mdiClient_ != nullptr) {
         ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
     }
     const int dpi = env_.dpi;
@@ -508,34 +301,9 @@ void FormView::OnBoundsChanged() {
                              PixelsToTwips(r.bottom - r.top, dpi));
 }
 
-void FormView::OnCommand(Item& item, int code) {
+void FormView::OnCommand(BoundControl& bound, int code) {
     if (pushing_ > 0 || form_ == nullptr) return;  // the echo of our own push
-    Control& c = *item.control;
-    switch (c.Kind()) {
-        case ControlKind::CheckBox:
-            if (code == BN_CLICKED) static_cast<CheckBox&>(c).Toggle();
-            break;
-        case ControlKind::OptionButton:
-            if (code == BN_CLICKED) static_cast<OptionButton&>(c).SetValue(true);
-            break;
-        case ControlKind::CommandButton:
-            if (code == BN_CLICKED) static_cast<CommandButton&>(c).Click();
-            break;
-        case ControlKind::TextBox:
-            if (code == EN_CHANGE) static_cast<TextBox&>(c).SetText(Narrow(WindowText(item.hwnd)));
-            break;
-        case ControlKind::ListBox:
-            if (code == LBN_SELCHANGE) {
-                static_cast<ListBox&>(c).UserSelect(static_cast<int>(::SendMessageW(item.hwnd, LB_GETCURSEL, 0, 0)));
-            }
-            break;
-        case ControlKind::ComboBox:
-            if (code == CBN_SELCHANGE) {
-                static_cast<ComboBox&>(c).SetListIndex(static_cast<int>(::SendMessageW(item.hwnd, CB_GETCURSEL, 0, 0)));
-            }
-            break;
-        default: break;
-    }
+    if (const auto command = BindingOf(bound.control->Kind()).command) command(bound, code);
 }
 
 COLORREF FormView::ToColorRef(Color color) const {
@@ -543,18 +311,17 @@ COLORREF FormView::ToColorRef(Color color) const {
 }
 
 HBRUSH FormView::Brush(Color color) {
-    if (const auto it = brushes_.find(color); it != brushes_.end()) return it->second;
-    HBRUSH brush = IsSystemColor(color) ? ::GetSysColorBrush(SystemColorIndex(color))
-                                        : ::CreateSolidBrush(static_cast<COLORREF>(color & 0xFFFFFFu));
-    brushes_.emplace(color, brush);
-    return brush;
+    if (IsSystemColor(color)) return ::GetSysColorBrush(SystemColorIndex(color));
+    auto& brush = brushes_[color];
+    if (!brush) brush.reset(::CreateSolidBrush(static_cast<COLORREF>(color & 0xFFFFFFu)));
+    return brush.get();
 }
 
 HBRUSH FormView::OnCtlColor(HDC dc, HWND control) {
     Color color = form_ != nullptr ? form_->BackColor() : kButtonFace;
-    for (Item& item : items_) {
-        if (item.hwnd == control) {
-            color = item.control->BackColor();
+    for (BoundControl& bound : bound_) {
+        if (bound.hwnd == control) {
+            color = bound.control->BackColor();
             break;
         }
     }
@@ -564,32 +331,13 @@ HBRUSH FormView::OnCtlColor(HDC dc, HWND control) {
 
 // ---- messages ----
 
-LRESULT CALLBACK FormView::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    auto* view = reinterpret_cast<FormView*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (view == nullptr && g_creating != nullptr) {
-        view = g_creating;
-        view->hwnd_ = hwnd;
-        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(view));
-    }
-    if (view == nullptr || view->hwnd_ != hwnd) {
-        const bool mdiChild = (::GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_MDICHILD) != 0;
-        return mdiChild ? ::DefMDIChildProcW(hwnd, msg, wParam, lParam) : ::DefWindowProcW(hwnd, msg, wParam, lParam);
-    }
-    return view->Handle(msg, wParam, lParam);
-}
-
-LRESULT FormView::DefaultProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-    return mdiClient_ != nullptr ? ::DefMDIChildProcW(hwnd_, msg, wParam, lParam)
-                                 : ::DefWindowProcW(hwnd_, msg, wParam, lParam);
-}
-
-LRESULT FormView::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT FormView::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_COMMAND:
             if (lParam != 0 && form_ != nullptr) {
-                if (Item* item = FindItem(LOWORD(wParam))) {
+                if (BoundControl* bound = FindBound(LOWORD(wParam))) {
                     const int code = HIWORD(wParam);
-                    form_->Events().Run([this, item, code] { OnCommand(*item, code); });
+                    form_->Events().Run([this, bound, code] { OnCommand(*bound, code); });
                     return 0;
                 }
             }
@@ -601,13 +349,13 @@ LRESULT FormView::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
             return reinterpret_cast<LRESULT>(OnCtlColor(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam)));
         case WM_ERASEBKGND: {
             RECT rect;
-            ::GetClientRect(hwnd_, &rect);
+            ::GetClientRect(Hwnd(), &rect);
             ::FillRect(reinterpret_cast<HDC>(wParam), &rect, Brush(form_ != nullptr ? form_->BackColor() : kButtonFace));
             return 1;
         }
         case WM_TIMER:
-            if (Item* item = FindItem(static_cast<int>(wParam)); item != nullptr && form_ != nullptr) {
-                static_cast<Timer&>(*item->control).Tick();
+            if (BoundControl* bound = FindBound(static_cast<int>(wParam)); bound != nullptr && form_ != nullptr) {
+                static_cast<Timer&>(*bound->control).Tick();
                 return 0;
             }
             break;
@@ -622,16 +370,12 @@ LRESULT FormView::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         case WM_SETFOCUS: {
             const LRESULT result = DefaultProc(msg, wParam, lParam);
-            if (HWND first = ::GetNextDlgTabItem(hwnd_, nullptr, FALSE)) ::SetFocus(first);
+            if (HWND first = ::GetNextDlgTabItem(Hwnd(), nullptr, FALSE)) ::SetFocus(first);
             return result;
         }
-        case WM_NCDESTROY: {
-            const LRESULT result = DefaultProc(msg, wParam, lParam);
-            ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
-            hwnd_ = nullptr;
-            for (Item& item : items_) item.hwnd = nullptr;
-            return result;
-        }
+        case WM_NCDESTROY:
+            for (BoundControl& bound : bound_) bound.hwnd = nullptr;
+            break;
         default: break;
     }
     return DefaultProc(msg, wParam, lParam);

@@ -1,8 +1,11 @@
 // The real window of one form model. It builds the controls from the form's
 // layout table (twips converted for the screen's DPI), copies every change of
 // the model to them, and turns the user's input into changes of the model.
-// Pushing a change to a control can make the control notify us again (a text
-// field reports its new text); those echoes of our own pushes are ignored.
+// What differs between kinds of control is in their bindings
+// (ControlBinding_win32.h); this class places the windows and routes changes
+// and notifications to the bindings. Pushing a change to a control can make
+// the control notify us again (a text field reports its new text); those
+// echoes of our own pushes are ignored.
 #pragma once
 
 #include <windows.h>
@@ -12,7 +15,10 @@
 #include <vector>
 
 #include "manager/model/Form.h"
+#include "manager/win32/ControlBinding_win32.h"
 #include "manager/win32/Pictures_win32.h"
+#include "platform/Win32Util.h"
+#include "platform/Window_win32.h"
 
 namespace zamber::manager::win32 {
 
@@ -24,22 +30,22 @@ struct ViewEnvironment {
     Pictures& pictures;
 };
 
-class FormView : public FormObserver {
+class FormView : public FormObserver, private zamber::win32::Window {
 public:
     FormView(Form& form, ViewEnvironment& env);
     ~FormView() override;
     FormView(const FormView&) = delete;
     FormView& operator=(const FormView&) = delete;
 
-    // The fields every window class of the program shares: its window
+    // The fields every window class of the program shares: the common window
     // procedure, the arrow cursor and the program icon in both sizes.
-    static WNDCLASSEXW AppWindowClass(HINSTANCE instance, WNDPROC proc, const wchar_t* className);
+    static WNDCLASSEXW AppWindowClass(HINSTANCE instance, const wchar_t* className);
     static void RegisterClasses(HINSTANCE instance);
 
     // Makes the window, hidden: a child of the MDI client for a child form,
     // a top-level window centred on the screen otherwise.
     bool Create(HWND mdiClient);
-    HWND Window() const { return hwnd_; }
+    HWND Window() const { return Hwnd(); }
     // The window of one control; nullptr for a timer or an unknown control.
     HWND ControlWindow(const Control& control) const;
     Form* Model() const { return form_; }
@@ -52,37 +58,23 @@ public:
     int Px(int twips) const { return TwipsToPixels(twips, env_.dpi); }
 
 private:
-    struct Item {
-        Control* control;
-        HWND hwnd = nullptr;
-        int id = 0;
-        int progressPos = -1;  // last position pushed to a progress bar
-        bool timerRunning = false;
-    };
-
-    static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-    LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
-    LRESULT DefaultProc(UINT msg, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
     void BuildControls();
     RECT PixelRect(const Control& control) const;
-    HWND MakeControl(Item& item, const RECT& rect);
-    Item* FindItem(const Control* control);
-    Item* FindItem(int id);
+    HWND MakeControl(const BoundControl& bound, const RECT& rect);
+    BoundControl* FindBound(const Control* control);
+    BoundControl* FindBound(int id);
+    BindingContext Context() const { return {Hwnd(), env_.pictures}; }
 
-    void OnCommand(Item& item, int code);
+    void OnCommand(BoundControl& bound, int code);
     HBRUSH OnCtlColor(HDC dc, HWND control);
     void OnBoundsChanged();
 
-    void PushAll(Item& item);
-    void PushText(Item& item);
-    void PushValue(Item& item);
-    void PushState(Item& item);
+    void PushAll(BoundControl& bound);
+    void PushState(BoundControl& bound);
     void PushStateOfContents(const Control& frame);
-    void PushToolTip(Item& item);
-    void PushItems(Item& item, int index, ItemsChange change);
-    void PushListIndex(Item& item);
-    void PushTimer(Item& item);
+    void PushToolTip(BoundControl& bound);
     void PushBounds();
 
     HBRUSH Brush(Color color);
@@ -90,11 +82,10 @@ private:
 
     Form* form_;
     ViewEnvironment& env_;
-    HWND hwnd_ = nullptr;
     HWND mdiClient_ = nullptr;
     HWND toolTip_ = nullptr;
-    std::vector<Item> items_;
-    std::map<Color, HBRUSH> brushes_;
+    std::vector<BoundControl> bound_;
+    std::map<Color, zamber::win32::UniqueBrush> brushes_;  // solid brushes of our own; system colours have theirs
     int pushing_ = 0;  // > 0 while we copy model changes to the controls
 };
 

@@ -21,22 +21,20 @@ constexpr UINT_PTR kReapTimer = 2;
 constexpr int kFirstChildId = 50000;
 constexpr int kToolbarImageSize = 24;
 
-MainWindow* g_creating = nullptr;
-
 int ScreenDpi() {
-    HDC screen = ::GetDC(nullptr);
-    const int dpi = ::GetDeviceCaps(screen, LOGPIXELSX);
-    ::ReleaseDC(nullptr, screen);
+    const zamber::win32::WindowDc screen(nullptr);
+    const int dpi = ::GetDeviceCaps(screen.get(), LOGPIXELSX);
     return dpi > 0 ? dpi : 96;
 }
 
-HFONT MessageFont() {
+// The font of message boxes; empty when the system does not tell it.
+zamber::win32::UniqueFont MessageFont() {
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
     if (::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
-        return ::CreateFontIndirectW(&metrics.lfMessageFont);
+        return zamber::win32::UniqueFont(::CreateFontIndirectW(&metrics.lfMessageFont));
     }
-    return static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+    return {};
 }
 
 }  // namespace
@@ -47,7 +45,8 @@ MainWindow::MainWindow(HINSTANCE instance, MDIForm1& model, Win32Ui& ui)
       ui_(ui),
       pictures_(instance),
       font_(MessageFont()),
-      env_{instance, ScreenDpi(), font_, pictures_} {
+      env_{instance, ScreenDpi(), font_ ? font_.get() : static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT)),
+           pictures_} {
     ui_.SetPreTranslate([this](MSG& msg) { return PreTranslate(msg); });
 }
 
@@ -55,13 +54,11 @@ MainWindow::~MainWindow() {
     ui_.SetPreTranslate(nullptr);
     views_.clear();
     closed_.clear();
-    if (images_ != nullptr) ::ImageList_Destroy(images_);
-    if (font_ != nullptr) ::DeleteObject(font_);
 }
 
 bool MainWindow::Create() {
     FormView::RegisterClasses(instance_);
-    WNDCLASSEXW wc = FormView::AppWindowClass(instance_, &MainWindow::WndProc, kFrameClass);
+    WNDCLASSEXW wc = FormView::AppWindowClass(instance_, kFrameClass);
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     ::RegisterClassExW(&wc);
 
@@ -76,11 +73,10 @@ bool MainWindow::Create() {
     const int x = work.left + std::max(0L, (work.right - work.left - width) / 2);
     const int y = work.top + std::max(0L, (work.bottom - work.top - height) / 2);
 
-    g_creating = this;
-    ::CreateWindowExW(0, kFrameClass, Widen(model_.Caption()).c_str(), style, x, y, width, height, nullptr, nullptr,
-                      instance_, nullptr);
-    g_creating = nullptr;
-    if (frame_ == nullptr) return false;
+    if (!Window::Create(0, kFrameClass, Widen(model_.Caption()).c_str(), style, x, y, width, height, nullptr,
+                        instance_)) {
+        return false;
+    }
 
     BuildMenu();
     BuildToolbar();
@@ -106,27 +102,27 @@ void MainWindow::BuildMenu() {
         }
         ++id;
     }
-    ::SetMenu(frame_, bar);
+    ::SetMenu(Hwnd(), bar);
 }
 
 void MainWindow::BuildToolbar() {
     toolbar_ = ::CreateWindowExW(0, TOOLBARCLASSNAMEW, nullptr,
                                  WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | TBSTYLE_FLAT | TBSTYLE_LIST |
                                      TBSTYLE_TOOLTIPS | CCS_TOP,
-                                 0, 0, 0, 0, frame_, nullptr, instance_, nullptr);
+                                 0, 0, 0, 0, Hwnd(), nullptr, instance_, nullptr);
     ::SendMessageW(toolbar_, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
-    ::SendMessageW(toolbar_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    ::SendMessageW(toolbar_, WM_SETFONT, reinterpret_cast<WPARAM>(env_.font), FALSE);
     ::SendMessageW(toolbar_, TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_MIXEDBUTTONS);
 
-    images_ = ::ImageList_Create(kToolbarImageSize, kToolbarImageSize, ILC_COLOR32, 5, 0);
+    images_.reset(::ImageList_Create(kToolbarImageSize, kToolbarImageSize, ILC_COLOR32, 5, 0));
     const auto entries = MDIForm1::Toolbar();
     std::vector<std::wstring> texts;
     texts.reserve(entries.size());
     for (const ToolbarEntry& entry : entries) {
-        ::ImageList_Add(images_, pictures_.Get(entry.image), nullptr);
+        ::ImageList_Add(images_.get(), pictures_.Get(entry.image), nullptr);
         texts.push_back(Widen(entry.text));
     }
-    ::SendMessageW(toolbar_, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images_));
+    ::SendMessageW(toolbar_, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images_.get()));
 
     std::vector<TBBUTTON> buttons(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -142,8 +138,8 @@ void MainWindow::BuildToolbar() {
 
 void MainWindow::BuildStatusBar() {
     status_ = ::CreateWindowExW(0, STATUSCLASSNAMEW, nullptr, WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0,
-                                frame_, nullptr, instance_, nullptr);
-    ::SendMessageW(status_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+                                Hwnd(), nullptr, instance_, nullptr);
+    ::SendMessageW(status_, WM_SETFONT, reinterpret_cast<WPARAM>(env_.font), FALSE);
     SetStatusParts();
     for (std::size_t i = 0; i < MDIForm1::StatusPanels().size(); ++i) {
         const StatusPanel& panel = MDIForm1::StatusPanels()[i];
@@ -152,7 +148,7 @@ void MainWindow::BuildStatusBar() {
         }
     }
     UpdateClock();
-    ::SetTimer(frame_, kClockTimer, 1000, nullptr);
+    ::SetTimer(Hwnd(), kClockTimer, 1000, nullptr);
 }
 
 // Date and time panels in the user's short date and long time format.
@@ -182,11 +178,11 @@ void MainWindow::SetStatusParts() {
 }
 
 void MainWindow::Layout() {
-    if (frame_ == nullptr || toolbar_ == nullptr || status_ == nullptr) return;
+    if (Hwnd() == nullptr || toolbar_ == nullptr || status_ == nullptr) return;
     ::SendMessageW(toolbar_, TB_AUTOSIZE, 0, 0);
     ::SendMessageW(status_, WM_SIZE, 0, 0);
     RECT client;
-    ::GetClientRect(frame_, &client);
+    ::GetClientRect(Hwnd(), &client);
     RECT toolbarRect;
     RECT statusRect;
     ::GetWindowRect(toolbar_, &toolbarRect);
@@ -203,10 +199,10 @@ void MainWindow::Layout() {
 
 void MainWindow::ShowForm(Form& form, bool modal) {
     if (&form == &model_) {
-        ::ShowWindow(frame_, SW_SHOW);
-        ::UpdateWindow(frame_);
-        ::SetForegroundWindow(frame_);
-        ui_.SetOwner(frame_);
+        ::ShowWindow(Hwnd(), SW_SHOW);
+        ::UpdateWindow(Hwnd());
+        ::SetForegroundWindow(Hwnd());
+        ui_.SetOwner(Hwnd());
         return;
     }
     auto& view = views_[&form];
@@ -231,7 +227,7 @@ void MainWindow::ShowForm(Form& form, bool modal) {
 
 void MainWindow::HideForm(Form& form) {
     if (&form == &model_) {
-        ::ShowWindow(frame_, SW_HIDE);
+        ::ShowWindow(Hwnd(), SW_HIDE);
         return;
     }
     if (const auto it = views_.find(&form); it != views_.end() && it->second->Window() != nullptr) {
@@ -245,27 +241,19 @@ void MainWindow::FormUnloaded(Form& form) {
     it->second->Detach();
     closed_.push_back(std::move(it->second));
     views_.erase(it);
-    ::PostMessageW(frame_, kReapMessage, 0, 0);
+    ::PostMessageW(Hwnd(), kReapMessage, 0, 0);
 }
 
 // A nested message loop while the form is shown; the main window takes no
 // input meanwhile.
 void MainWindow::RunModal(Form& form) {
-    const bool frameEnabled = ::IsWindowVisible(frame_) && ::IsWindowEnabled(frame_);
-    if (frameEnabled) ::EnableWindow(frame_, FALSE);
-    MSG msg;
-    while (form.IsLoaded() && form.Visible()) {
-        const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
-        if (got == 0) {
-            ::PostQuitMessage(static_cast<int>(msg.wParam));
-            break;
-        }
-        if (got < 0) break;
-        if (PreTranslate(msg)) continue;
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-    }
-    if (frameEnabled) ::EnableWindow(frame_, TRUE);
+    const bool frameEnabled = ::IsWindowVisible(Hwnd()) && ::IsWindowEnabled(Hwnd());
+    if (frameEnabled) ::EnableWindow(Hwnd(), FALSE);
+    zamber::win32::PumpMessages(zamber::win32::Pump::Waiting()
+                                    .Until([&form] { return !(form.IsLoaded() && form.Visible()); })
+                                    .PreTranslate([this](MSG& msg) { return PreTranslate(msg); })
+                                    .Nested());
+    if (frameEnabled) ::EnableWindow(Hwnd(), TRUE);
 }
 
 // ---- messages ----
@@ -278,27 +266,16 @@ bool MainWindow::PreTranslate(MSG& msg) {
 }
 
 int MainWindow::Run() {
-    MSG msg;
-    while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        if (PreTranslate(msg)) continue;
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-    }
-    return static_cast<int>(msg.wParam);
+    return zamber::win32::PumpMessages(
+               zamber::win32::Pump::Waiting().PreTranslate([this](MSG& msg) { return PreTranslate(msg); }))
+        .value_or(0);
 }
 
-LRESULT CALLBACK MainWindow::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    auto* self = reinterpret_cast<MainWindow*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (self == nullptr && g_creating != nullptr) {
-        self = g_creating;
-        self->frame_ = hwnd;
-        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    }
-    if (self == nullptr) return ::DefFrameProcW(hwnd, nullptr, msg, wParam, lParam);
-    return self->Handle(msg, wParam, lParam);
+LRESULT MainWindow::DefaultProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    return ::DefFrameProcW(Hwnd(), client_, msg, wParam, lParam);
 }
 
-LRESULT MainWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_CREATE: {
             CLIENTCREATESTRUCT ccs{};
@@ -307,7 +284,7 @@ LRESULT MainWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
             client_ = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"MDICLIENT", nullptr,
                                         WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_VSCROLL | WS_HSCROLL |
                                             WS_VISIBLE,
-                                        0, 0, 0, 0, frame_, nullptr, instance_, &ccs);
+                                        0, 0, 0, 0, Hwnd(), nullptr, instance_, &ccs);
             return client_ != nullptr ? 0 : -1;
         }
         case WM_COMMAND: {
@@ -333,8 +310,8 @@ LRESULT MainWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
                 return 0;
             }
             if (wParam == kReapTimer) {
-                ::KillTimer(frame_, kReapTimer);
-                ::PostMessageW(frame_, kReapMessage, 0, 0);
+                ::KillTimer(Hwnd(), kReapTimer);
+                ::PostMessageW(Hwnd(), kReapMessage, 0, 0);
                 return 0;
             }
             break;
@@ -349,7 +326,7 @@ LRESULT MainWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
             // A handler that lets waiting messages run (the editor waiting for
             // the service) may still be on the stack: its window must not go yet.
             if (model_.Events().Depth() > 0) {
-                ::SetTimer(frame_, kReapTimer, 100, nullptr);
+                ::SetTimer(Hwnd(), kReapTimer, 100, nullptr);
                 return 0;
             }
             closed_.clear();
@@ -357,7 +334,7 @@ LRESULT MainWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         default: break;
     }
-    return ::DefFrameProcW(frame_, client_, msg, wParam, lParam);
+    return DefaultProc(msg, wParam, lParam);
 }
 
 }  // namespace zamber::manager::win32

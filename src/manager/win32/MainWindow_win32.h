@@ -17,10 +17,12 @@
 #include "manager/win32/FormView_win32.h"
 #include "manager/win32/Pictures_win32.h"
 #include "manager/win32/Ui_win32.h"
+#include "platform/Win32Util.h"
+#include "platform/Window_win32.h"
 
 namespace zamber::manager::win32 {
 
-class MainWindow : public FormHost {
+class MainWindow : public FormHost, private zamber::win32::Window {
 public:
     MainWindow(HINSTANCE instance, MDIForm1& model, Win32Ui& ui);
     ~MainWindow() override;
@@ -37,8 +39,8 @@ public:
     void FormUnloaded(Form& form) override;
 
 private:
-    static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-    LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    LRESULT DefaultProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
     bool PreTranslate(MSG& msg);
 
     void BuildMenu();
@@ -53,13 +55,12 @@ private:
     MDIForm1& model_;
     Win32Ui& ui_;
     Pictures pictures_;
-    HFONT font_ = nullptr;
+    zamber::win32::UniqueFont font_;
     ViewEnvironment env_;
-    HWND frame_ = nullptr;
     HWND client_ = nullptr;
     HWND toolbar_ = nullptr;
     HWND status_ = nullptr;
-    HIMAGELIST images_ = nullptr;
+    zamber::win32::UniqueImageList images_;
     std::map<Form*, std::unique_ptr<FormView>> views_;
     std::vector<std::unique_ptr<FormView>> closed_;
 };

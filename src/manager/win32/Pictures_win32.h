@@ -9,12 +9,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Win32Util.h"
+
 namespace zamber::manager::win32 {
 
 class Pictures {
 public:
     explicit Pictures(HINSTANCE instance) : instance_(instance) {}
-    ~Pictures();
     Pictures(const Pictures&) = delete;
     Pictures& operator=(const Pictures&) = delete;
 
@@ -26,10 +27,10 @@ public:
     static void Draw(HDC dc, HBITMAP bitmap, const RECT& rect);
 
 private:
-    HBITMAP Load(std::string_view key);
+    zamber::win32::UniqueBitmap Load(std::string_view key);
 
     HINSTANCE instance_;
-    std::map<std::string, HBITMAP, std::less<>> cache_;
+    std::map<std::string, zamber::win32::UniqueBitmap, std::less<>> cache_;
 };
 
 }  // namespace zamber::manager::win32

@@ -102,16 +102,8 @@ std::optional<std::string> Win32Ui::OpenFileDialog(const platform::OpenFileReque
 }
 
 void Win32Ui::DoEvents() {
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-            ::PostQuitMessage(static_cast<int>(msg.wParam));
-            return;
-        }
-        if (PreTranslate(msg)) continue;
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-    }
+    zamber::win32::PumpMessages(
+        zamber::win32::Pump::Peeking().PreTranslate([this](MSG& msg) { return PreTranslate(msg); }).Nested());
 }
 
 // The viewer is looked up when first needed; without it (or without the

@@ -25,9 +25,7 @@ namespace {
 
 // The running program file's name without folder and extension.
 std::string ProgramName() {
-    wchar_t path[MAX_PATH] = L"";
-    ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring name(path);
+    std::wstring name = zamber::win32::ModulePath();
     if (const auto slash = name.find_last_of(L"\\/"); slash != std::wstring::npos) name.erase(0, slash + 1);
     if (const auto dot = name.find_last_of(L'.'); dot != std::wstring::npos) name.erase(dot);
     return zamber::win32::Narrow(name);

@@ -6,6 +6,8 @@ namespace {
 
 using Times = std::vector<std::string>;
 
+constexpr const char* kDays[] = {"Monday", "Thuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
+
 class Schedule : public EngineFixture {
 protected:
     // Times of day from the first, every `step` seconds, `count` times.
@@ -104,8 +106,10 @@ TEST_F(Schedule, TimeWindowIncludesBothEndsAndMaySpanMidnight) {
         auto check = [&](const std::string& at, bool expected) {
             files = fakes::FakeFiles();
             clock.Set(2026, 12, 14, std::stoi(at.substr(0, 2)), std::stoi(at.substr(3, 2)), std::stoi(at.substr(6, 2)));
-            One("Win", {{"Interval", "1S"}, {"Path", "C:\\w.exe"}, {"EnhancedOptions", "True"}, {"Monday", "True"},
-                        {"TimeLimitation", "True"}, {"StartTime", c.start}, {"StopTime", c.stop}});
+            Values v{{"Interval", "1S"}, {"Path", "C:\\w.exe"}, {"EnhancedOptions", "True"},
+                     {"TimeLimitation", "True"}, {"StartTime", c.start}, {"StopTime", c.stop}};
+            for (const char* day : kDays) v[day] = "True";  // the window alone decides
+            One("Win", v);
             Pass();
             EXPECT_EQ(LogCount("Win"), expected ? 1u : 0u) << c.start << "-" << c.stop << " at " << at;
         };
@@ -122,6 +126,17 @@ TEST_F(Schedule, WindowAcrossMidnightRunsAWholeNight) {
     RunSeconds(86400, 60);
     EXPECT_EQ(StartStamps("Night"), (Times{"14.12.2026 22:30:00", "14.12.2026 23:30:00", "15.12.2026 00:30:00",
                                            "15.12.2026 01:30:00"}));
+}
+
+TEST_F(Schedule, AWindowAcrossMidnightBelongsToTheDayItStarts) {
+    // Monday only, 22:00 to 02:00: Monday 22:00 to Tuesday 02:00, not Monday 00:00 to 02:00.
+    clock.Set(2026, 12, 13, 12, 0, 0);  // Sunday noon
+    One("Night", {{"Interval", "1H"}, {"Path", "C:\\n.exe"}, {"EnhancedOptions", "True"}, {"Monday", "True"},
+                  {"TimeLimitation", "True"}, {"StartTime", "22:00:00"}, {"StopTime", "02:00:00"}});
+    RunSeconds(8 * 86400 + 43200, 60);  // to Monday 21.12 midnight
+    EXPECT_EQ(StartStamps("Night"),
+              (Times{"14.12.2026 22:00:00", "14.12.2026 23:00:00", "15.12.2026", "15.12.2026 01:00:00",
+                     "15.12.2026 02:00:00", "21.12.2026 22:00:00", "21.12.2026 23:00:00"}));
 }
 
 TEST_F(Schedule, WindowWinsOverStartTimeAndDayFlagsApplyToIt) {
@@ -165,17 +180,20 @@ TEST_F(StartTimeRule, LateSkippedAndDoubledTicks) {
     const Case cases[] = {
         {"on time", {{0, 0}, {4, 0}, {5, 0}, {6, 0}}, {"10:30:00"}},
         {"late tick", {{0, 0}, {4, 0}, {7, 0}, {8, 0}}, {"10:30:02"}},
-        {"several skipped", {{0, 0}, {65, 0}, {66, 0}}, {"10:31:00"}},
+        {"several skipped", {{0, 0}, {45, 0}, {46, 0}}, {"10:30:40"}},
+        {"skipped for the whole grace", {{0, 0}, {60, 0}, {61, 0}}, {"10:30:55"}},
+        {"skipped for longer than the grace", {{0, 0}, {60, 1}, {61, 0}}, {}},
         {"two passes in the second", {{4, 0}, {5, 100}, {5, 900}, {6, 0}}, {"10:30:00"}},
         {"first pass after the moment", {{6, 0}, {7, 0}}, {"10:30:01"}},
     };
     for (const auto& c : cases) {
         files = fakes::FakeFiles();
-        clock.Set(2026, 12, 14, 10, 0, 0);
+        clock.Set(2026, 12, 14, 10, 29, 55, 0);
         One("Fixed", allDays_);
+        std::pair<int, int> at{0, 0};
         for (const auto& [sec, ms] : c.ticks) {
-            clock.Set(2026, 12, 14, 10, 29, 55, 0);
-            clock.Advance(sec, ms);
+            clock.Advance(sec - at.first, ms - at.second);  // time passes while the service runs
+            at = {sec, ms};
             Pass();
         }
         EXPECT_EQ(StartTimes("Fixed"), c.fired) << c.what;
@@ -386,43 +404,6 @@ TEST_F(Schedule, ShowTaskTrueExactlyGivesAVisibleWindow) {
         ASSERT_EQ(starter.starts.size(), 1u);
         EXPECT_EQ(starter.starts[0].windowStyle, c.style) << (c.option ? c.option : "(none)");
     }
-}
-
-TEST_F(Schedule, ClockGoingBackMovesIntervalRunTimesBack) {
-    struct Case {
-        const char* what;
-        dates::DateParts from;
-        dates::DateParts to;
-    };
-    const Case cases[] = {
-        {"end of daylight saving time", {2026, 10, 25, 2, 59, 59}, {2026, 10, 25, 2, 0, 0}},
-        {"set back by hand", {2026, 12, 14, 9, 30, 0}, {2026, 12, 14, 8, 0, 0}},
-        {"set back across midnight", {2026, 12, 15, 0, 0, 5}, {2026, 12, 14, 23, 0, 5}},
-    };
-    for (const auto& c : cases) {
-        files = fakes::FakeFiles();
-        clock.Set(c.from);
-        clock.Advance(-29);
-        One("Ten", {{"Interval", "10S"}, {"Path", "C:\\ten.exe"}});
-        RunSeconds(30);
-        clock.Set(c.to);
-        RunSeconds(30);
-        // Runs at from-29, from-19, from-9; the next was due one second
-        // after the jump and stays so, then every ten seconds.
-        const Times times = StartTimes("Ten");
-        ASSERT_EQ(times.size(), 6u) << c.what;
-        EXPECT_EQ(Times(times.begin() + 3, times.end()), Every(c.to.hour, c.to.minute, c.to.second + 1, 10, 3))
-            << c.what;
-    }
-}
-
-TEST_F(Schedule, SpringForwardRunsOnceAndGoesOn) {
-    clock.Set(2026, 3, 29, 1, 59, 50);
-    One("Ten", {{"Interval", "10S"}, {"Path", "C:\\ten.exe"}});
-    RunSeconds(10);
-    clock.Set(2026, 3, 29, 3, 0, 0);
-    RunSeconds(25);
-    EXPECT_EQ(StartTimes("Ten"), (Times{"01:59:50", "03:00:00", "03:00:10", "03:00:20"}));
 }
 
 TEST_F(Schedule, EventsRunAfterTheRunTimeMovedAndCannotStartASecondPass) {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "ManagerFixture.h"
+#include "common/Version.h"
 #include "manager/model/Form1.h"
 #include "manager/model/Form3.h"
 #include "manager/model/Form5.h"
@@ -241,7 +242,7 @@ TEST_F(MainWindow, HelpOpensTheHelpFileOfTheProgramFolderAndSaysNothing) {
     EXPECT_FALSE(files.FileExists("C:\\Programme\\Zamber\\ZamberHelp.chm"));
 }
 
-TEST_F(MainWindow, TheAboutWindowHoldsOnePictureThatFillsIt) {
+TEST_F(MainWindow, TheAboutWindowShowsThePictureAndTheVersionBelowIt) {
     Start();
     mdi.MenuClick("mnuInfo");
     auto* about = dynamic_cast<Form3*>(mdi.OpenChild(MDIForm1::Child::About));
@@ -249,11 +250,20 @@ TEST_F(MainWindow, TheAboutWindowHoldsOnePictureThatFillsIt) {
     EXPECT_EQ(about->Caption(), kTitle);
     EXPECT_EQ(about->ClientWidth(), 7815);
     EXPECT_EQ(about->ClientHeight(), 4995);
-    ASSERT_EQ(about->Controls().size(), 1u);
-    const Placement* p = FindPlacement(about->Layout(), "Image2", -1);
-    ASSERT_NE(p, nullptr);
-    EXPECT_EQ(p->width, 7815);
-    EXPECT_EQ(p->height, 4995);
+    ASSERT_EQ(about->Controls().size(), 2u);
+    const Placement* picture = FindPlacement(about->Layout(), "Image2", -1);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->width, 7815);
+    // The version line lies below the picture (a picture is drawn over what it covers).
+    const Placement* line = FindPlacement(about->Layout(), "lblVersion", -1);
+    ASSERT_NE(line, nullptr);
+    EXPECT_GE(line->top, picture->top + picture->height);
+    EXPECT_LE(line->top + line->height, 4995);
+    // The version of the build, the one in the program files' version information.
+    EXPECT_EQ(about->lblVersion.Caption(), std::string("Version ") + version::kText);
+    EXPECT_NE(std::string(version::kText).find('.'), std::string::npos);
+    EXPECT_EQ(about->BackColor(), kWhite);
+    EXPECT_EQ(about->lblVersion.BackColor(), kWhite);
 }
 
 TEST(FormPosStore, ValuesAreGroupedByApplicationAndSection) {

@@ -63,6 +63,11 @@ private:
 class FakeHostWindow : public HostWindow {
 public:
     void ArmTimer(std::uint32_t delayMs) override {
+        ++armAttempts;
+        if (failNextArms > 0) {
+            --failNextArms;
+            throw ZamberError(ServiceErrorNumber(1400), "Zamber", "The timer could not be set (Windows error 1400)");
+        }
         if (armFailure) throw *armFailure;
         armed = delayMs;
         arms.push_back(delayMs);
@@ -79,7 +84,9 @@ public:
     std::optional<std::uint32_t> armed;
     std::vector<std::uint32_t> arms;
     std::vector<std::function<void()>> pending;  // run at the next ProcessPendingEvents
-    std::optional<ZamberError> armFailure;
+    std::optional<ZamberError> armFailure;  // every arming fails while set
+    int failNextArms = 0;                   // so many armings fail, then they work again
+    int armAttempts = 0;
     int eventRounds = 0;
     int unloads = 0;
 };
@@ -99,12 +106,14 @@ public:
         if (letEventsRun && processPendingEvents) processPendingEvents();
         --depth;
     }
+    void ForgetMissed() override { ++forgets; }
 
     bool enabled = true;
     bool letEventsRun = true;
     std::optional<ZamberError> switchFailure;
     int switchReads = 0;
     int schedules = 0;
+    int forgets = 0;
     int depth = 0;
     int maxDepth = 0;
 };

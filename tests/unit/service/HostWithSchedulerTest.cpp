@@ -106,5 +106,67 @@ TEST_F(HostWithScheduler, ASwitchThatIsNoTruthValueIsReportedAndHeals) {
     EXPECT_EQ(host.State(), HostState::Running);
 }
 
+// The case measured under wine: a fixed start time of 01:00:57 in a service
+// paused from 01:00:34 to 01:01:05 started at 01:01:06, right after continue.
+TEST_F(HostWithScheduler, AStartTimeThatPassesWhileNoPassRunsOnPurposeIsNotMadeUp) {
+    enum class Gap { Paused, SwitchOff, LateTicks };
+    struct Case {
+        const char* what;
+        Gap gap;
+        long starts;
+    };
+    const Case cases[] = {
+        {"paused", Gap::Paused, 0},
+        {"the global switch off", Gap::SwitchOff, 0},
+        {"busy: the ticks came 31 s late", Gap::LateTicks, 1},  // within the grace: made up
+    };
+    const auto setSwitch = [this](const char* on) {
+        registry.SetString(platform::RootKey::LocalMachine, "Software\\Tavrel\\Orvik\\Settings", "SchedulerEnable",
+                           on);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clock.Set(2026, 12, 14, 1, 0, 0, 400);  // Monday
+        TaskScheduler editor(platform);
+        TaskSettings f;
+        f.enabled = true;
+        f.path = "C:\\Tools\\fixed.exe";
+        f.enhancedOptions = f.monday = true;
+        f.startTimeTrigger = true;
+        f.startTime2 = dates::FromParts(1899, 12, 30, 1, 0, 57);
+        editor.SaveApp("Fixed", f);
+        files.RemoveFile(files.ProgramFolder() + "\\LogFile.txt");
+
+        fakes::FakeEventLog log;
+        FakeHostingControl ctl(log);
+        FakeHostWindow win;
+        ServiceHost service(HostSeams{ctl, win, clock, files, profile}, [this] { return MakeTaskScheduler(platform); });
+        ASSERT_EQ(service.Load(""), StartupResult::Serving);
+        ASSERT_TRUE(service.OnStart());
+        const auto tick = [&] {
+            ASSERT_TRUE(win.armed.has_value());
+            clock.Advance(0, static_cast<int>(*win.armed));
+            win.armed.reset();
+            service.OnTick();
+        };
+        while (clock.LocalNow().second < 34) tick();  // the pass of 01:00:34
+        switch (c.gap) {
+            case Gap::Paused:
+                ASSERT_TRUE(service.OnPause());
+                clock.Advance(31);
+                ASSERT_TRUE(service.OnContinue());  // 01:01:05
+                break;
+            case Gap::SwitchOff:
+                setSwitch("False");
+                for (int i = 0; i < 31; ++i) tick();
+                setSwitch("True");
+                break;
+            case Gap::LateTicks: clock.Advance(31); break;
+        }
+        for (int i = 0; i < 10; ++i) tick();
+        EXPECT_EQ(LogLines("Task: <Fixed> wurde ausgeführt."), c.starts);
+    }
+}
+
 }  // namespace
 }  // namespace zamber::service::testing

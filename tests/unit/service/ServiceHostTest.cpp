@@ -222,6 +222,104 @@ TEST_F(HostTest, GlobalSwitchOffRunsNoPassButKeepsTicking) {
     EXPECT_TRUE(events.entries.empty());
 }
 
+TEST_F(HostTest, TheSchedulerForgetsWhatPassedWhileNoPassRanOnPurpose) {
+    StartService();
+    EXPECT_EQ(scheduler->forgets, 1);  // the time before the start
+    NextTick();
+    EXPECT_EQ(scheduler->forgets, 1);  // a pass is no gap
+
+    ASSERT_TRUE(Host().OnPause());
+    clock.Advance(31);
+    EXPECT_EQ(scheduler->forgets, 1);
+    ASSERT_TRUE(Host().OnContinue());
+    EXPECT_EQ(scheduler->forgets, 2);  // at the continue, before the first pass after it
+    EXPECT_EQ(scheduler->schedules, 1);
+
+    // Ticks that find the switch off run no pass and forget, each of them.
+    scheduler->enabled = false;
+    NextTick();
+    NextTick();
+    EXPECT_EQ(scheduler->forgets, 4);
+    EXPECT_EQ(scheduler->schedules, 1);
+    scheduler->enabled = true;
+    NextTick();
+    EXPECT_EQ(scheduler->forgets, 4);
+    EXPECT_EQ(scheduler->schedules, 2);
+
+    // A failed continue forgets nothing: the service stays paused.
+    ASSERT_TRUE(Host().OnPause());
+    window.armFailure = ZamberError(ServiceErrorNumber(8), "Zamber", "Not enough memory");
+    EXPECT_FALSE(Host().OnContinue());
+    EXPECT_EQ(scheduler->forgets, 4);
+}
+
+TEST_F(HostTest, ATimerThatCannotBeSetAgainIsRetriedThenTheServiceStopsWithAnError) {
+    struct Case {
+        const char* what;
+        int failing;  // armings in a row that fail after a tick
+        bool runs;
+    };
+    const Case cases[] = {
+        {"the retry works", kTimerRetries, true},
+        {"the retry fails too", kTimerRetries + 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fakes::FakeEventLog log;
+        FakeHostingControl ctl(log);
+        FakeHostWindow win;
+        fakes::FakeFiles optionFiles{"C:\\Programme\\Zamber"};
+        fakes::FakeProfileFile optionProfile{optionFiles};
+        FakeScheduler* made = nullptr;
+        ServiceHost host(HostSeams{ctl, win, clock, optionFiles, optionProfile}, [&made] {
+            auto s = std::make_unique<FakeScheduler>();
+            made = s.get();
+            return s;
+        });
+        ASSERT_EQ(host.Load(""), StartupResult::Serving);
+        ASSERT_TRUE(host.OnStart());
+        clock.Advance(0, static_cast<int>(*win.armed));
+        win.failNextArms = c.failing;
+        win.armed.reset();
+        host.OnTick();
+        EXPECT_EQ(win.armAttempts, 1 + (kTimerRetries + 1) + (c.runs ? 1 : 0));
+        if (c.runs) {
+            EXPECT_EQ(host.State(), HostState::Running);
+            EXPECT_TRUE(win.armed.has_value());
+            EXPECT_TRUE(log.entries.empty());
+            EXPECT_EQ(made->schedules, 1);
+            continue;
+        }
+        // Error entry, stopped with the error number as its exit code, never a running service without a tick.
+        EXPECT_EQ(log.entries, (std::vector<Entry>{{EventKind::Error, 109,
+                                                     "[-2147220104] The timer could not be set (Windows error 1400)"}}));
+        EXPECT_EQ(host.State(), HostState::Ended);
+        EXPECT_FALSE(host.TimerOn());
+        EXPECT_FALSE(win.armed.has_value());
+        EXPECT_EQ(win.unloads, 1);
+        EXPECT_EQ(host.ExitCode(), static_cast<std::uint32_t>(ServiceErrorNumber(1400)));
+        EXPECT_EQ(GetINI::ReadOption(optionFiles, optionProfile, GetINI::kService), "haltet");
+        EXPECT_EQ(made->schedules, 0);  // the timer is armed before the pass
+        host.OnTick();
+        EXPECT_EQ(made->schedules, 0);
+    }
+}
+
+TEST_F(HostTest, ATickSkippedDuringAPassThatCannotSetTheTimerStopsTheServiceAfterThePass) {
+    StartService();
+    window.pending.push_back([this] {
+        clock.Advance(1);
+        window.failNextArms = kTimerRetries + 1;
+        Host().OnTick();
+    });
+    NextTick();
+    EXPECT_EQ(scheduler->schedules, 1);
+    EXPECT_EQ(Host().State(), HostState::Ended);
+    EXPECT_FALSE(window.armed.has_value());  // the end of the pass does not arm it again
+    EXPECT_EQ(window.unloads, 1);
+    EXPECT_EQ(events.entries.size(), 1u);
+}
+
 TEST_F(HostTest, AFailingPassIsLoggedOnceAndTheServiceKeepsTrying) {
     StartService();
     scheduler->switchFailure = ZamberError(13, "Zamber", "Type mismatch");

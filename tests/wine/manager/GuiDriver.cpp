@@ -19,11 +19,7 @@ std::wstring WinePath(const std::string& unixPath) {
 Program::Program(const std::wstring& exe, const std::wstring& folder) : exe_(exe), folder_(folder) {}
 
 Program::~Program() {
-    if (pi_.hProcess != nullptr) {
-        if (::WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT) ::TerminateProcess(pi_.hProcess, 99);
-        ::CloseHandle(pi_.hProcess);
-        ::CloseHandle(pi_.hThread);
-    }
+    if (process_ && ::WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT) ::TerminateProcess(process_.get(), 99);
 }
 
 bool Program::Start() {
@@ -33,14 +29,21 @@ bool Program::Start() {
     STARTUPINFOW si{};
     si.cb = sizeof si;
     std::wstring commandLine = L"\"" + target + L"\"";
-    return ::CreateProcessW(target.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder_.c_str(),
-                            &si, &pi_) != FALSE;
+    PROCESS_INFORMATION pi{};
+    if (!::CreateProcessW(target.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder_.c_str(),
+                          &si, &pi)) {
+        return false;
+    }
+    process_.reset(pi.hProcess);
+    win32::UniqueHandle thread(pi.hThread);
+    id_ = pi.dwProcessId;
+    return true;
 }
 
 DWORD Program::WaitForExit(DWORD ms) {
-    if (::WaitForSingleObject(pi_.hProcess, ms) != WAIT_OBJECT_0) return STILL_ACTIVE;
+    if (::WaitForSingleObject(process_.get(), ms) != WAIT_OBJECT_0) return STILL_ACTIVE;
     DWORD code = 0;
-    ::GetExitCodeProcess(pi_.hProcess, &code);
+    ::GetExitCodeProcess(process_.get(), &code);
     return code;
 }
 
@@ -159,27 +162,27 @@ bool SaveScreenshot(HWND hwnd, const std::wstring& pngPath) {
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    HDC screen = ::GetDC(nullptr);
-    HBITMAP bitmap = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HDC memory = ::CreateCompatibleDC(screen);
-    HGDIOBJ old = ::SelectObject(memory, bitmap);
-    ::BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
-    ::SelectObject(memory, old);
-    ::DeleteDC(memory);
-    ::ReleaseDC(nullptr, screen);
+    const win32::WindowDc screen(nullptr);
+    const win32::UniqueBitmap bitmap(::CreateDIBSection(screen.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!bitmap) return false;
+    {
+        const win32::UniqueMemoryDc memory(::CreateCompatibleDC(screen.get()));
+        const win32::Selection selected(memory.get(), bitmap.get());
+        ::BitBlt(memory.get(), 0, 0, width, height, screen.get(), r.left, r.top, SRCCOPY);
+    }
 
     bool ok = false;
-    IWICImagingFactory* factory = nullptr;
-    IWICStream* stream = nullptr;
-    IWICBitmapEncoder* encoder = nullptr;
-    IWICBitmapFrameEncode* frame = nullptr;
+    win32::ComPtr<IWICImagingFactory> factory;
+    win32::ComPtr<IWICStream> stream;
+    win32::ComPtr<IWICBitmapEncoder> encoder;
+    win32::ComPtr<IWICBitmapFrameEncode> frame;
     if (SUCCEEDED(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                                     reinterpret_cast<void**>(&factory))) &&
-        SUCCEEDED(factory->CreateStream(&stream)) &&
+                                     factory.putVoid())) &&
+        SUCCEEDED(factory->CreateStream(stream.put())) &&
         SUCCEEDED(stream->InitializeFromFilename(pngPath.c_str(), GENERIC_WRITE)) &&
-        SUCCEEDED(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, &encoder)) &&
-        SUCCEEDED(encoder->Initialize(stream, WICBitmapEncoderNoCache)) &&
-        SUCCEEDED(encoder->CreateNewFrame(&frame, nullptr)) && SUCCEEDED(frame->Initialize(nullptr)) &&
+        SUCCEEDED(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.put())) &&
+        SUCCEEDED(encoder->Initialize(stream.get(), WICBitmapEncoderNoCache)) &&
+        SUCCEEDED(encoder->CreateNewFrame(frame.put(), nullptr)) && SUCCEEDED(frame->Initialize(nullptr)) &&
         SUCCEEDED(frame->SetSize(static_cast<UINT>(width), static_cast<UINT>(height)))) {
         WICPixelFormatGUID format = GUID_WICPixelFormat32bppBGR;
         ok = SUCCEEDED(frame->SetPixelFormat(&format)) && format == GUID_WICPixelFormat32bppBGR &&
@@ -187,11 +190,6 @@ bool SaveScreenshot(HWND hwnd, const std::wstring& pngPath) {
                                           static_cast<UINT>(width * height * 4), static_cast<BYTE*>(bits))) &&
              SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit());
     }
-    if (frame != nullptr) frame->Release();
-    if (encoder != nullptr) encoder->Release();
-    if (stream != nullptr) stream->Release();
-    if (factory != nullptr) factory->Release();
-    ::DeleteObject(bitmap);
     return ok;
 }
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Win32Util.h"
+
 namespace zamber::gui {
 
 // A Unix path as wine sees it (Z:\...).
@@ -23,7 +25,7 @@ public:
     Program& operator=(const Program&) = delete;
 
     bool Start();
-    DWORD Id() const { return pi_.dwProcessId; }
+    DWORD Id() const { return id_; }
     // The exit code once the program has ended within the time; STILL_ACTIVE otherwise.
     DWORD WaitForExit(DWORD ms);
     const std::wstring& Folder() const { return folder_; }
@@ -31,7 +33,8 @@ public:
 private:
     std::wstring exe_;
     std::wstring folder_;
-    PROCESS_INFORMATION pi_{};
+    win32::UniqueHandle process_;
+    DWORD id_ = 0;
 };
 
 // Polls until the condition holds or the time is up; true when it held.

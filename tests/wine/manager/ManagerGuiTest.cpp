@@ -12,10 +12,13 @@
 
 #include <cctype>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "GuiDriver.h"
+#include "common/Version.h"
 #include "manager/model/MDIForm1.h"
+#include "platform/Win32Util.h"
 
 namespace zamber::gui {
 namespace {
@@ -35,11 +38,11 @@ std::wstring NewFolder(const wchar_t* name) {
 }
 
 void WriteFile(const std::wstring& path, const std::string& bytes) {
-    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    const win32::UniqueFile file(
+        ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(file);
     DWORD written = 0;
-    ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    ::CloseHandle(file);
+    ::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }
 
 bool FileExists(const std::wstring& path) {
@@ -56,12 +59,9 @@ std::string IniValue(const std::wstring& file, const wchar_t* section, const wch
 }
 
 bool ServiceInstalled(const wchar_t* name) {
-    SC_HANDLE manager = ::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
-    if (manager == nullptr) return false;
-    SC_HANDLE service = ::OpenServiceW(manager, name, SERVICE_QUERY_STATUS);
-    if (service != nullptr) ::CloseServiceHandle(service);
-    ::CloseServiceHandle(manager);
-    return service != nullptr;
+    const win32::UniqueScHandle manager(::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+    if (!manager) return false;
+    return static_cast<bool>(win32::UniqueScHandle(::OpenServiceW(manager.get(), name, SERVICE_QUERY_STATUS)));
 }
 
 class ManagerGui : public ::testing::Test {
@@ -79,11 +79,11 @@ protected:
         ::CopyFileW(L"Z:\\usr\\share\\wine\\fonts\\marlett.ttf", (std::wstring(windows) + L"\\Fonts\\marlett.ttf").c_str(),
                     TRUE);
         // Without a window manager on the display, wine draws the window frames itself.
-        HKEY key = nullptr;
+        win32::UniqueHKey key;
         if (::RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\X11 Driver", 0, nullptr, 0, KEY_SET_VALUE, nullptr,
-                              &key, nullptr) == ERROR_SUCCESS) {
-            ::RegSetValueExW(key, L"Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"N"), 2 * sizeof(wchar_t));
-            ::RegCloseKey(key);
+                              key.put(), nullptr) == ERROR_SUCCESS) {
+            ::RegSetValueExW(key.get(), L"Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"N"),
+                             2 * sizeof(wchar_t));
         }
     }
 
@@ -137,9 +137,10 @@ protected:
 // The program file carries its manifest (administrator rights, common
 // controls 6, DPI aware), its icon and every picture its windows name.
 TEST(ManagerResources, ManifestIconAndEveryPicture) {
-    HMODULE exe = ::LoadLibraryExW(WinePath(ZAMBER_EXE).c_str(), nullptr,
-                                   LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-    ASSERT_NE(exe, nullptr);
+    const win32::UniqueModule module(::LoadLibraryExW(WinePath(ZAMBER_EXE).c_str(), nullptr,
+                                                      LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+    ASSERT_TRUE(module);
+    const HMODULE exe = module.get();
     HRSRC manifest = ::FindResourceW(exe, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // RT_MANIFEST
     ASSERT_NE(manifest, nullptr);
     const std::string text(static_cast<const char*>(::LockResource(::LoadResource(exe, manifest))),
@@ -161,7 +162,6 @@ TEST(ManagerResources, ManifestIconAndEveryPicture) {
         const auto* bytes = static_cast<const unsigned char*>(::LockResource(::LoadResource(exe, picture)));
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes) + 1, 3), "PNG") << key;
     }
-    ::FreeLibrary(exe);
 }
 
 TEST_F(ManagerGui, StartMenusChildWindowsLogViewerAndCloseBox) {
@@ -190,8 +190,9 @@ TEST_F(ManagerGui, StartMenusChildWindowsLogViewerAndCloseBox) {
     const auto bars = Children(frame, STATUSCLASSNAMEW);
     ASSERT_EQ(bars.size(), 1u);
     EXPECT_EQ(::SendMessageW(bars[0], SB_GETPARTS, 0, 0), 3);
-    EXPECT_GE(StatusPanelLength(bars[0], 0), 6) << "no date";
-    EXPECT_GE(StatusPanelLength(bars[0], 1), 5) << "no time";
+    // The tests run with German regional settings: "13.12.2026" and "00:10:55".
+    EXPECT_EQ(StatusPanelLength(bars[0], 0), 10) << "not the German short date";
+    EXPECT_EQ(StatusPanelLength(bars[0], 1), 8) << "not the German long time";
     EXPECT_EQ(StatusPanelLength(bars[0], 2), 14) << "not \"Ostrana Zamber\"";
     EXPECT_TRUE(MdiChildren(frame).empty());
     EXPECT_TRUE(SaveScreenshot(frame, ScreenshotDir() + L"\\main_window.png"));
@@ -245,6 +246,13 @@ TEST_F(ManagerGui, StartMenusChildWindowsLogViewerAndCloseBox) {
     }
 
     // The log viewer shows the file with its umlauts, and deletes it on request.
+    // The Info window says the version of the build.
+    HWND about = windowOf(rows[2]);
+    ASSERT_NE(about, nullptr);
+    EXPECT_NE(ChildWithText(about, L"Version " + std::wstring(std::string_view(version::kText).begin(),
+                                                               std::string_view(version::kText).end())),
+              nullptr);
+
     HWND viewer = windowOf(rows[1]);
     ASSERT_NE(viewer, nullptr);
     const auto edits = Children(viewer, L"Edit");

@@ -14,6 +14,7 @@
 #include "manager/model/Form.h"
 #include "manager/win32/FormView_win32.h"
 #include "manager/win32/Pictures_win32.h"
+#include "platform/Win32Util.h"
 
 namespace zamber::manager::win32 {
 namespace {
@@ -30,7 +31,8 @@ public:
           optB(*this, "optB", "Wochenende", &fraDays),
           lstNames(*this, "lstNames", true),
           cmbKind(*this, "cmbKind"),
-          bar(*this, "bar") {
+          bar(*this, "bar"),
+          tmrTick(*this, "tmrTick", 0) {
         txtLog.SetMultiLine(true);
     }
     LayoutTable Layout() const override { return kLayout; }
@@ -44,6 +46,7 @@ public:
     ListBox lstNames;
     ComboBox cmbKind;
     ProgressBar bar;
+    Timer tmrTick;
 
 private:
     static constexpr Placement kLayout[] = {
@@ -70,11 +73,13 @@ protected:
         ::ShowWindow(view.Window(), SW_SHOWNA);
     }
     // Lets the window handle what waits, as the message loop would.
-    static void Pump() {
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
+    static void Pump() { zamber::win32::PumpMessages(zamber::win32::Pump::Peeking()); }
+    // Lets the window handle its messages for a while.
+    static void PumpFor(DWORD ms) {
+        const ULONGLONG end = ::GetTickCount64() + ms;
+        while (::GetTickCount64() < end) {
+            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+            Pump();
         }
     }
     HWND Of(const Control& c) { return view.ControlWindow(c); }
@@ -233,6 +238,33 @@ TEST_F(ViewBinding, TheProgressBarFollowsItsValue) {
     EXPECT_EQ(::SendMessageW(Of(form.bar), PBM_GETPOS, 0, 0), 500);
     for (int i = 1; i <= 10000; ++i) form.bar.SetValue(i / 100.0);
     EXPECT_EQ(::SendMessageW(Of(form.bar), PBM_GETPOS, 0, 0), 1000);
+}
+
+// A timer has no window of its own: it runs on the form's window while it is
+// enabled and has an interval; without either, no WM_TIMER comes any more.
+TEST_F(ViewBinding, ATimerTicksOnTheFormsWindowWhileItRuns) {
+    EXPECT_EQ(Of(form.tmrTick), nullptr);
+    const auto timerDue = [this] {
+        Pump();
+        ::Sleep(100);
+        MSG msg;
+        return ::PeekMessageW(&msg, view.Window(), WM_TIMER, WM_TIMER, PM_NOREMOVE) != FALSE;
+    };
+    int ticks = 0;
+    form.tmrTick.onTimer = [&] { ++ticks; };
+    EXPECT_FALSE(timerDue());  // no interval yet
+
+    form.tmrTick.SetInterval(20);
+    EXPECT_TRUE(timerDue());
+    PumpFor(300);
+    EXPECT_GT(ticks, 2);
+
+    form.tmrTick.SetEnabled(false);
+    EXPECT_FALSE(timerDue());
+    form.tmrTick.SetEnabled(true);
+    EXPECT_TRUE(timerDue());
+    form.tmrTick.SetInterval(0);
+    EXPECT_FALSE(timerDue());
 }
 
 TEST_F(ViewBinding, TheModelMovesTheWindowAndLearnsWhereTheUserPutIt) {

@@ -1,47 +1,28 @@
 #!/usr/bin/env bash
 # End to end: zambersvc and zamberdisabler in a wine prefix made for this run,
 # checked with wine's own reg.exe and sc.exe and with our client zbdctl.
-# Usage: service_e2e.sh ZAMBERSVC.EXE ZAMBERDISABLER.EXE ZBDCTL.EXE FAILSVC.EXE
+# Usage: service_e2e.sh ZAMBERSVC.EXE ZAMBERDISABLER.EXE ZBDCTL.EXE FAILSVC.EXE SCMCONTRACT.EXE
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/lib.sh"
 
 SVC_EXE="$1"
 DIS_EXE="$2"
 CTL_EXE="$3"
 FAIL_EXE="$4"
+CONTRACT_EXE="$5"
 
-export WINEARCH=win64 WINEDEBUG=-all
-WINEPREFIX="$(mktemp -d /tmp/zamber-svc-e2e.XXXXXX)"
-export WINEPREFIX
+started=$SECONDS
+make_test_prefix svc-e2e
+trap remove_test_prefix EXIT
 RUN_ID="$$"
 FOLDER_NAME="Zamber Test $RUN_ID"          # a blank in the folder, on purpose
 DIR="$WINEPREFIX/drive_c/$FOLDER_NAME"      # the program folder, seen from Linux
 WINDIR="C:\\$FOLDER_NAME"                   # the same, seen from Windows
-TASKS='HKLM\Software\Tavrel\Orvik'
-
-failures=0
-ok() { printf 'ok    %s\n' "$*"; }
-fail() {
-    printf 'FAIL  %s\n' "$*"
-    failures=$((failures + 1))
-}
-expect() { # expect DESCRIPTION COMMAND...: passes when the command succeeds
-    local what="$1"
-    shift
-    if "$@"; then ok "$what"; else fail "$what"; fi
-}
-
-cleanup() {
-    wineserver -k >/dev/null 2>&1 || true
-    wineserver -w >/dev/null 2>&1 || true
-    rm -rf "$WINEPREFIX"
-}
-trap cleanup EXIT
 
 # --- helpers ---------------------------------------------------------------
 in_dir() { (cd "$DIR" && "$@"); }
 svc() { in_dir timeout 60 wine zambersvc.exe "$@" >/dev/null 2>&1; }
 ctl() { in_dir timeout 60 wine zbdctl.exe "$@" 2>/dev/null | tr -d '\r'; }
-sc_state() { timeout 60 wine sc query ZBD 2>/dev/null | tr -d '\r' | sed -n 's/.*STATE *: *\([0-9]\).*/\1/p'; }
 wait_state() { ctl wait ZBD "$1" 20 >/dev/null; }
 wait_state_of() { ctl wait "$1" "$2" 20 >/dev/null; }
 option() { tr -d '\r' <"$DIR/Options.ini" 2>/dev/null | sed -n "s/^$1=//p"; }
@@ -56,33 +37,24 @@ svc_processes() { # running processes of our zambersvc (not -debug), from /proc
     done
     echo "$n"
 }
-store_task() { # NAME PATH
-    local v
-    for v in "Enabled=True" "Interval=2S" "StartupDelay=" "Parameters=" "Taskoption=0" "Path=$2"; do
-        wine reg add "$TASKS\\$1" /v "${v%%=*}" /d "${v#*=}" /f >/dev/null 2>&1 || fail "reg add $1 ${v%%=*}"
-    done
-}
 between() { (($1 >= $2 && $1 <= $3)); }
 
 # --- a prefix of our own ---------------------------------------------------
-started=$SECONDS
-wineboot -i >/dev/null 2>&1
-wineserver -w >/dev/null 2>&1
 mkdir -p "$DIR"
 cp "$SVC_EXE" "$DIR/zambersvc.exe"
 cp "$DIS_EXE" "$DIR/zamberdisabler.exe"
 cp "$CTL_EXE" "$DIR/zbdctl.exe"
 cp "$FAIL_EXE" "$DIR/failsvc.exe"
+cp "$CONTRACT_EXE" "$DIR/scmcontract.exe"
 printf 'echo %%TIME%%>>"%s\\marker.txt"\r\n' "$WINDIR" >"$DIR/marker.bat"
-# Services live only while some program runs in the prefix: this one holds it open.
-(cd "$DIR" && exec wine zbdctl.exe hold >/dev/null 2>&1) &
+hold_prefix "$DIR/zbdctl.exe" || fail "the prefix holder runs"
 echo "prefix ready after $((SECONDS - started)) s: $WINEPREFIX"
 
 # --- tasks, stored with reg.exe ---------------------------------------------
-wine reg add "$TASKS\\Settings" /v SchedulerEnable /d True /f >/dev/null 2>&1
-wine reg add "$TASKS\\Settings" /v Programs /d "Marker,Missing" /f >/dev/null 2>&1
-store_task Marker "$WINDIR\\marker.bat"
-store_task Missing "$WINDIR\\missing.exe"
+store_task Marker "Interval=2S" "Path=$WINDIR\\marker.bat" || fail "store Marker with reg.exe"
+store_task Missing "Interval=2S" "Path=$WINDIR\\missing.exe" || fail "store Missing with reg.exe"
+expect "the list of tasks is Marker,Missing" \
+    bash -c "wine reg query '$ZAMBER_TASKS_KEY\\Settings' /v Programs 2>/dev/null | tr -d '\r' | grep -q 'REG_SZ *Marker,Missing$'"
 
 # --- the command line before anything is installed ------------------------
 for arg in -Install -INSTALL "-install " " -install" "-install -debug" /install; do
@@ -131,7 +103,7 @@ expect "... and leaves the service alone" grep -qx 'start=2' <<<"$(ctl config ZB
 # --- automatic start: wine starts it when the prefix starts -----------------
 wineserver -k >/dev/null 2>&1
 wineserver -w >/dev/null 2>&1
-(cd "$DIR" && exec wine zbdctl.exe hold >/dev/null 2>&1) &
+hold_prefix "$DIR/zbdctl.exe" || fail "the prefix holder runs again"
 expect "the service starts by itself when Windows (the prefix) starts" wait_state 4
 
 # --- start: the tasks run -------------------------------------------------
@@ -141,7 +113,7 @@ rm -f "$DIR/marker.txt" "$DIR/LogFile.txt" "$DIR/Options.ini"
 timeout 60 wine sc start ZBD >/dev/null 2>&1
 expect "sc start: the service runs" wait_state 4
 expect "the service runs in a process of its own" test "$(svc_processes)" -eq 1
-expect "sc query shows RUNNING" test "$(sc_state)" = 4
+expect "sc query shows RUNNING" test "$(service_state)" = 4
 expect "Options.ini holds Service=running" test "$(option Service)" = running
 expect "starting it again raises 1056 as -2147220448" grep -q $'^raised -2147220448\tzbdctl\t1056\t&H420\t' <<<"$(ctl raise start ZBD)"
 ran_line='^\[[^]]*\] \.\.\. Task: <Marker> wurde ausgeführt\.$'
@@ -191,7 +163,7 @@ expect "a missing service raises 1060" grep -q $'^raised -2147220444\tzbdctl\t10
 expect "error text of 5" grep -q $'^5\t&H5\t.' <<<"$(ctl errortext 5)"
 expect "error text of a code without message" test "$(ctl errortext 12345)" = $'12345\t&H3039\t(No such error)'
 expect "error text of a negative code" test "$(ctl errortext -2147221499)" = $'-2147221499\t&H80040005\t(No such error)'
-expect "the fake service control manager answers like this one" ctl contract ZBD
+expect "the fake service control manager answers like this one" in_dir timeout 120 wine scmcontract.exe ZBD
 
 # --- a start-up that fails: stopped, with the error number as exit code -----
 timeout 60 wine sc create ZBDFail binPath= "\"$WINDIR\\failsvc.exe\"" >/dev/null 2>&1

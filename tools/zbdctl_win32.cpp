@@ -1,17 +1,15 @@
-// zbdctl: a small service client for the end-to-end tests, for what wine's
-// sc.exe cannot do (configuration query, pause, continue, waiting for a
-// state), plus the service control functions of our own programs, and a
-// check that the fake service control manager answers as the real one does.
+// zbdctl: a small service client for scripts/run.sh and the end-to-end tests,
+// for what wine's sc.exe cannot do (keeping a prefix alive, configuration
+// query, pause, continue, waiting for a state), plus the service control
+// functions of our own programs.
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "common/Errors.h"
-#include "fakes/FakeServiceControl.h"
 #include "platform/ServiceControl_win32.h"
 #include "platform/Win32Util.h"
 #include "svcctl/modMain.h"
@@ -24,7 +22,7 @@ int Usage() {
     std::fprintf(stderr,
                  "zbdctl hold | config SVC | status SVC | control SVC pause|continue|interrogate\n"
                  "       wait SVC STATE SECONDS | raise start|stop|type SVC [N] | swallow start|stop|type SVC [N]\n"
-                 "       errortext CODE | enum | contract SVC | debugstop | message FILE ID TEXT\n");
+                 "       errortext CODE | enum | debugstop | message FILE ID TEXT\n");
     return 2;
 }
 
@@ -126,101 +124,17 @@ int Enumerate() {
     return 0;
 }
 
-// Runs the same steps against the real manager and against the fake set up
-// like it, and reports every answer in which the two differ. The service
-// must be installed, stopped and not disabled.
-int Contract(const std::string& name) {
-    platform::Win32ServiceControl real;
-    fakes::FakeServiceControl fake;
-    std::uint32_t state = 0;
-    if (const auto e = real.QueryState(name, state); e != 0 || state != platform::kServiceStopped) {
-        std::printf("contract needs %s installed and stopped (error %u, state %u)\n", name.c_str(), e, state);
-        return 1;
-    }
-    fake.Add(name, "Zamber", platform::kServiceStopped, 3);
-    const std::string missing = name + "-missing";
-    int mismatches = 0;
-    const auto step = [&](const char* what, const std::function<std::uint32_t(platform::ServiceControl&)>& op) {
-        const std::uint32_t r = op(real);
-        const std::uint32_t f = op(fake);
-        std::printf("%-34s real %-5u fake %-5u%s\n", what, r, f, r == f ? "" : "  MISMATCH");
-        if (r != f) ++mismatches;
-    };
-    const auto waitState = [&](std::uint32_t want) {
-        for (int i = 0; i < 100; ++i) {
-            std::uint32_t s = 0;
-            if (real.QueryState(name, s) == 0 && s == want) return;
-            ::Sleep(100);
-        }
-    };
-    step("start missing", [&](auto& s) { return s.Start(missing); });
-    step("stop missing", [&](auto& s) { return s.Stop(missing); });
-    step("start type missing", [&](auto& s) { return s.SetStartType(missing, 3); });
-    step("query missing", [&](auto& s) {
-        std::uint32_t st = 0;
-        return s.QueryState(missing, st);
-    });
-    step("system message 5 exists", [&](auto& s) { return s.SystemMessage(5) ? 1u : 0u; });
-    step("system message 1056 exists", [&](auto& s) { return s.SystemMessage(1056) ? 1u : 0u; });
-    step("no system message for 12345", [&](auto& s) { return s.SystemMessage(12345) ? 1u : 0u; });
-    step("stop stopped", [&](auto& s) { return s.Stop(name); });
-    step("disable", [&](auto& s) { return s.SetStartType(name, 4); });
-    step("start disabled", [&](auto& s) { return s.Start(name); });
-    step("on demand", [&](auto& s) { return s.SetStartType(name, 3); });
-    step("start", [&](auto& s) { return s.Start(name); });
-    waitState(platform::kServiceRunning);
-    step("start running", [&](auto& s) { return s.Start(name); });
-    step("disable running", [&](auto& s) { return s.SetStartType(name, 4); });
-    step("query running", [&](auto& s) {
-        std::uint32_t st = 0;
-        const auto e = s.QueryState(name, st);
-        return e != 0 ? e : st;
-    });
-    step("enumerate lists it", [&](auto& s) {
-        std::vector<platform::ServiceEntry> all;
-        if (const auto e = s.Enumerate(all)) return e;
-        for (const auto& x : all) {
-            if (x.serviceName == name) return x.displayName == "Zamber" && x.currentState == 4 ? 0u : 2u;
-        }
-        return 1u;
-    });
-    step("query start type", [&](auto& s) {
-        std::uint32_t type = 0;
-        const auto e = s.QueryStartType(name, type);
-        return e != 0 ? e : type;
-    });
-    step("query start type missing", [&](auto& s) {
-        std::uint32_t type = 0;
-        return s.QueryStartType(missing, type);
-    });
-    step("pause", [&](auto& s) { return s.Pause(name); });
-    waitState(platform::kServicePaused);
-    step("continue", [&](auto& s) { return s.Continue(name); });
-    waitState(platform::kServiceRunning);
-    step("pause missing", [&](auto& s) { return s.Pause(missing); });
-    step("stop", [&](auto& s) { return s.Stop(name); });
-    waitState(platform::kServiceStopped);
-    step("stop again", [&](auto& s) { return s.Stop(name); });
-    step("pause stopped", [&](auto& s) { return s.Pause(name); });
-    step("continue stopped", [&](auto& s) { return s.Continue(name); });
-    step("start type back", [&](auto& s) { return s.SetStartType(name, 2); });
-    std::printf("%d mismatches\n", mismatches);
-    return mismatches == 0 ? 0 : 1;
-}
-
 // The text a log viewer shows for an entry: the message of the program's
 // message table with the entry's text inserted.
 int Message(const std::string& file, DWORD id, const std::string& text) {
-    const HMODULE module = ::LoadLibraryExW(win32::Widen(file).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    if (module == nullptr) return std::printf("error=%lu\n", ::GetLastError()), 1;
+    const win32::UniqueModule module(::LoadLibraryExW(win32::Widen(file).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+    if (!module) return std::printf("error=%lu\n", ::GetLastError()), 1;
     const std::wstring insert = win32::Widen(text);
     DWORD_PTR args[] = {reinterpret_cast<DWORD_PTR>(insert.c_str())};
     wchar_t buf[512];
-    const DWORD n = ::FormatMessageW(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_ARGUMENT_ARRAY, module, id, 0, buf,
-                                     512, reinterpret_cast<va_list*>(args));
-    const DWORD error = n == 0 ? ::GetLastError() : 0;
-    ::FreeLibrary(module);
-    if (n == 0) return std::printf("error=%lu\n", error), 1;
+    const DWORD n = ::FormatMessageW(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_ARGUMENT_ARRAY, module.get(), id, 0,
+                                     buf, 512, reinterpret_cast<va_list*>(args));
+    if (n == 0) return std::printf("error=%lu\n", ::GetLastError()), 1;
     std::wstring out(buf, n);
     while (!out.empty() && (out.back() == L'\n' || out.back() == L'\r')) out.pop_back();
     std::printf("%s\n", win32::Narrow(out).c_str());
@@ -263,7 +177,6 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (cmd == "enum") return Enumerate();
-    if (cmd == "contract" && a.size() == 2) return Contract(a[1]);
     if (cmd == "debugstop") return DebugStop();
     if (cmd == "message" && a.size() == 4) return Message(a[1], std::strtoul(a[2].c_str(), nullptr, 10), a[3]);
     return Usage();

@@ -1,0 +1,88 @@
+// The options file as the programs read it: any text as "Options.ini",
+// read through GetOptions and ReadINI, then one key written and read back.
+//
+// Input: the first line names the key to write, "section|key|value"; the rest
+// of the input is the file.
+#include <cstdint>
+#include <string>
+
+#include "FuzzCheck.h"
+#include "common/Text.h"
+#include "fakes/FakeFiles.h"
+#include "fakes/FakeProfileFile.h"
+#include "store/GetINI.h"
+#include "store/INI_File.h"
+
+using zamber::fuzz::Show;
+namespace GetINI = zamber::GetINI;
+namespace INI_File = zamber::INI_File;
+
+namespace {
+
+// Drops the characters that cannot be part of the name or value in a line of
+// an INI file, and the blanks around it (the reader drops those).
+std::string Clean(std::string_view s, std::string_view drop) {
+    std::string out;
+    for (const char c : s) {
+        if (c != '\r' && c != '\n' && drop.find(c) == std::string_view::npos) out += c;
+    }
+    const auto first = out.find_first_not_of(" \t");
+    if (first == std::string::npos) return "";
+    return out.substr(first, out.find_last_not_of(" \t") - first + 1);
+}
+
+std::string Field(std::string_view& spec) {
+    const auto bar = spec.find('|');
+    const std::string_view field = spec.substr(0, bar);
+    spec = bar == std::string_view::npos ? std::string_view() : spec.substr(bar + 1);
+    return std::string(field);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view input = zamber::fuzz::AsText(data, size);
+    const auto newline = input.find('\n');
+    std::string_view spec = input.substr(0, newline);
+    const std::string_view content = newline == std::string_view::npos ? std::string_view() : input.substr(newline + 1);
+
+    zamber::fakes::FakeFiles files("C:\\Programme\\Zamber");
+    zamber::fakes::FakeProfileFile profile(files);
+    const std::string path = GetINI::OptionsFilePath(files);
+    files.Put(path, content);
+
+    const GetINI::Options before = GetINI::GetOptions(files, profile);
+    for (const std::string& v : before) {
+        FUZZ_CHECK(v.find('\n') == std::string::npos, "option " + Show(v));
+        FUZZ_CHECK(zamber::text::Utf8ToUtf16(v).size() < INI_File::kReadBufferChars, "option of " + std::to_string(v.size()));
+    }
+    // Reading is repeatable and changes nothing.
+    FUZZ_CHECK(GetINI::GetOptions(files, profile) == before, "second read");
+    FUZZ_CHECK(files.ReadAllText(path) == std::string(content), "file changed by reading");
+
+    std::string section = Clean(Field(spec), "]");
+    std::string key = Clean(Field(spec), "[]=");
+    const std::string value = Clean(spec, "");
+    if (section.empty()) section = "Section1";
+    if (key.empty()) key = "Service";
+
+    INI_File::WriteINI(profile, path, section, key, value);
+    const std::string back = INI_File::ReadINI(profile, path, section, key);
+    // The reader drops a pair of quotes around a value.
+    const bool quoted = value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front();
+    const std::string expected = quoted ? value.substr(1, value.size() - 2) : value;
+    FUZZ_CHECK(back == expected, "[" + Show(section) + "] " + Show(key) + " wrote " + Show(value) + ", read " + Show(back));
+
+    // The other options read as before, unless the write named one of them.
+    const GetINI::Options after = GetINI::GetOptions(files, profile);
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        const auto& k = GetINI::kOptionKeys[i];
+        if (zamber::text::EqualsNoCase(section, k.section) && zamber::text::EqualsNoCase(key, k.key)) {
+            FUZZ_CHECK(after[i] == expected, std::string(k.key) + " " + Show(after[i]));
+        } else {
+            FUZZ_CHECK(after[i] == before[i], std::string(k.key) + " was " + Show(before[i]) + ", is " + Show(after[i]) +
+                                                  " after writing [" + Show(section) + "] " + Show(key));
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,106 @@
+// The stored task list: any text as "Programs", split and loaded when the
+// scheduler object is created, stored back, and emptied task by task.
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "FuzzCheck.h"
+#include "common/Text.h"
+#include "engine/TaskScheduler.h"
+#include "fakes/FakeClock.h"
+#include "fakes/FakeFiles.h"
+#include "fakes/FakeMessageSink.h"
+#include "fakes/FakePower.h"
+#include "fakes/FakeProfileFile.h"
+#include "fakes/FakeProgramStarter.h"
+#include "fakes/FakeRegistry.h"
+#include "store/M_Registry.h"
+
+using zamber::fuzz::Show;
+namespace text = zamber::text;
+
+namespace {
+
+std::string Join(const std::vector<std::string>& names) {
+    std::string out;
+    for (const auto& n : names) out += (out.empty() ? "" : ",") + n;
+    return out;
+}
+
+std::string Programs(zamber::platform::Registry& registry) {
+    return zamber::M_Registry::GetRegValue(registry, zamber::kSettingsKeyPath, "Programs", "<missing>");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string list(zamber::fuzz::AsText(data, size));
+
+    zamber::fakes::FakeRegistry registry;
+    zamber::fakes::FakeFiles files;
+    zamber::fakes::FakeProfileFile profile(files);
+    zamber::fakes::FakeClock clock;
+    zamber::fakes::FakeProgramStarter starter;
+    zamber::fakes::FakePower power;
+    zamber::fakes::FakeMessageSink messages;
+    zamber::platform::Platform platform{registry, profile, files, clock, starter, power, messages};
+    zamber::M_Registry::SetRegValue(registry, zamber::kSettingsKeyPath, "Programs", list);
+
+    // The names of the list: split at every ",", without surrounding blanks,
+    // blank ones dropped, and a name that comes again (ignoring letter case) once.
+    std::vector<std::string> expected;
+    std::set<std::string> seen;
+    if (!list.empty()) {
+        for (const std::string& element : text::Split(list, ',')) {
+            const std::string name = text::Trim(element);
+            if (!name.empty() && seen.insert(text::FoldCase(name)).second) expected.push_back(name);
+        }
+    }
+
+    auto scheduler = std::make_unique<zamber::TaskScheduler>(platform);
+    const std::vector<std::string> names = scheduler->Names();
+    FUZZ_CHECK(names == expected, Show(list) + " loaded " + Show(Join(names)) + ", expected " + Show(Join(expected)));
+    FUZZ_CHECK(scheduler->Count() == names.size(), Show(list));
+    FUZZ_CHECK(scheduler->SchedulerApps() == Join(names), Show(list) + " lists " + Show(scheduler->SchedulerApps()));
+    FUZZ_CHECK(messages.messages.empty(), Show(list) + " showed " + Show(messages.messages.front()));
+    for (const std::string& name : names) {
+        const zamber::CProgram* p = scheduler->Find(name);
+        FUZZ_CHECK(p != nullptr, Show(name));
+        FUZZ_CHECK(scheduler->Find(text::FoldCase(name)) == p, Show(name) + " in other letter case");
+        FUZZ_CHECK(scheduler->Find(" " + name + " ") == p, Show(name) + " with blanks");
+    }
+    // Creation reads the list and writes only the tasks' flags back.
+    FUZZ_CHECK(Programs(registry) == list, Show(list) + " became " + Show(Programs(registry)));
+
+    // With the switch off a pass starts nothing and writes no log line.
+    scheduler->Schedule();
+    clock.Advance(5);
+    scheduler->Schedule();
+    FUZZ_CHECK(starter.starts.empty() && power.exitFlags.empty() && files.appends == 0, Show(list));
+
+    // The list as stored again loads the same names.
+    zamber::M_Registry::SetRegValue(registry, zamber::kSettingsKeyPath, "Programs", scheduler->SchedulerApps());
+    const std::vector<std::string> reloaded = zamber::TaskScheduler(platform).Names();
+    FUZZ_CHECK(reloaded == names, Show(list) + " reloaded as " + Show(Join(reloaded)));
+
+    // Removing the tasks one by one (the last 40 at most: each removal stores
+    // the whole list) keeps the stored list equal to the rest.
+    std::vector<std::string> rest = names;
+    for (int removals = 0; !rest.empty() && removals < 40; ++removals) {
+        const std::string victim = rest.back();
+        rest.pop_back();
+        scheduler->RemoveApp(victim);
+        FUZZ_CHECK(scheduler->Names() == rest, "after removing " + Show(victim) + " from " + Show(list));
+        FUZZ_CHECK(Programs(registry) == Join(rest), "after removing " + Show(victim) + " from " + Show(list) +
+                                                         ": " + Show(Programs(registry)));
+    }
+    FUZZ_CHECK(messages.messages.empty(), Show(list) + " showed " + Show(messages.messages.front()));
+    // A name that is not there shows the lookup error and changes nothing.
+    scheduler->RemoveApp(",");
+    FUZZ_CHECK(messages.messages.size() == 1 && messages.messages[0].starts_with("RemoveApp - Error: 5, "),
+               Show(list) + ": " + std::to_string(messages.messages.size()) + " messages");
+    FUZZ_CHECK(scheduler->Names() == rest, Show(list));
+    return 0;
+}

@@ -1,0 +1,178 @@
+#include "engine/ScheduleRules.h"
+
+#include <algorithm>
+#include <array>
+
+#include "engine/IntervalCodes.h"
+
+namespace zamber {
+
+namespace {
+
+constexpr std::int64_t kDay = dates::kSecondsPerDay;
+
+std::int64_t SecondsOfDay(std::int64_t serial) {
+    const std::int64_t r = serial % kDay;
+    return r < 0 ? r + kDay : r;
+}
+
+std::int64_t DayOf(std::int64_t serial) { return (serial - SecondsOfDay(serial)) / kDay; }
+
+// Sunday = 1 ... Saturday = 7; serial day 0 (1899-12-30) was a Saturday.
+int WeekdayOfDay(std::int64_t day) {
+    std::int64_t w = (day + 6) % 7;
+    if (w < 0) w += 7;
+    return static_cast<int>(w) + 1;
+}
+
+// The flag of a day. The flags are read Monday first, up to the first that
+// is the day's and set; when the day's is not set all seven are read.
+bool DayFlag(const FlagReader& flag, std::int64_t day) {
+    static constexpr std::array<int, 7> kWeekdays = {2, 3, 4, 5, 6, 7, 1};  // of kDayFlags, Sunday = 1
+    const int weekday = WeekdayOfDay(day);
+    for (std::size_t i = 0; i < kDayFlags.size(); ++i) {
+        if (flag(kDayFlags[i]) && kWeekdays[i] == weekday) return true;
+    }
+    return false;
+}
+
+bool SpansMidnight(const TaskTimes& t) { return t.stopTime < t.startTime; }
+
+// The day whose window holds this moment, both ends included; nothing
+// outside every window.
+std::optional<std::int64_t> WindowDay(const TaskTimes& t, std::int64_t wall) {
+    const std::int64_t s = SecondsOfDay(wall);
+    const std::int64_t day = DayOf(wall);
+    if (SpansMidnight(t)) {
+        if (s >= t.startTime) return day;
+        if (s <= t.stopTime) return day - 1;
+        return std::nullopt;
+    }
+    if (s >= t.startTime && s <= t.stopTime) return day;
+    return std::nullopt;
+}
+
+bool IntervalUsable(const TaskTimes& t) { return !(t.needsInterval && t.interval <= 0); }
+
+StartBy IntervalRule(const TaskTimes& t, TaskTiming& timing, std::int64_t now) {
+    if (timing.nextRun > now || !IntervalUsable(t)) return StartBy::None;
+    // Counted from now: missed runs are not made up. A task without a valid
+    // interval is due again in the next second.
+    timing.nextRun = now + std::max<std::int32_t>(t.interval, 1);
+    return StartBy::Interval;
+}
+
+// The moments after `from` and not after now are the ones that passed since
+// the last look. After a gap, or a jump of the wall clock too large to make
+// up, that is only the second of this look.
+std::int64_t MadeUpFrom(const ClockReading& last, const ClockReading& now) {
+    const std::int64_t elapsed = now.elapsedMs - last.elapsedMs;
+    const std::int64_t wallMs = (now.wall - last.wall) * 1000;
+    const bool gap = elapsed < 0 || elapsed > kCatchUpGraceMs || wallMs - elapsed > kMadeUpJumpMs;
+    return gap ? now.wall - 1 : last.wall;
+}
+
+StartBy StartTimeRule(const FlagReader& flag, const TaskTimes& t, TaskTiming& timing, ClockReading now) {
+    const std::int64_t from = MadeUpFrom(timing.lastLook, now);
+    // Today's moment, or yesterday's when a few hours passed across midnight.
+    for (std::int64_t day = DayOf(now.wall); day * kDay + t.startTime2 > from; --day) {
+        const std::int64_t moment = day * kDay + t.startTime2;
+        if (moment > now.wall || day == timing.firedDay || !DayFlag(flag, day)) continue;
+        timing.firedDay = day;
+        return StartBy::StartTime;
+    }
+    return StartBy::None;
+}
+
+StartBy Decide(const FlagReader& flag, const TaskTimes& t, TaskTiming& timing, ClockReading now) {
+    if (!flag(&TaskSettings::enabled)) return StartBy::None;
+    if (!flag(&TaskSettings::enhancedOptions)) return IntervalRule(t, timing, now.wall);
+    if (flag(&TaskSettings::timeLimitation)) {
+        const std::optional<std::int64_t> day = WindowDay(t, now.wall);
+        if (!day || !DayFlag(flag, *day)) return StartBy::None;
+        return IntervalRule(t, timing, now.wall);
+    }
+    if (flag(&TaskSettings::startTimeTrigger)) return StartTimeRule(flag, t, timing, now);
+    if (!DayFlag(flag, DayOf(now.wall))) return StartBy::None;
+    return IntervalRule(t, timing, now.wall);
+}
+
+}  // namespace
+
+TaskTimes TimesOf(std::string_view interval, std::string_view delay, TaskKind kind, dates::Date startTime,
+                  dates::Date stopTime, dates::Date startTime2) {
+    const TaskKindInfo* info = FindTaskKind(kind);
+    TaskTimes t;
+    t.interval = GetIntervalSeconds(interval);
+    t.delay = GetIntervalSeconds(delay);
+    t.needsInterval = info != nullptr && info->needsInterval;
+    t.startTime = dates::SecondsOfDay(startTime);
+    t.stopTime = dates::SecondsOfDay(stopTime);
+    t.startTime2 = dates::SecondsOfDay(startTime2);
+    return t;
+}
+
+TaskTimes TimesOf(const TaskSettings& s) {
+    return TimesOf(s.interval, s.delay, s.kind, s.startTime, s.stopTime, s.startTime2);
+}
+
+TaskTiming FirstTiming(const TaskTimes& times, ClockReading now) {
+    TaskTiming timing;
+    timing.nextRun = now.wall + times.delay + (times.needsInterval ? times.interval : 0);
+    timing.lastLook = now;
+    return timing;
+}
+
+StartBy Look(const FlagReader& flag, const TaskTimes& times, TaskTiming& timing, ClockReading now) {
+    TaskTiming after = timing;
+    const StartBy by = Decide(flag, times, after, now);
+    after.lastLook = now;
+    timing = after;
+    return by;
+}
+
+void Forget(TaskTiming& timing, ClockReading now) { timing.lastLook = now; }
+
+void AfterClockBack(TaskTiming& timing, const TaskTimes& times, std::int64_t latestWall, std::int64_t nowWall) {
+    const std::int64_t interval = std::max<std::int32_t>(times.interval, 1);
+    const std::int64_t leftToWait = timing.nextRun - latestWall;
+    timing.nextRun = std::min(timing.nextRun, nowWall + std::max(interval, leftToWait));
+}
+
+std::optional<std::int64_t> NextStart(const TaskSettings& s, const TaskTiming& timing, ClockReading now) {
+    const TaskTimes t = TimesOf(s);
+    const FlagReader flag = [&s](FlagMember m) { return s.*m; };
+    TaskTiming after = timing;
+    if (Look(flag, t, after, now) != StartBy::None) return now.wall;
+
+    // From the next second on every look follows the last by one second: a
+    // fixed start time fires in its own second, and the interval rule at
+    // the first second from the next run time on at which it applies.
+    const std::int64_t first = now.wall + 1;
+    if (!s.enabled) return std::nullopt;
+    if (s.enhancedOptions && !s.timeLimitation && s.startTimeTrigger) {
+        for (std::int64_t day = DayOf(first); day <= DayOf(first) + 7; ++day) {
+            const std::int64_t moment = day * kDay + t.startTime2;
+            if (moment >= first && day != after.firedDay && DayFlag(flag, day)) return moment;
+        }
+        return std::nullopt;
+    }
+    if (!IntervalUsable(t)) return std::nullopt;
+    const std::int64_t due = std::max(first, after.nextRun);
+    if (!s.enhancedOptions) return due;
+    if (s.timeLimitation) {
+        // Windows of later days begin later; one across midnight may hold `due` from the day before.
+        for (std::int64_t day = DayOf(due) - 1; day <= DayOf(due) + 7; ++day) {
+            const std::int64_t open = day * kDay + t.startTime;
+            const std::int64_t close = day * kDay + t.stopTime + (SpansMidnight(t) ? kDay : 0);
+            if (close >= due && DayFlag(flag, day)) return std::max(open, due);
+        }
+        return std::nullopt;
+    }
+    for (std::int64_t day = DayOf(due); day <= DayOf(due) + 7; ++day) {
+        if (DayFlag(flag, day)) return std::max(due, day * kDay);
+    }
+    return std::nullopt;
+}
+
+}  // namespace zamber

@@ -1,0 +1,115 @@
+// The scheduling rules as functions of plain data: what a task says (its
+// settings), where it stands (its timing) and the moment of a look. The pass
+// applies them to every task each second; NextStart runs the same rules
+// forward to tell when the pass will next start a task.
+//
+// Times are whole seconds of local wall time counted from 1899-12-30
+// ("serial seconds"), plus the elapsed clock, which counts sleep and ignores
+// changes of the wall clock; comparing the two tells a late tick from a gap
+// and a gap from a jump of the wall clock.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <string_view>
+
+#include "common/Dates.h"
+#include "store/TaskSettings.h"
+
+namespace zamber {
+
+// A fixed start time that passed since the last look is made up only when
+// the look follows the last one within this much elapsed time: a tick that
+// came late or was skipped while the scheduler ran (a busy machine, a slow
+// pass). After a longer gap (sleep, the service paused or stopped, the
+// global switch off) it is not.
+inline constexpr std::int64_t kCatchUpGraceMs = 60'000;
+// A wall clock that jumps forward by at most this much while the elapsed
+// clock shows no gap (daylight saving time, a correction) makes up each
+// fixed start time inside the jump, once. A larger jump (the clock set by
+// hand) counts as a gap.
+inline constexpr std::int64_t kMadeUpJumpMs = 3 * 3600 * 1000;
+
+// One reading of the clocks.
+struct ClockReading {
+    std::int64_t wall = 0;       // local wall time, serial seconds
+    std::int64_t elapsedMs = 0;  // the elapsed clock
+};
+
+// Where a task stands between looks: in memory only, never stored.
+struct TaskTiming {
+    std::int64_t nextRun = 0;  // wall serial seconds from which the interval rule finds the task due
+    // The latest look at the task; also the creation of the scheduler
+    // object and every moment the host said it ran no pass on purpose.
+    ClockReading lastLook;
+    // Serial day (whole days since 1899-12-30) whose fixed start time fired last.
+    std::int64_t firedDay = std::numeric_limits<std::int64_t>::min();
+};
+
+// What the rules use of a task's in-memory settings (its stored flags come
+// separately: the pass reads each from the registry when a rule needs it).
+struct TaskTimes {
+    std::int32_t interval = 0;  // seconds; 0 for an empty or invalid interval code
+    std::int32_t delay = 0;     // seconds of the start delay
+    bool needsInterval = false;  // reboot and shutdown: never by interval without a real one
+    int startTime = 0;           // the window, seconds of the day
+    int stopTime = 0;
+    int startTime2 = 0;  // the fixed start time, seconds of the day
+};
+TaskTimes TimesOf(std::string_view interval, std::string_view delay, TaskKind kind, dates::Date startTime,
+                  dates::Date stopTime, dates::Date startTime2);
+TaskTimes TimesOf(const TaskSettings& settings);
+
+// Reads one stored flag; may raise (a stored text that is no truth value).
+using FlagReader = std::function<bool(FlagMember)>;
+
+enum class StartBy {
+    None,       // the task is not started in this look
+    Interval,   // due by its next run time, which has moved on by the interval
+    StartTime,  // its fixed start time has come
+};
+
+// The timing of a task that is loaded or added now: due after its start
+// delay (reboot and shutdown one interval later still, or they would end
+// Windows again right after every boot).
+TaskTiming FirstTiming(const TaskTimes& times, ClockReading now);
+
+// One look at a task at `now`: whether the pass starts it, and its timing
+// afterwards (a moved next run time, the day whose start time fired, this
+// look). Reads the flags in the order the rules need them: Enabled,
+// EnhancedOptions, TimeLimitation, StartTimeTrigger, then a day's flag; a
+// flag that raises leaves the timing as it was.
+//
+//  - Without EnhancedOptions the interval rule alone: due when the next run
+//    time is not later than now; it then moves to now + interval (missed
+//    runs are not made up; without a valid interval, the next second).
+//  - With TimeLimitation: the interval rule inside the window, both ends
+//    included. A window whose stop lies before its start spans midnight and
+//    belongs to the day it starts: its part after midnight needs the
+//    previous day's flag.
+//  - Else with StartTimeTrigger: each day whose flag is set, once, at its
+//    start time, at the first look from that second on, if the moment
+//    passed since the last look (see kCatchUpGraceMs and kMadeUpJumpMs).
+//  - Else the interval rule on days whose flag is set.
+StartBy Look(const FlagReader& flag, const TaskTimes& times, TaskTiming& timing, ClockReading now);
+
+// The host ran no pass up to now on purpose (paused, switch off): start
+// times that passed meanwhile are not made up.
+void Forget(TaskTiming& timing, ClockReading now);
+
+// The wall clock went back from `latestWall` to `nowWall` (end of daylight
+// saving time, or set back by hand). A task never waits longer than its
+// interval from now, or than it had left to wait: a next run time beyond
+// that comes back to it. Nearer ones keep their wall-clock time, so a daily
+// 08:00 task still runs at 08:00.
+void AfterClockBack(TaskTiming& timing, const TaskTimes& times, std::int64_t latestWall, std::int64_t nowWall);
+
+// The second at which the pass would next start the task, if it looks at
+// it now and every second after, the wall clock keeps going without jumps
+// and nothing else changes; nothing when it never would (disabled, no day
+// flag, a reboot task without a valid interval, ...).
+std::optional<std::int64_t> NextStart(const TaskSettings& settings, const TaskTiming& timing, ClockReading now);
+
+}  // namespace zamber

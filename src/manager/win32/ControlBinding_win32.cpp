@@ -1,0 +1,227 @@
+#include "manager/win32/ControlBinding_win32.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "manager/win32/Ui_win32.h"
+#include "platform/Win32Util.h"
+
+namespace zamber::manager::win32 {
+
+using zamber::win32::Narrow;
+using zamber::win32::Widen;
+
+namespace {
+
+constexpr wchar_t kPictureClass[] = L"ZamberPicture";
+constexpr int kProgressSteps = 1000;
+
+std::wstring WindowText(HWND hwnd) {
+    const int length = ::GetWindowTextLengthW(hwnd);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    const int got = ::GetWindowTextW(hwnd, text.data(), length + 1);
+    text.resize(static_cast<std::size_t>(std::max(got, 0)));
+    return text;
+}
+
+// The picture control: one bitmap (its GWLP_USERDATA) stretched over its whole area.
+LRESULT CALLBACK PictureProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+        case WM_ERASEBKGND: return 1;
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = ::BeginPaint(hwnd, &ps);
+            RECT rect;
+            ::GetClientRect(hwnd, &rect);
+            // The parent's background shows through transparent parts.
+            HWND parent = ::GetParent(hwnd);
+            auto brush = reinterpret_cast<HBRUSH>(
+                ::SendMessageW(parent, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd)));
+            ::FillRect(dc, &rect, brush != nullptr ? brush : ::GetSysColorBrush(COLOR_BTNFACE));
+            Pictures::Draw(dc, reinterpret_cast<HBITMAP>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA)), rect);
+            ::EndPaint(hwnd, &ps);
+            return 0;
+        }
+        case WM_NCHITTEST: return HTTRANSPARENT;
+        default: return ::DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
+}
+
+// ---- model -> window, per kind ----
+
+void PushText(BoundControl& bound, const BindingContext&) {
+    const auto& box = static_cast<const TextBox&>(*bound.control);
+    const std::wstring wanted = WithCrLf(Widen(box.Text()));
+    // The text the user has just typed is already there: leave the caret alone.
+    if (WindowText(bound.hwnd) == wanted) return;
+    if (box.MultiLine()) ::SendMessageW(bound.hwnd, EM_SETLIMITTEXT, 0, 0);  // no 32 K limit
+    ::SetWindowTextW(bound.hwnd, wanted.c_str());
+}
+
+void PushLocked(BoundControl& bound) {
+    ::SendMessageW(bound.hwnd, EM_SETREADONLY, static_cast<TextBox&>(*bound.control).Locked() ? TRUE : FALSE, 0);
+}
+
+void PushCheck(BoundControl& bound, const BindingContext&) {
+    const int value = static_cast<CheckBox&>(*bound.control).Value();
+    const WPARAM state = value == CheckBox::kChecked  ? BST_CHECKED
+                         : value == CheckBox::kGrayed ? BST_INDETERMINATE
+                                                      : BST_UNCHECKED;
+    ::SendMessageW(bound.hwnd, BM_SETCHECK, state, 0);
+}
+
+void PushOption(BoundControl& bound, const BindingContext&) {
+    const bool selected = static_cast<OptionButton&>(*bound.control).Value();
+    ::SendMessageW(bound.hwnd, BM_SETCHECK, selected ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void PushProgress(BoundControl& bound, const BindingContext&) {
+    const auto& bar = static_cast<const ProgressBar&>(*bound.control);
+    const int pos = static_cast<int>(std::lround((bar.Value() - bar.Min()) / (bar.Max() - bar.Min()) * kProgressSteps));
+    if (bound.progressPos < 0) ::SendMessageW(bound.hwnd, PBM_SETRANGE32, 0, kProgressSteps);
+    // Many small steps arrive at once; the bar is redrawn when its position moves.
+    if (pos != bound.progressPos) {
+        bound.progressPos = pos;
+        ::SendMessageW(bound.hwnd, PBM_SETPOS, static_cast<WPARAM>(pos), 0);
+        if (::IsWindowVisible(bound.hwnd)) ::UpdateWindow(bound.hwnd);
+    }
+}
+
+void PushAllItems(BoundControl& bound, const BindingContext&) { PushListItems(bound, -1, ItemsChange::Cleared); }
+
+void PushPicture(BoundControl& bound, const BindingContext& context) {
+    HBITMAP bitmap = context.pictures.Get(static_cast<Picture&>(*bound.control).PictureKey());
+    ::SetWindowLongPtrW(bound.hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(bitmap));
+    ::InvalidateRect(bound.hwnd, nullptr, TRUE);
+}
+
+// The timer runs on the form's window while it is enabled and has an interval.
+void PushTimer(BoundControl& bound, const BindingContext& context) {
+    const auto& timer = static_cast<const Timer&>(*bound.control);
+    const bool run = timer.Enabled() && timer.Interval() > 0;
+    if (run) {
+        ::SetTimer(context.form, static_cast<UINT_PTR>(bound.id), static_cast<UINT>(timer.Interval()), nullptr);
+    } else if (bound.timerRunning) {
+        ::KillTimer(context.form, static_cast<UINT_PTR>(bound.id));
+    }
+    bound.timerRunning = run;
+}
+
+DWORD TextBoxStyle(const Control& control) {
+    return static_cast<const TextBox&>(control).MultiLine()
+               ? ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL | WS_HSCROLL | ES_NOHIDESEL
+               : 0;
+}
+
+// ---- window -> model, per kind ----
+
+void CheckBoxCommand(BoundControl& bound, int code) {
+    if (code == BN_CLICKED) static_cast<CheckBox&>(*bound.control).Toggle();
+}
+
+void OptionCommand(BoundControl& bound, int code) {
+    if (code == BN_CLICKED) static_cast<OptionButton&>(*bound.control).SetValue(true);
+}
+
+void ButtonCommand(BoundControl& bound, int code) {
+    if (code == BN_CLICKED) static_cast<CommandButton&>(*bound.control).Click();
+}
+
+void TextCommand(BoundControl& bound, int code) {
+    if (code == EN_CHANGE) static_cast<TextBox&>(*bound.control).SetText(Narrow(WindowText(bound.hwnd)));
+}
+
+// A click on a list entry counts even when it was selected already.
+void ListBoxCommand(BoundControl& bound, int code) {
+    if (code != LBN_SELCHANGE) return;
+    const auto index = static_cast<int>(::SendMessageW(bound.hwnd, LB_GETCURSEL, 0, 0));
+    static_cast<ListBox&>(*bound.control).UserSelect(index);
+}
+
+void ComboBoxCommand(BoundControl& bound, int code) {
+    if (code != CBN_SELCHANGE) return;
+    const auto index = static_cast<int>(::SendMessageW(bound.hwnd, CB_GETCURSEL, 0, 0));
+    static_cast<ComboBox&>(*bound.control).SetListIndex(index);
+}
+
+constexpr ListMessages kListBoxMessages{LB_INSERTSTRING, LB_DELETESTRING, LB_RESETCONTENT, LB_SETCURSEL};
+constexpr ListMessages kComboBoxMessages{CB_INSERTSTRING, CB_DELETESTRING, CB_RESETCONTENT, CB_SETCURSEL};
+
+using Layer = ControlBinding::Layer;
+
+// One row per ControlKind, in the order of the enumeration.
+constexpr std::array<ControlBinding, 11> kBindings = {{
+    {ControlKind::Label, L"STATIC", SS_LEFT | SS_NOPREFIX, 0, nullptr, 0, Layer::FormOrder, nullptr, nullptr,
+     nullptr, nullptr},
+    {ControlKind::TextBox, L"EDIT", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, &TextBoxStyle, 0,
+     Layer::FormOrder, &PushText, &PushLocked, nullptr, &TextCommand},
+    {ControlKind::CheckBox, L"BUTTON", BS_3STATE | BS_MULTILINE | WS_TABSTOP, 0, nullptr, 0, Layer::FormOrder,
+     &PushCheck, nullptr, nullptr, &CheckBoxCommand},
+    {ControlKind::OptionButton, L"BUTTON", BS_RADIOBUTTON | BS_MULTILINE | WS_TABSTOP, 0, nullptr, 0,
+     Layer::FormOrder, &PushOption, nullptr, nullptr, &OptionCommand},
+    {ControlKind::CommandButton, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0, nullptr, 0, Layer::FormOrder, nullptr,
+     nullptr, nullptr, &ButtonCommand},
+    {ControlKind::ListBox, L"LISTBOX", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_TABSTOP,
+     WS_EX_CLIENTEDGE, nullptr, 0, Layer::FormOrder, &PushAllItems, nullptr, &kListBoxMessages, &ListBoxCommand},
+    {ControlKind::ComboBox, L"COMBOBOX", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, nullptr, 2400,
+     Layer::FormOrder, &PushAllItems, nullptr, &kComboBoxMessages, &ComboBoxCommand},
+    {ControlKind::Frame, L"BUTTON", BS_GROUPBOX, 0, nullptr, 0, Layer::Bottom, nullptr, nullptr, nullptr, nullptr},
+    {ControlKind::Picture, kPictureClass, 0, 0, nullptr, 0, Layer::Top, &PushPicture, nullptr, nullptr, nullptr},
+    {ControlKind::ProgressBar, PROGRESS_CLASSW, 0, 0, nullptr, 0, Layer::FormOrder, &PushProgress, nullptr, nullptr,
+     nullptr},
+    {ControlKind::Timer, nullptr, 0, 0, nullptr, 0, Layer::FormOrder, &PushTimer, nullptr, nullptr, nullptr},
+}};
+
+constexpr bool EveryKindInItsRow() {
+    for (std::size_t i = 0; i < kBindings.size(); ++i) {
+        if (static_cast<std::size_t>(kBindings[i].kind) != i) return false;
+    }
+    return static_cast<std::size_t>(ControlKind::Timer) + 1 == kBindings.size();
+}
+static_assert(EveryKindInItsRow(), "one binding per control kind, in the order of ControlKind");
+
+}  // namespace
+
+const ControlBinding& BindingOf(ControlKind kind) { return kBindings.at(static_cast<std::size_t>(kind)); }
+
+void PushListItems(BoundControl& bound, int index, ItemsChange change) {
+    const auto& list = static_cast<const ListControl&>(*bound.control);
+    const ListMessages& m = *BindingOf(list.Kind()).list;
+    const auto insert = [&](int at, const std::string& text) {
+        ::SendMessageW(bound.hwnd, m.insert, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(Widen(text).c_str()));
+    };
+    switch (change) {
+        case ItemsChange::Inserted: insert(index, list.List(index)); break;
+        case ItemsChange::Removed: ::SendMessageW(bound.hwnd, m.remove, static_cast<WPARAM>(index), 0); break;
+        case ItemsChange::Replaced:
+            ::SendMessageW(bound.hwnd, m.remove, static_cast<WPARAM>(index), 0);
+            insert(index, list.List(index));
+            break;
+        case ItemsChange::Cleared:
+            ::SendMessageW(bound.hwnd, m.reset, 0, 0);
+            for (const std::string& entry : list.Items()) insert(-1, entry);
+            break;
+    }
+    PushListIndex(bound);
+}
+
+void PushListIndex(BoundControl& bound) {
+    const auto& list = static_cast<const ListControl&>(*bound.control);
+    ::SendMessageW(bound.hwnd, BindingOf(list.Kind()).list->setSelection, static_cast<WPARAM>(list.ListIndex()), 0);
+}
+
+void RegisterControlClasses(HINSTANCE instance) {
+    WNDCLASSEXW pc{};
+    pc.cbSize = sizeof pc;
+    pc.lpfnWndProc = &PictureProc;
+    pc.hInstance = instance;
+    pc.hCursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+    pc.lpszClassName = kPictureClass;
+    ::RegisterClassExW(&pc);
+}
+
+}  // namespace zamber::manager::win32
