@@ -26,6 +26,12 @@ public:
     // key and the root itself.
     virtual bool DeleteKey(RootKey root, std::string_view subKey) = 0;
     virtual bool KeyExists(RootKey root, std::string_view subKey) = 0;
+    // Creates a volatile key below an existing one: it and its values are
+    // kept in memory only and are gone after the next start of Windows
+    // (state that other programs may read, never settings). True when the
+    // key is there afterwards; a key that exists already stays as it is. A
+    // registry that cannot keep such keys says false.
+    virtual bool CreateVolatileKey(RootKey /*root*/, std::string_view /*subKey*/) { return false; }
 };
 
 }  // namespace zamber::platform

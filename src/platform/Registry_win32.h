@@ -18,6 +18,7 @@ public:
     bool SetString(RootKey root, std::string_view subKey, std::string_view valueName, std::string_view value) override;
     bool DeleteKey(RootKey root, std::string_view subKey) override;
     bool KeyExists(RootKey root, std::string_view subKey) override;
+    bool CreateVolatileKey(RootKey root, std::string_view subKey) override;
 
 private:
     // Keys opened for reading stay open between reads (the scheduling pass

@@ -20,6 +20,9 @@ public:
                    std::string_view value) override;
     bool DeleteKey(platform::RootKey root, std::string_view subKey) override;
     bool KeyExists(platform::RootKey root, std::string_view subKey) override;
+    // Needs the key above; remembers that the key is volatile (Volatile).
+    bool CreateVolatileKey(platform::RootKey root, std::string_view subKey) override;
+    bool Volatile(platform::RootKey root, std::string_view subKey) const;
 
     // The value names of a key in the case they were first written, in order of creation.
     std::vector<std::string> ValueNames(platform::RootKey root, std::string_view subKey) const;
@@ -40,6 +43,7 @@ private:
         std::string name;  // last component as first created
         std::map<std::string, Value> values;  // by folded name
         std::vector<std::string> order;       // folded names in creation order
+        bool isVolatile = false;
     };
     static std::string Fold(platform::RootKey root, std::string_view subKey);
     std::map<std::string, Key> keys_;  // by folded "root|path"

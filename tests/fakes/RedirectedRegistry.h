@@ -38,6 +38,11 @@ public:
         const auto [r, k] = Map(root, subKey);
         return inner_.KeyExists(r, k);
     }
+    bool CreateVolatileKey(platform::RootKey root, std::string_view subKey) override {
+        ++writes;
+        const auto [r, k] = Map(root, subKey);
+        return inner_.CreateVolatileKey(r, k);
+    }
 
     long reads = 0;
     long writes = 0;
