@@ -65,6 +65,17 @@ const Command kCommands[] = {
      "überschrieben.\n",
      CmdRename},
     {"remove", "remove NAME", "einen Task löschen", "Löscht den Task NAME mit allen seinen Werten.\n", CmdRemove},
+    {"next", "next [--count N]", "die nächsten Starts, wie der Dienst sie macht",
+     "Zeigt den nächsten Start jedes eingeschalteten Tasks, nach der Zeit geordnet, berechnet nach den\n"
+     "Regeln des Dienstes aus den gespeicherten Tasks und der Uhr. Bei einem laufenden Dienst gelten\n"
+     "seine nächsten Laufzeiten (er legt sie unter HKLM\\SYSTEM\\CurrentControlSet\\Services\\ZBD\\\n"
+     "Parameters\\NextRuns ab); einen Task, den er noch nicht kennt, startet er erst nach einem Neustart\n"
+     "(mit * markiert). Läuft der Dienst nicht, gelten die Zeiten für einen Start jetzt. Mit dem\n"
+     "globalen Schalter aus sagt die erste Zeile das; die Starts kämen nach dem Einschalten.\n"
+     "Ein Task, den der Dienst nie starten würde (kein Tag gewählt, kein gültiges Intervall), steht mit\n"
+     "\"nie\" am Ende. Geänderte Einstellungen eines Tasks gelten für den Dienst erst nach einem Neustart.\n"
+     "  --count N   die nächsten N Starts insgesamt (ein Task kann mehrmals vorkommen)\n",
+     CmdNext},
     {"export", "export [NAME...] [--file DATEI]", "Tasks als .reg-Datei",
      "Schreibt die genannten Tasks (ohne NAME: alle) und die Liste dieser Tasks als .reg-Datei, wie\n"
      "\"reg.exe import\" und Gruppenrichtlinien-Einstellungen sie lesen (UTF-16, \"Windows Registry Editor\n"

@@ -126,6 +126,7 @@ int CmdAdd(Session& s, std::span<const std::string> words);
 int CmdSet(Session& s, std::span<const std::string> words);
 int CmdRename(Session& s, std::span<const std::string> words);
 int CmdRemove(Session& s, std::span<const std::string> words);
+int CmdNext(Session& s, std::span<const std::string> words);
 int CmdExport(Session& s, std::span<const std::string> words);
 int CmdImport(Session& s, std::span<const std::string> words);
 int CmdStatus(Session& s, std::span<const std::string> words);

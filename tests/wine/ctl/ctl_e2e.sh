@@ -4,7 +4,8 @@
 #     message, its exit code and the task store unchanged (reg.exe export
 #     before and after); tasks stored by the editor's code (SaveApp, through
 #     ctl_seed) exported to a .reg file; a damaged file imported changes
-#     nothing; the service commands on the installed service.
+#     nothing; the service commands on the installed service; the starts
+#     "next" tells, against the starts the service then makes over 20 s.
 #  B: the exported file taken by reg.exe import and by zamberctl import:
 #     both give the values of A, byte for byte (reg.exe query).
 # Usage: ctl_e2e.sh ZAMBERCTL.EXE ZAMBERSVC.EXE ZBDCTL.EXE CTL_SEED.EXE
@@ -278,6 +279,49 @@ in_a service pause
 expect "service pause when stopped: exit code 4" test "$RC" = 4
 in_a switch off
 expect "switch off" test "$RC" = 0
+
+# --- next: the starts told against the starts the service then makes ----------------
+in_a switch on
+in_a set Marker --interval 3s
+in_a add Sieben --path "$WINDIR\\marker.bat" --interval 7s --delay 4s
+in_a add Aus --path "$WINDIR\\marker.bat" --interval 2s --disabled
+# A fixed start time a few seconds after the service starts, every day.
+in_a add Fest --path "$WINDIR\\marker.bat" --days taeglich --at "$(date -d '+12 sec' +%H:%M:%S)"
+in_a next
+expect "next with the service stopped: exit code 0 ($ERR)" test "$RC" = 0
+expect "next with the service stopped says so first" \
+    test "$(echo "$OUT" | head -1)" = "Der Dienst läuft nicht: die Zeiten gelten, wenn er jetzt gestartet wird."
+expect "next lists each enabled task once, not the disabled one" \
+    test "$(echo "$OUT" | tail -n +2 | awk '{print $NF}' | sort | tr '\n' ' ')" = "Fest Marker Sieben "
+in_a service start
+expect "service start for next: exit code 0 ($ERR)" test "$RC" = 0
+sleep 2
+in_a add Spaet --path "$WINDIR\\marker.bat" --interval 2s
+in_a next --count 60
+told="$OUT"
+from=$(date +%s)
+expect "next --count 60: exit code 0 ($ERR)" test "$RC" = 0
+expect "next --count 60: sixty starts" test "$(echo "$told" | grep -c '^[A-Z][a-z] [0-9.]* [0-9:]*  ')" = 60
+expect "next marks the task the service does not know yet" contains "$told" $'  Spaet *\n'
+expect "... and says why" contains "$told" 'er startet ihn erst nach "zamberctl service restart"'
+
+sleep 20
+to=$(($(date +%s) - 2))
+in_a log --tail 400
+# "HH:MM:SS NAME" of each start in [from, to], as told and as logged.
+in_span() { while read -r t n; do s=$(date -d "$t" +%s); ((s >= from && s <= to)) && echo "$t $n"; done; }
+echo "$told" | grep -v ' \*$' | awk '$1 ~ /^[A-Z][a-z]$/ {print $3, $4}' | in_span >"$BASE/told"
+echo "$OUT" | sed -n 's/^\[[0-9.]* \([0-9:]*\)\] \.\.\. Task: <\(.*\)> wurde ausgeführt\.$/\1 \2/p' | in_span >"$BASE/made"
+echo "starts in $(date -d "@$from" +%T)-$(date -d "@$to" +%T): told $(wc -l <"$BASE/told"), made $(wc -l <"$BASE/made")"
+expect "next: the starts told are the starts the service made over $((to - from)) s" diff "$BASE/told" "$BASE/made"
+made_starts=$(wc -l <"$BASE/made")
+made_tasks=$(cut -d' ' -f2 "$BASE/made" | sort -u | tr '\n' ' ')
+expect "next: compared over at least 8 starts of at least two tasks ($made_tasks)" \
+    test "$made_starts" -ge 8 -a "$(wc -w <<<"$made_tasks")" -ge 2
+expect "the service does not start a task added after its start" \
+    test "$(grep -c ' Spaet$' "$BASE/made")" = 0
+in_a service stop
+expect "service stop after next" test "$RC" = 0
 
 echo "wall time $((SECONDS - started)) s, $failures failure(s)"
 ((failures == 0))
