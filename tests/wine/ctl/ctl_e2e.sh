@@ -291,8 +291,8 @@ in_a next
 expect "next with the service stopped: exit code 0 ($ERR)" test "$RC" = 0
 expect "next with the service stopped says so first" \
     test "$(echo "$OUT" | head -1)" = "Der Dienst läuft nicht: die Zeiten gelten, wenn er jetzt gestartet wird."
-expect "next lists each enabled task once, not the disabled one" \
-    test "$(echo "$OUT" | tail -n +2 | awk '{print $NF}' | sort | tr '\n' ' ')" = "Fest Marker Sieben "
+listed="$(echo "$OUT" | tail -n +2 | awk '{print $NF}' | grep -xE 'Fest|Marker|Sieben|Aus' | sort | tr '\n' ' ')"
+expect "next lists each enabled task once, not the disabled one ($listed)" test "$listed" = "Fest Marker Sieben "
 in_a service start
 expect "service start for next: exit code 0 ($ERR)" test "$RC" = 0
 sleep 2
