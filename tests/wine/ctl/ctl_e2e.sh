@@ -39,7 +39,7 @@ fail() {
 expect() { # expect DESCRIPTION COMMAND...: passes when the command succeeds
     local what="$1"
     shift
-    if "$@"; then ok "$what"; else fail "$what"; fi
+    if "$@"; then ok "$what"; else fail "$what"; return 1; fi
 }
 
 cleanup() {
@@ -177,7 +177,8 @@ refuse() { # refuse CODE FIRST-LINE-BEGINS WORDS...
     after="$(store_of "$PREFIX_A")"
     first="$(echo "$ERR" | head -1)"
     expect "refused ($*): exit $code, \"$first\", store unchanged" \
-        test "$RC|${first:0:${#line}}|$OUT|$after" = "$code|$line||$before"
+        test "$RC|${first:0:${#line}}|$OUT|$after" = "$code|$line||$before" ||
+        printf '      exit %s, output "%s", store %s -> %s\n' "$RC" "$OUT" "$before" "$after"
 }
 refuse 1 "$M_BADCHAR" add "a,b" --path "$WINDIR\\marker.bat" --interval 5M
 refuse 1 "$M_BADCHAR" add 'a\b' --path "$WINDIR\\marker.bat" --interval 5M
