@@ -31,6 +31,9 @@ extern const char* const kNoTimeWindow;          // M4
 extern const char* const kNoStartTime;           // M5
 extern const char* const kPathNotFound;          // M6
 extern const char* const kNoKind;
+// An interval or delay field in use that holds no valid interval code.
+extern const char* const kInvalidInterval;       // "Intervalle"
+extern const char* const kInvalidDelay;          // "Start Verzögerung"
 
 // ---- the checks before saving ----
 
@@ -50,8 +53,22 @@ struct TaskInput {
     void SetTimeText(TimeMember time, std::string text);
 };
 
+// Which of a task's fields the service uses, as its scheduling pass decides:
+// without the further settings only the interval rule applies, whatever the
+// boxes inside them show; with them, a time window runs by interval inside
+// the window, and "Nur Startzeit" without a window replaces the interval.
+// The editor switches on exactly these fields, judges only these before
+// saving, and does not store an invalid value left in one of the others.
+struct FieldsInUse {
+    bool programFields = true;  // path, parameters and delay: the kind starts a program
+    bool interval = true;
+    bool timeWindow = false;    // Time1 and Time2
+    bool startTime = false;     // Time3
+};
+FieldsInUse InUse(const TaskSettings& settings);
+
 // The message of the first check that refuses the input, nothing when the
-// task may be saved. The file test looks for the path exactly as typed
+// task may be saved. Only the fields in use are judged. The file test looks for the path exactly as typed
 // (left out when the task is meant for another machine, checkProgramFile
 // false); the name is judged by TaskName::Check.
 std::optional<std::string> CheckBeforeSave(const TaskInput& input, platform::Files& files,
@@ -62,7 +79,9 @@ std::optional<std::string> CheckBeforeSave(const TaskInput& input, platform::Fil
 TaskInput InputOfStoredTask(std::string name, const TaskSettings& stored);
 
 // The settings to store for checked input: interval codes without blanks
-// at both ends and in upper case (the store trims every text itself).
+// at both ends and in upper case (the store trims every text itself); a
+// code that is not valid in a field not in use is dropped (stored empty)
+// instead of being kept for a later run.
 TaskSettings SettingsToStore(const TaskInput& input);
 
 }  // namespace zamber::TaskChecks

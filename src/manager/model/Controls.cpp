@@ -150,6 +150,14 @@ std::vector<OptionButton*> OptionButton::Group() const {
     return group;
 }
 
+bool OptionButton::StartsGroup() const {
+    const std::vector<Control*>& all = Parent().Controls();
+    const auto at = std::find(all.begin(), all.end(), this);
+    if (at == all.begin() || at == all.end()) return true;
+    const Control* before = *(at - 1);
+    return before->Kind() != ControlKind::OptionButton || before->Container() != Container();
+}
+
 void OptionButton::ClearQuietly() {
     if (!value_) return;
     value_ = false;

@@ -174,6 +174,9 @@ public:
     void SetValue(bool selected);
     // The other buttons of the group, in the order of the form.
     std::vector<OptionButton*> Group() const;
+    // True for the first button of a run of option buttons in one container,
+    // in the order of the form: where the keyboard's group begins.
+    bool StartsGroup() const;
 
     std::function<void()> onClick;
 
@@ -190,7 +193,18 @@ public:
     // A press, by the user or by code: runs onClick.
     void Click();
 
+    // Enter presses the form's default button and Esc its cancel button, as
+    // in a dialog box (set before the window is built).
+    bool Default() const { return default_; }
+    void SetDefault(bool on) { default_ = on; }
+    bool Cancel() const { return cancel_; }
+    void SetCancel(bool on) { cancel_ = on; }
+
     std::function<void()> onClick;
+
+private:
+    bool default_ = false;
+    bool cancel_ = false;
 };
 
 // Entries with a selection; the base of list box and drop-down list.

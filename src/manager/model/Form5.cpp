@@ -1,5 +1,6 @@
 #include "manager/model/Form5.h"
 
+#include "common/Errors.h"
 #include "common/Text.h"
 #include "manager/model/Messages.h"
 #include "store/GetINI.h"
@@ -39,9 +40,10 @@ Form5::Form5(ManagerContext& context)
       Command3(*this, "Command3", "Übernehmen"),
       context_(context) {
     SetCaption(kTitle);
+    Command1.SetDefault(true);
+    Command2.SetCancel(true);
     Command1.onClick = [this] {
-        Apply();
-        Unload();
+        if (Apply()) Unload();
     };
     Command2.onClick = [this] { Unload(); };
     Command3.onClick = [this] { Apply(); };
@@ -76,16 +78,26 @@ void Form5::OnLoad() {
     }
 }
 
-void Form5::Apply() {
+bool Form5::Apply() {
     const std::string path = GetINI::OptionsFilePath(context_.platform.files);
+    bool applied = true;
     for (const StartTypeChoice& choice : Choices()) {
         if (!choice.option->Value()) continue;
-        INI_File::WriteINI(context_.platform.profile, path, "Section0", "StartType", choice.storedText);
         modMain::ServiceCtl control{context_.services, modMain::FailureMode::Raise, context_.appName};
-        modMain::SetServiceStartType(control, modMain::kServiceName, choice.startType);
+        try {
+            modMain::SetServiceStartType(control, modMain::kServiceName, choice.startType);
+            // Stored once the service has it, so that the dialog never shows a start type the service lacks.
+            INI_File::WriteINI(context_.platform.profile, path, "Section0", "StartType", choice.storedText);
+        } catch (const ZamberError& e) {
+            const std::string text = std::string(kStartTypeFailedMessage) + kCr + kCr + std::to_string(e.Number()) +
+                                     ": " + e.Description();
+            context_.ui.MsgBox(text, kTitle, platform::MsgIcon::Critical, platform::MsgButtons::Ok);
+            applied = false;
+        }
         break;
     }
     INI_File::WriteINI(context_.platform.profile, path, "Section3", "ShowTask", text::BoolText(Check1.Checked()));
+    return applied;
 }
 
 }  // namespace zamber::manager

@@ -16,6 +16,9 @@ class Form5 : public Form {
 public:
     static constexpr int kWidth = 6255;
     static constexpr int kHeight = 3240;
+    // The first line of the message when Windows refuses the start type; the error follows.
+    static constexpr const char* kStartTypeFailedMessage =
+        "Die Starteinstellung des Zamber Dienstes konnte nicht geändert werden.";
 
     explicit Form5(ManagerContext& context);
     LayoutTable Layout() const override;
@@ -27,8 +30,8 @@ public:
     OptionButton Option3;  // "Deaktiviert"
     Frame Frame2;          // "Programmfenster anzeigen"
     CheckBox Check1;       // "Geplanter Task im eigenen Programmfenster starten"
-    CommandButton Command1;  // "OK": apply, then close
-    CommandButton Command2;  // "Abbrechen": close
+    CommandButton Command1;  // "OK": apply, then close; Enter
+    CommandButton Command2;  // "Abbrechen": close; Esc
     CommandButton Command3;  // "Übernehmen": apply
 
 protected:
@@ -41,9 +44,11 @@ private:
         std::int32_t startType;   // for the service control manager
     };
     std::array<StartTypeChoice, 3> Choices();
-    // Writes both choices and sets the service's start type. A failing start
-    // type change raises; "StartType" is written by then, "ShowTask" is not.
-    void Apply();
+    // Sets the service's start type, then stores it, and stores the window
+    // choice. A start type that Windows refuses is shown with its error and
+    // not stored (the window choice is); false then, and "OK" keeps the
+    // dialog open. The program goes on.
+    bool Apply();
 
     ManagerContext& context_;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/Dates.h"
+#include "common/ScopeExit.h"
 #include "manager/model/Messages.h"
 #include "store/GetINI.h"
 #include "svcctl/modMain.h"
@@ -10,6 +11,8 @@
 namespace zamber::manager {
 
 namespace {
+
+constexpr std::int32_t kErrorServiceDisabled = 1058;  // ERROR_SERVICE_DISABLED
 
 // Milliseconds since 1899-12-30 of the clock's local time.
 std::int64_t NowMs(platform::Clock& clock) {
@@ -62,9 +65,7 @@ ServicePanel::Opening ServicePanel::ShowStateAtOpening() {
     if (found.state == platform::kServiceStopped) {
         c_.button.SetCaption(kStartCaption);
     } else if (found.state == platform::kServiceRunning) {
-        c_.button.SetCaption(kStopCaption);
-        c_.redLight.SetVisible(false);
-        c_.status.SetCaption(kRunningText);
+        ShowRunning();
     }
     return Opening::Shown;
 }
@@ -73,13 +74,65 @@ void ServicePanel::WriteRunState(const char* state) {
     GetINI::WriteOption(context_.platform.files, context_.platform.profile, GetINI::kService, state);
 }
 
-ServicePanel::Action ServicePanel::Toggle() {
+void ServicePanel::SetBusy(bool busy) {
+    busy_ = busy;
+    c_.button.SetEnabled(!busy);
+    for (Control* control : c_.lockedWhileBusy) control->SetEnabled(!busy);
+}
+
+void ServicePanel::ShowRunning() {
+    c_.button.SetCaption(kStopCaption);
+    c_.redLight.SetVisible(false);
+    c_.status.SetCaption(kRunningText);
+}
+
+void ServicePanel::ShowStopped() {
+    c_.button.SetCaption(kStartCaption);
+    c_.redLight.SetVisible(true);
+    c_.status.SetCaption(kStoppedText);
+}
+
+void ServicePanel::ShowState(std::uint32_t state) {
+    if (state == platform::kServiceRunning) {
+        ShowRunning();
+        return;
+    }
+    ShowStopped();
+    switch (state) {
+        case platform::kServiceStartPending: c_.status.SetCaption(kStartPendingText); break;
+        case platform::kServiceStopPending: c_.status.SetCaption(kStopPendingText); break;
+        case platform::kServicePaused: c_.status.SetCaption(kPausedText); break;
+        case platform::kServicePausePending: c_.status.SetCaption(kPausePendingText); break;
+        case platform::kServiceContinuePending: c_.status.SetCaption(kContinuePendingText); break;
+        default: break;
+    }
+}
+
+std::uint32_t ServicePanel::CurrentState() {
+    std::uint32_t state = 0;
+    return context_.services.QueryState(modMain::kServiceName, state) == 0 ? state : 0;
+}
+
+void ServicePanel::ShowCurrentState() { ShowState(CurrentState()); }
+
+void ServicePanel::ShowRefusal(const char* what, const ZamberError& error) {
+    std::string text = std::string(what) + kCr + kCr + std::to_string(error.Number()) + ": " + error.Description();
+    if (error.Number() == ServiceErrorNumber(kErrorServiceDisabled)) text += std::string(kCr) + kCr + kDisabledHint;
+    context_.ui.MsgBox(text, kTitle, platform::MsgIcon::Critical, platform::MsgButtons::Ok);
+}
+
+ServicePanel::Action ServicePanel::Request() {
     const ServiceLookup found = LookUpService(context_.services, eventLog_);
     if (found.result != ServiceLookup::Result::Found) return Action::None;
     modMain::ServiceCtl control{context_.services, modMain::FailureMode::Raise, context_.appName};
     if (found.state == platform::kServiceStopped) {
         c_.button.SetCaption(kStopCaption);
-        modMain::StartNTService(control, modMain::kServiceName);
+        try {
+            modMain::StartNTService(control, modMain::kServiceName);
+        } catch (const ZamberError& e) {
+            ShowRefusal(kStartFailedMessage, e);
+            return Action::Failed;
+        }
         context_.ui.DoEvents();
         WriteRunState("running");
         c_.redLight.SetVisible(false);
@@ -88,7 +141,12 @@ ServicePanel::Action ServicePanel::Toggle() {
     }
     if (found.state == platform::kServiceRunning) {
         c_.button.SetCaption(kStartCaption);
-        modMain::StopNTService(control, modMain::kServiceName);
+        try {
+            modMain::StopNTService(control, modMain::kServiceName);
+        } catch (const ZamberError& e) {
+            ShowRefusal(kStopFailedMessage, e);
+            return Action::Failed;
+        }
         context_.ui.DoEvents();
         WriteRunState("haltet");
         c_.redLight.SetVisible(true);
@@ -98,36 +156,73 @@ ServicePanel::Action ServicePanel::Toggle() {
     return Action::None;
 }
 
-void ServicePanel::Restart() {
-    if (Toggle() != Action::Stopped) return;  // found stopped it has just been started; pending: left alone
-    c_.status.SetCaption(kRestartingText);
-    c_.progress.SetValue(0);
-    c_.progress.SetVisible(true);
-    const bool stopped = WaitUntilStopped();
-    c_.progress.SetVisible(false);
-    c_.progress.SetValue(0);
-    if (stopped) {
-        Toggle();
-        return;
-    }
-    c_.status.SetCaption(kStoppedText);
-    context_.ui.MsgBox(kStopTimedOutMessage, kTitle, platform::MsgIcon::Exclamation, platform::MsgButtons::Ok);
+namespace {
+
+bool Settled(std::uint32_t state) {
+    return state == platform::kServiceStopped || state == platform::kServiceRunning ||
+           state == platform::kServicePaused;
+}
+bool HasStopped(std::uint32_t state) { return state == platform::kServiceStopped; }
+
+}  // namespace
+
+ServicePanel::Action ServicePanel::Toggle() {
+    if (busy_) return Action::None;
+    SetBusy(true);
+    const auto done = OnScopeExit([this] { SetBusy(false); });
+    const Action action = Request();
+    if (action == Action::None) return action;  // nothing was asked of the service
+    if (action != Action::Failed) WaitFor(&Settled);
+    ShowCurrentState();
+    return action;
 }
 
-bool ServicePanel::WaitUntilStopped() {
+void ServicePanel::Restart() {
+    if (busy_) return;
+    SetBusy(true);
+    const auto done = OnScopeExit([this] { SetBusy(false); });
+    const Action first = Request();
+    if (first == Action::None) return;  // pending: left alone
+    if (first != Action::Stopped) {     // found stopped and started, or refused
+        if (first == Action::Started) WaitFor(&Settled);
+        ShowCurrentState();
+        return;
+    }
+    c_.status.SetCaption(kRestartingText);
+    const bool stopped = WaitFor(&HasStopped);
+    if (!stopped) {
+        ShowCurrentState();
+        context_.ui.MsgBox(kStopTimedOutMessage, kTitle, platform::MsgIcon::Exclamation, platform::MsgButtons::Ok);
+        return;
+    }
+    if (Request() == Action::Started) WaitFor(&Settled);
+    ShowCurrentState();
+}
+
+bool ServicePanel::WaitFor(bool (*done)(std::uint32_t state)) {
     platform::Clock& clock = context_.platform.clock;
     constexpr std::int64_t limit = kStopWaitSeconds * std::int64_t{1000};
     std::int64_t start = NowMs(clock);
+    bool shown = false;
+    const auto hide = OnScopeExit([&] {
+        if (!shown) return;
+        c_.progress.SetVisible(false);
+        c_.progress.SetValue(0);
+    });
     for (;;) {
         std::uint32_t state = 0;
-        if (context_.services.QueryState(modMain::kServiceName, state) == 0 && state == platform::kServiceStopped) {
-            return true;
-        }
+        const std::uint32_t error = context_.services.QueryState(modMain::kServiceName, state);
+        if (error != 0) return false;  // gone: nothing more to wait for
+        if (done(state)) return true;
         const std::int64_t now = NowMs(clock);
         if (now < start) start = now;  // the clock was set back: count from here
         const std::int64_t waited = now - start;
         if (waited >= limit) return false;
         c_.progress.SetValue(std::min(100.0, static_cast<double>(waited) * 100.0 / static_cast<double>(limit)));
+        if (!shown) {
+            c_.progress.SetVisible(true);
+            shown = true;
+        }
         idle_();
     }
 }

@@ -9,7 +9,9 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "common/Errors.h"
 #include "manager/model/Controls.h"
 #include "manager/model/ManagerContext.h"
 #include "platform/EventLog.h"
@@ -39,6 +41,12 @@ public:
     static constexpr const char* kStoppedText = "Dienst gestoppt";
     static constexpr const char* kRunningText = "Dienst läuft...";
     static constexpr const char* kRestartingText = "Aktualisiere...";
+    // The states between, as the panel shows them when an action ends in one.
+    static constexpr const char* kStartPendingText = "Dienst wird gestartet...";
+    static constexpr const char* kStopPendingText = "Dienst wird beendet...";
+    static constexpr const char* kPausedText = "Dienst angehalten";
+    static constexpr const char* kPausePendingText = "Dienst wird angehalten...";
+    static constexpr const char* kContinuePendingText = "Dienst wird fortgesetzt...";
     static constexpr int kStopWaitSeconds = 30;
     // The offers after a save.
     static constexpr const char* kRestartQuestion =
@@ -52,12 +60,22 @@ public:
     static constexpr const char* kStopTimedOutMessage =
         "Der Zamber Dienst hat nicht innerhalb von 30 Sekunden angehalten und wurde deshalb nicht neu gestartet.\r\r"
         "Bitte starten Sie den Dienst später mit \"Dienst starten\".";
+    // The first line of the message when Windows refuses a request; the
+    // error's number and description follow.
+    static constexpr const char* kStartFailedMessage = "Der Zamber Dienst konnte nicht gestartet werden.";
+    static constexpr const char* kStopFailedMessage = "Der Zamber Dienst konnte nicht gestoppt werden.";
+    // Added when the start was refused because the service is disabled (1058).
+    static constexpr const char* kDisabledHint =
+        "Der Dienst ist deaktiviert. Unter \"Einstellungen\" > \"Konfigurieren\" können Sie seinen Start "
+        "auf \"Automatisch\" oder \"Manuell\" stellen.";
 
     struct Controls {
         CommandButton& button;
         Picture& redLight;
         Label& status;
         ProgressBar& progress;
+        // Disabled while an action runs (the button itself always is).
+        std::vector<Control*> lockedWhileBusy;
     };
     // idle lets waiting messages run while the panel waits for the service;
     // the window layer also sleeps there until a message comes or a moment passed.
@@ -68,9 +86,12 @@ public:
     // ends the program after saying so.
     Opening ShowStateAtOpening();
 
-    enum class Action { None, Started, Stopped };
+    enum class Action { None, Started, Stopped, Failed };
     // The button: starts a stopped service, stops a running one, leaves any
-    // other state alone. Failures of the start or stop request are raised.
+    // other state alone. It waits (letting messages run) until the service
+    // has left the pending state or kStopWaitSeconds have passed, and then
+    // shows the state the service reports. A request that Windows refuses is
+    // shown with its error (Failed); the program goes on.
     Action Toggle();
 
     // Stops the running service, waits until it reports stopped (showing the
@@ -78,17 +99,35 @@ public:
     // message) and starts it again. A service found stopped is just started.
     void Restart();
 
+    // True while an action runs: a second one (a click, a save's offer) does nothing then.
+    bool Busy() const { return busy_; }
+
 private:
+    // Marks the panel busy and disables the button and the locked controls;
+    // false undoes it.
+    void SetBusy(bool busy);
+    // The button's request on the state found, as far as the request goes:
+    // caption, request, waiting messages once, run state, look.
+    Action Request();
     void ShowRunning();
     void ShowStopped();
-    // True once the service reports stopped; false when the time is up.
-    bool WaitUntilStopped();
+    // The look for a state the service reports.
+    void ShowState(std::uint32_t state);
+    // Asks the service for its state and shows it (the stopped look when it cannot be asked).
+    void ShowCurrentState();
+    std::uint32_t CurrentState();
+    // Lets messages run until the service reports a state that done accepts
+    // or the time is up; true when it did. The progress bar shows a wait
+    // that is not over at once.
+    bool WaitFor(bool (*done)(std::uint32_t state));
     void WriteRunState(const char* state);
+    void ShowRefusal(const char* what, const ZamberError& error);
 
     Controls c_;
     ManagerContext& context_;
     platform::EventLog& eventLog_;
     std::function<void()> idle_;
+    bool busy_ = false;
 };
 
 }  // namespace zamber::manager

@@ -135,7 +135,8 @@ frmTestSched::frmTestSched(ManagerContext& context, TaskEditorEnvironment& envir
       Time3(*this, "Time3", &Frame1),
       context_(context),
       environment_(environment),
-      panel_({btnStartService, Image3, Label13, ProgressBar1}, context, environment.eventLog, environment.idle),
+      panel_({btnStartService, Image3, Label13, ProgressBar1, {&butSave}}, context, environment.eventLog,
+             environment.idle),
       fields_(BindFields()) {
     SetCaption(kTitle);
     ProgressBar1.SetVisible(false);
@@ -323,6 +324,20 @@ void frmTestSched::FillTaskFields(std::string_view name) {
     ShowSettings(settings);
     // The kind toggle writes its proposed name; the stored name stays.
     txtAppName.SetText(std::string(name));
+    // Both time options stored (the editor never stores them so): the pass
+    // applies the window, so the window is what the boxes show.
+    if (settings.timeLimitation && settings.startTimeTrigger) Check2.SetValue(CheckBox::kChecked);
+    SwitchFieldsInUse();
+}
+
+void frmTestSched::SwitchFieldsInUse() {
+    const TaskChecks::FieldsInUse use = TaskChecks::InUse(CurrentInput().settings);
+    EnableFurtherSettings(Check3.Checked() ? 1 : 0);
+    SwitchField(Time1, use.timeWindow);
+    SwitchField(Time2, use.timeWindow);
+    SwitchField(Time3, use.startTime);
+    SwitchField(txtAppInterval, use.interval);
+    for (TextBox* field : {&txtAppPath, &txtAppDelay, &txtAppParameters}) SwitchField(*field, use.programFields);
 }
 
 void frmTestSched::ShowSettings(const TaskSettings& settings) {
@@ -403,14 +418,14 @@ TaskChecks::TaskInput frmTestSched::CurrentInput() const {
     return in;
 }
 
-TaskSettings frmTestSched::SettingsToStore() const { return TaskChecks::SettingsToStore(CurrentInput()); }
-
 bool frmTestSched::Ask(const char* question) {
     return context_.ui.MsgBox(question, kTitle, platform::MsgIcon::None, platform::MsgButtons::YesNo) ==
            platform::MsgAnswer::Yes;
 }
 
 void frmTestSched::OnSave() {
+    // Not while a start, stop or restart of the service runs (its waits let messages run).
+    if (panel_.Busy()) return;
     const bool selectedAtStart = lstApps.ListIndex() >= 0;
     if (auto refusal = TaskChecks::CheckBeforeSave(CurrentInput(), context_.platform.files)) {
         InputError(*refusal);
@@ -434,7 +449,7 @@ void frmTestSched::OnSave() {
         Scheduler().RemoveApp(old);
         lstApps.RemoveItem(lstApps.ListIndex());
     }
-    Scheduler().SaveApp(name, SettingsToStore());
+    Scheduler().SaveApp(name, TaskChecks::SettingsToStore(CurrentInput()));
     RefreshTaskList();
     if (const int index = FindTaskIndex(name, lstApps); index >= 0) lstApps.SetListIndex(index);
 

@@ -142,13 +142,14 @@ private:
     void OnKindChanged();
     void OnSave();
 
-    // The settings as the scheduler object stores them: the fields as read
-    // back, interval codes in upper case.
-    TaskSettings SettingsToStore() const;
     bool Ask(const char* question);
 
     // Switches a text field on (enabled, white) or off (disabled, form colour).
     void SwitchField(TextBox& field, bool on);
+    // Switches on the fields the service uses for what the boxes and the kind
+    // show, and off the others (after a stored task was filled in, whatever
+    // order its boxes changed in).
+    void SwitchFieldsInUse();
     void InputError(const std::string& message, bool withIcon = true);
 
     // The control that shows each stored field, in the order of kTaskFields:

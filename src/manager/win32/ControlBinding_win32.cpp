@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "manager/win32/Ui_win32.h"
 #include "platform/Win32Util.h"
@@ -74,9 +75,25 @@ void PushCheck(BoundControl& bound, const BindingContext&) {
     ::SendMessageW(bound.hwnd, BM_SETCHECK, state, 0);
 }
 
-void PushOption(BoundControl& bound, const BindingContext&) {
-    const bool selected = static_cast<OptionButton&>(*bound.control).Value();
-    ::SendMessageW(bound.hwnd, BM_SETCHECK, selected ? BST_CHECKED : BST_UNCHECKED, 0);
+// A group of option buttons is one tab stop: the selected button, or the
+// first of the group while none is selected. Set here for the whole group
+// (the button control moves WS_TABSTOP only when its own check changes).
+void PushOption(BoundControl& bound, const BindingContext& context) {
+    const auto& option = static_cast<const OptionButton&>(*bound.control);
+    ::SendMessageW(bound.hwnd, BM_SETCHECK, option.Value() ? BST_CHECKED : BST_UNCHECKED, 0);
+    std::vector<const OptionButton*> group{&option};
+    for (const OptionButton* other : option.Group()) group.push_back(other);
+    auto stop = std::find_if(group.begin(), group.end(), [](const OptionButton* o) { return o->Value(); });
+    if (stop == group.end()) {
+        stop = std::find_if(group.begin(), group.end(), [](const OptionButton* o) { return o->StartsGroup(); });
+    }
+    for (const OptionButton* member : group) {
+        HWND hwnd = member == &option ? bound.hwnd : context.windowOf(*member);
+        if (hwnd == nullptr) continue;
+        const LONG style = ::GetWindowLongW(hwnd, GWL_STYLE);
+        const LONG wanted = stop != group.end() && *stop == member ? style | WS_TABSTOP : style & ~WS_TABSTOP;
+        if (wanted != style) ::SetWindowLongW(hwnd, GWL_STYLE, wanted);
+    }
 }
 
 void PushProgress(BoundControl& bound, const BindingContext&) {
@@ -109,6 +126,15 @@ void PushTimer(BoundControl& bound, const BindingContext& context) {
         ::KillTimer(context.form, static_cast<UINT_PTR>(bound.id));
     }
     bound.timerRunning = run;
+}
+
+DWORD OptionStyle(const Control& control) {
+    return static_cast<const OptionButton&>(control).StartsGroup() ? WS_GROUP : 0;
+}
+
+// Enter presses the default button; it shows so.
+DWORD ButtonStyle(const Control& control) {
+    return static_cast<const CommandButton&>(control).Default() ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
 }
 
 DWORD TextBoxStyle(const Control& control) {
@@ -155,24 +181,30 @@ using Layer = ControlBinding::Layer;
 
 // One row per ControlKind, in the order of the enumeration.
 constexpr std::array<ControlBinding, 11> kBindings = {{
-    {ControlKind::Label, L"STATIC", SS_LEFT | SS_NOPREFIX, 0, nullptr, 0, Layer::FormOrder, nullptr, nullptr,
-     nullptr, nullptr},
-    {ControlKind::TextBox, L"EDIT", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, &TextBoxStyle, 0,
+    {ControlKind::Label, L"STATIC", SS_LEFT | SS_NOPREFIX | WS_GROUP, 0, nullptr, 0, Layer::FormOrder, nullptr,
+     nullptr, nullptr, nullptr},
+    {ControlKind::TextBox, L"EDIT", WS_TABSTOP | WS_GROUP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, &TextBoxStyle, 0,
      Layer::FormOrder, &PushText, &PushLocked, nullptr, &TextCommand},
-    {ControlKind::CheckBox, L"BUTTON", BS_3STATE | BS_MULTILINE | WS_TABSTOP, 0, nullptr, 0, Layer::FormOrder,
-     &PushCheck, nullptr, nullptr, &CheckBoxCommand},
-    {ControlKind::OptionButton, L"BUTTON", BS_RADIOBUTTON | BS_MULTILINE | WS_TABSTOP, 0, nullptr, 0,
-     Layer::FormOrder, &PushOption, nullptr, nullptr, &OptionCommand},
-    {ControlKind::CommandButton, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0, nullptr, 0, Layer::FormOrder, nullptr,
+    {ControlKind::CheckBox, L"BUTTON", BS_3STATE | BS_MULTILINE | WS_TABSTOP | WS_GROUP, 0, nullptr, 0,
+     Layer::FormOrder, &PushCheck, nullptr, nullptr, &CheckBoxCommand},
+    // Automatic: the arrow keys of the dialog manager select the button they move to.
+    {ControlKind::OptionButton, L"BUTTON", BS_AUTORADIOBUTTON | BS_MULTILINE, 0, &OptionStyle, 0, Layer::FormOrder,
+     &PushOption, nullptr, nullptr, &OptionCommand},
+    {ControlKind::CommandButton, L"BUTTON", WS_TABSTOP | WS_GROUP, 0, &ButtonStyle, 0, Layer::FormOrder, nullptr,
      nullptr, nullptr, &ButtonCommand},
-    {ControlKind::ListBox, L"LISTBOX", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_TABSTOP,
+    {ControlKind::ListBox, L"LISTBOX", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_TABSTOP | WS_GROUP,
      WS_EX_CLIENTEDGE, nullptr, 0, Layer::FormOrder, &PushAllItems, nullptr, &kListBoxMessages, &ListBoxCommand},
-    {ControlKind::ComboBox, L"COMBOBOX", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, nullptr, 2400,
+    {ControlKind::ComboBox, L"COMBOBOX", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_GROUP, 0, nullptr, 2400,
      Layer::FormOrder, &PushAllItems, nullptr, &kComboBoxMessages, &ComboBoxCommand},
-    {ControlKind::Frame, L"BUTTON", BS_GROUPBOX, 0, nullptr, 0, Layer::Bottom, nullptr, nullptr, nullptr, nullptr},
-    {ControlKind::Picture, kPictureClass, 0, 0, nullptr, 0, Layer::Top, &PushPicture, nullptr, nullptr, nullptr},
-    {ControlKind::ProgressBar, PROGRESS_CLASSW, 0, 0, nullptr, 0, Layer::FormOrder, &PushProgress, nullptr, nullptr,
+    // A group box draws only its line and caption; transparent, it is not
+    // clipped out of the form (WS_CLIPCHILDREN), whose background then covers
+    // what a hidden control or a closed window left inside it.
+    {ControlKind::Frame, L"BUTTON", BS_GROUPBOX | WS_GROUP, WS_EX_TRANSPARENT, nullptr, 0, Layer::Bottom, nullptr,
+     nullptr, nullptr, nullptr},
+    {ControlKind::Picture, kPictureClass, WS_GROUP, 0, nullptr, 0, Layer::Top, &PushPicture, nullptr, nullptr,
      nullptr},
+    {ControlKind::ProgressBar, PROGRESS_CLASSW, WS_GROUP, 0, nullptr, 0, Layer::FormOrder, &PushProgress, nullptr,
+     nullptr, nullptr},
     {ControlKind::Timer, nullptr, 0, 0, nullptr, 0, Layer::FormOrder, &PushTimer, nullptr, nullptr, nullptr},
 }};
 

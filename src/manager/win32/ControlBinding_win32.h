@@ -8,6 +8,8 @@
 
 #include <windows.h>
 
+#include <functional>
+
 #include "manager/model/Controls.h"
 #include "manager/win32/Pictures_win32.h"
 
@@ -26,6 +28,8 @@ struct BoundControl {
 struct BindingContext {
     HWND form;  // the form's window: parent of the controls, owner of the timers
     Pictures& pictures;
+    // The window of another control of the form (nullptr when it has none yet).
+    std::function<HWND(const Control&)> windowOf;
 };
 
 // The messages of a list kind (list box or drop-down list).
@@ -40,7 +44,9 @@ struct ControlBinding {
     ControlKind kind;
     // The window class; nullptr for a kind without a window of its own.
     const wchar_t* windowClass;
-    // Styles besides WS_CHILD | WS_CLIPSIBLINGS.
+    // Styles besides WS_CHILD | WS_CLIPSIBLINGS. Every control but an option
+    // button that continues a group starts a group of its own (WS_GROUP), so
+    // that the arrow keys move only between the option buttons of one group.
     DWORD style;
     DWORD exStyle;
     // Style that depends on the control's own settings; may be null.

@@ -245,8 +245,19 @@ void FormView::PushAll(BoundControl& bound) {
 void FormView::PushState(BoundControl& bound) {
     const Control& c = *bound.control;
     if (const auto pushState = BindingOf(c.Kind()).pushState) pushState(bound);
+    const bool usable = c.EffectivelyEnabled() && c.EffectivelyVisible();
+    // Windows drops the focus of a control that is disabled or hidden: the
+    // keyboard would do nothing until the user clicks somewhere.
+    const bool hadFocus = usable ? false : FocusedControl() == bound.hwnd;
     ::EnableWindow(bound.hwnd, c.EffectivelyEnabled() ? TRUE : FALSE);
     ::ShowWindow(bound.hwnd, c.EffectivelyVisible() ? SW_SHOWNA : SW_HIDE);
+    if (hadFocus) {
+        parked_ = bound.hwnd;
+        ::SetFocus(Hwnd());
+    } else if (usable && parked_ == bound.hwnd) {
+        parked_ = nullptr;
+        if (::GetFocus() == Hwnd()) ::SetFocus(bound.hwnd);
+    }
 }
 
 // The controls inside a frame follow its state.
@@ -320,13 +331,66 @@ HBRUSH FormView::Brush(Color color) {
 HBRUSH FormView::OnCtlColor(HDC dc, HWND control) {
     Color color = form_ != nullptr ? form_->BackColor() : kButtonFace;
     for (BoundControl& bound : bound_) {
-        if (bound.hwnd == control) {
+        if (bound.hwnd == nullptr) continue;
+        // The opened list of a drop-down list is a window of its own, painted like its box.
+        COMBOBOXINFO combo{};
+        combo.cbSize = sizeof combo;
+        const bool listOfIt = bound.control->Kind() == ControlKind::ComboBox &&
+                              ::GetComboBoxInfo(bound.hwnd, &combo) && combo.hwndList == control;
+        if (bound.hwnd == control || listOfIt) {
             color = bound.control->BackColor();
             break;
         }
     }
     ::SetBkColor(dc, ToColorRef(color));
     return Brush(color);
+}
+
+// ---- keyboard and focus ----
+
+HWND FormView::FocusedControl() const {
+    HWND focus = ::GetFocus();
+    if (focus == nullptr || Hwnd() == nullptr || !::IsChild(Hwnd(), focus)) return nullptr;
+    while (::GetParent(focus) != Hwnd()) focus = ::GetParent(focus);
+    return focus;
+}
+
+void FormView::RememberFocus() {
+    if (HWND focus = FocusedControl()) focus_ = focus;
+}
+
+void FormView::RestoreFocus() {
+    // A control switched off under the focus keeps its claim while the window holds the focus.
+    if (parked_ != nullptr && ::IsWindow(parked_) && !::IsWindowEnabled(parked_)) return;
+    HWND target = focus_ != nullptr && ::IsWindow(focus_) && ::IsChild(Hwnd(), focus_) ? focus_ : nullptr;
+    if (target != nullptr && !(::IsWindowEnabled(target) && ::IsWindowVisible(target))) {
+        target = ::GetNextDlgTabItem(Hwnd(), target, FALSE);
+    }
+    if (target == nullptr) target = ::GetNextDlgTabItem(Hwnd(), nullptr, FALSE);
+    if (target != nullptr) ::SetFocus(target);
+}
+
+void FormView::MoveFocus(WPARAM wParam, LPARAM lParam) {
+    HWND target = nullptr;
+    if (LOWORD(lParam) != 0) {
+        target = reinterpret_cast<HWND>(wParam);
+    } else {
+        target = ::GetNextDlgTabItem(Hwnd(), FocusedControl(), wParam != 0 ? TRUE : FALSE);
+        // A text field reached by Tab has its whole text selected, as in a dialog box.
+        if (target != nullptr && (::SendMessageW(target, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) != 0) {
+            ::SendMessageW(target, EM_SETSEL, 0, -1);
+        }
+    }
+    if (target != nullptr && ::IsChild(Hwnd(), target)) ::SetFocus(target);
+}
+
+BoundControl* FormView::SpecialButton(bool cancel) {
+    for (BoundControl& bound : bound_) {
+        if (bound.hwnd == nullptr || bound.control->Kind() != ControlKind::CommandButton) continue;
+        const auto& button = static_cast<const CommandButton&>(*bound.control);
+        if (cancel ? button.Cancel() : button.Default()) return &bound;
+    }
+    return nullptr;
 }
 
 // ---- messages ----
@@ -341,6 +405,34 @@ LRESULT FormView::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
                     return 0;
                 }
             }
+            // Esc as the dialog manager reports it: the cancel button, if the
+            // form has one that can be pressed; nothing otherwise. (Enter
+            // reaches the default button through DM_GETDEFID.)
+            if (lParam == 0 && (LOWORD(wParam) == IDCANCEL || LOWORD(wParam) == IDOK)) {
+                BoundControl* cancel = LOWORD(wParam) == IDCANCEL ? SpecialButton(true) : nullptr;
+                if (cancel != nullptr && form_ != nullptr && cancel->control->EffectivelyEnabled() &&
+                    cancel->control->EffectivelyVisible()) {
+                    form_->Events().Run([this, cancel] { OnCommand(*cancel, BN_CLICKED); });
+                }
+                return 0;
+            }
+            break;
+        case DM_GETDEFID: {
+            // Enter presses the focused command button, else the default button.
+            HWND focus = FocusedControl();
+            for (BoundControl& bound : bound_) {
+                if (bound.hwnd == focus && focus != nullptr && bound.control->Kind() == ControlKind::CommandButton) {
+                    return MAKELRESULT(bound.id, DC_HASDEFID);
+                }
+            }
+            if (BoundControl* button = SpecialButton(false)) return MAKELRESULT(button->id, DC_HASDEFID);
+            return 0;
+        }
+        case WM_NEXTDLGCTL:
+            MoveFocus(wParam, lParam);
+            return 0;
+        case WM_NCACTIVATE:
+            if (wParam == FALSE) RememberFocus();
             break;
         case WM_CTLCOLORSTATIC:
         case WM_CTLCOLOREDIT:
@@ -370,11 +462,13 @@ LRESULT FormView::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         case WM_SETFOCUS: {
             const LRESULT result = DefaultProc(msg, wParam, lParam);
-            if (HWND first = ::GetNextDlgTabItem(Hwnd(), nullptr, FALSE)) ::SetFocus(first);
+            RestoreFocus();
             return result;
         }
         case WM_NCDESTROY:
             for (BoundControl& bound : bound_) bound.hwnd = nullptr;
+            focus_ = nullptr;
+            parked_ = nullptr;
             break;
         default: break;
     }

@@ -65,11 +65,28 @@ private:
     HWND MakeControl(const BoundControl& bound, const RECT& rect);
     BoundControl* FindBound(const Control* control);
     BoundControl* FindBound(int id);
-    BindingContext Context() const { return {Hwnd(), env_.pictures}; }
+    BindingContext Context() const {
+        return {Hwnd(), env_.pictures, [this](const Control& c) { return ControlWindow(c); }};
+    }
 
     void OnCommand(BoundControl& bound, int code);
     HBRUSH OnCtlColor(HDC dc, HWND control);
     void OnBoundsChanged();
+
+    // Keyboard and focus, as a dialog box has them.
+    // The control of ours that holds the focus now (the focus may lie in a
+    // window inside it); nullptr when none does.
+    HWND FocusedControl() const;
+    // Notes the focused control when the window loses the activation.
+    void RememberFocus();
+    // Gives the focus back to the control that had it, when the window gets
+    // it again; the next control that takes it when that one is switched off
+    // now; the first tab stop when none had it.
+    void RestoreFocus();
+    // WM_NEXTDLGCTL: the next or previous tab stop, or a given control.
+    void MoveFocus(WPARAM wParam, LPARAM lParam);
+    // The bound command button marked as default or cancel button, nullptr when none is.
+    BoundControl* SpecialButton(bool cancel);
 
     void PushAll(BoundControl& bound);
     void PushState(BoundControl& bound);
@@ -87,6 +104,10 @@ private:
     std::vector<BoundControl> bound_;
     std::map<Color, zamber::win32::UniqueBrush> brushes_;  // solid brushes of our own; system colours have theirs
     int pushing_ = 0;  // > 0 while we copy model changes to the controls
+    HWND focus_ = nullptr;   // the control that had the focus when the window lost the activation
+    // A control that was disabled while it had the focus: the window itself
+    // holds the focus meanwhile, and gives it back when the control is enabled again.
+    HWND parked_ = nullptr;
 };
 
 }  // namespace zamber::manager::win32

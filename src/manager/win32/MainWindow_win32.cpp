@@ -27,6 +27,12 @@ int ScreenDpi() {
     return dpi > 0 ? dpi : 96;
 }
 
+bool IsMultiLineEdit(HWND hwnd) {
+    wchar_t cls[16] = L"";
+    ::GetClassNameW(hwnd, cls, 16);
+    return ::lstrcmpiW(cls, L"Edit") == 0 && (::GetWindowLongW(hwnd, GWL_STYLE) & ES_MULTILINE) != 0;
+}
+
 // The font of message boxes; empty when the system does not tell it.
 zamber::win32::UniqueFont MessageFont() {
     NONCLIENTMETRICSW metrics{};
@@ -258,11 +264,23 @@ void MainWindow::RunModal(Form& form) {
 
 // ---- messages ----
 
+// Keys before they are dispatched: the MDI keys, then the keys of a dialog
+// box in the active child window (Tab and Shift+Tab between its controls,
+// arrow keys inside a group of option buttons, Enter for the focused or the
+// default button, Esc for the cancel button).
 bool MainWindow::PreTranslate(MSG& msg) {
     if (client_ == nullptr) return false;
     if (::TranslateMDISysAccel(client_, &msg)) return true;
     auto active = reinterpret_cast<HWND>(::SendMessageW(client_, WM_MDIGETACTIVE, 0, 0));
-    return active != nullptr && ::IsDialogMessageW(active, &msg);
+    if (active == nullptr) return false;
+    // A text field of several lines takes every key, and on Esc it asks its
+    // window to close; here Esc means the cancel button, as everywhere else.
+    if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE && IsMultiLineEdit(msg.hwnd) &&
+        ::IsChild(active, msg.hwnd)) {
+        ::SendMessageW(active, WM_COMMAND, IDCANCEL, 0);
+        return true;
+    }
+    return ::IsDialogMessageW(active, &msg) != FALSE;
 }
 
 int MainWindow::Run() {

@@ -327,7 +327,64 @@ TEST_F(EditorWindow, FillingTheFurtherSettingsRunsTheToggles) {
     EXPECT_EQ(e.Check3.Value(), CheckBox::kUnchecked);
     EXPECT_EQ(e.Check4.Value(), CheckBox::kChecked);
     EXPECT_FALSE(e.Time3.EffectivelyEnabled());
+    EXPECT_TRUE(IsOn(e.txtAppInterval)) << "the service goes by the interval";
     EXPECT_TRUE(ui.boxes.empty()) << "stored values pass the field checks";
+}
+
+// Whatever task was shown before, a stored task is shown with exactly the
+// fields switched on that the service uses for it.
+TEST_F(EditorWindow, FillingSwitchesOnTheFieldsTheServiceUses) {
+    struct Row {
+        const char* name;
+        bool further, window, startOnly;
+        TaskKind kind;
+        // Switched on: interval, Time1 and Time2, Time3, path (with delay and parameters).
+        bool interval, windowTimes, startTime, program;
+        bool windowShown, startOnlyShown;  // the two boxes as shown
+    };
+    const Row rows[] = {
+        {"Plain", false, false, false, TaskKind::Normal, true, false, false, true, false, false},
+        {"OffStart", false, false, true, TaskKind::Normal, true, false, false, true, false, true},
+        {"OffWindow", false, true, false, TaskKind::Normal, true, false, false, true, true, false},
+        {"Window", true, true, false, TaskKind::Normal, true, true, false, true, true, false},
+        {"Start", true, false, true, TaskKind::Normal, false, false, true, true, false, true},
+        {"Both", true, true, true, TaskKind::Normal, true, true, false, true, true, false},
+        {"RebootStart", true, false, true, TaskKind::Reboot, false, false, true, false, false, true},
+        {"RebootOffStart", false, false, true, TaskKind::Shutdown, true, false, false, false, false, true},
+    };
+    for (const Row& r : rows) {
+        TaskSettings task = NormalTask();
+        task.enhancedOptions = r.further;
+        task.monday = true;
+        task.timeLimitation = r.window;
+        task.startTimeTrigger = r.startOnly;
+        task.kind = r.kind;
+        StoreTask(r.name, task);
+    }
+    frmTestSched& e = Open();
+    for (const Row& before : rows) {
+        for (const Row& r : rows) {
+            const std::string what = std::string(r.name) + " after " + before.name;
+            Select(before.name);
+            Select(r.name);
+            EXPECT_EQ(e.Check3.Checked(), r.further) << what;
+            EXPECT_EQ(e.Check2.Checked(), r.windowShown) << what;
+            EXPECT_EQ(e.Check4.Checked(), r.startOnlyShown) << what;
+            EXPECT_EQ(IsOn(e.txtAppInterval), r.interval) << what;
+            EXPECT_EQ(IsOff(e.txtAppInterval), !r.interval) << what;
+            for (const TextBox* t : {&e.Time1, &e.Time2}) {
+                EXPECT_EQ(IsOn(*t), r.windowTimes) << what << " " << t->Name();
+                EXPECT_EQ(IsOff(*t), !r.windowTimes) << what << " " << t->Name();
+            }
+            EXPECT_EQ(IsOn(e.Time3), r.startTime) << what;
+            EXPECT_EQ(IsOff(e.Time3), !r.startTime) << what;
+            for (const TextBox* t : {&e.txtAppPath, &e.txtAppDelay, &e.txtAppParameters}) {
+                EXPECT_EQ(IsOn(*t), r.program) << what << " " << t->Name();
+            }
+            EXPECT_EQ(e.Frame1.Enabled(), r.further) << what;
+        }
+    }
+    EXPECT_TRUE(ui.boxes.empty());
 }
 
 TEST_F(EditorWindow, ClearingEmptiesEverything) {

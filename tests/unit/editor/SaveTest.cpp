@@ -54,8 +54,6 @@ TEST(SaveChecks, FirstRefusalInOrder) {
     fakes::FakeFiles files;
     files.AddFolder("C:\\Tools");
     files.Put(kProgram, "MZ");
-    const std::string format = TC::IntervalFormatMessage();
-    const std::string timeFormat = TC::TimeFormatMessage();
     auto monday = [](TC::TaskInput& in) {
         in.settings.enhancedOptions = true;
         in.settings.monday = true;
@@ -100,15 +98,44 @@ TEST(SaveChecks, FirstRefusalInOrder) {
         {"reboot: no interval, start time ticked but further settings off",
          With(Reboot(), [](auto& in) { in.settings.interval = ""; in.settings.startTimeTrigger = true; in.SetTimeText(kStartTime2, "22:00:00"); }),
          TC::kMissingFieldsOther},
-        {"interval with an unknown unit", With(Normal(), [](auto& in) { in.settings.interval = "5X"; }), format},
-        {"interval of no length", With(Normal(), [](auto& in) { in.settings.interval = "0M"; }), format},
-        {"interval with a sign", With(Normal(), [](auto& in) { in.settings.interval = "-5M"; }), format},
+        {"interval with an unknown unit", With(Normal(), [](auto& in) { in.settings.interval = "5X"; }), TC::kInvalidInterval},
+        {"interval of no length", With(Normal(), [](auto& in) { in.settings.interval = "0M"; }), TC::kInvalidInterval},
+        {"interval with a sign", With(Normal(), [](auto& in) { in.settings.interval = "-5M"; }), TC::kInvalidInterval},
         {"interval in lower case", With(Normal(), [](auto& in) { in.settings.interval = "10m"; }), std::nullopt},
         {"interval with blanks around", With(Normal(), [](auto& in) { in.settings.interval = " 5s "; }), std::nullopt},
-        {"reboot with an invalid interval", With(Reboot(), [](auto& in) { in.settings.interval = "1Q"; }), format},
-        {"delay with an unknown unit", With(Normal(), [](auto& in) { in.settings.delay = "5x"; }), format},
+        {"reboot with an invalid interval", With(Reboot(), [](auto& in) { in.settings.interval = "1Q"; }), TC::kInvalidInterval},
+        {"delay with an unknown unit", With(Normal(), [](auto& in) { in.settings.delay = "5x"; }), TC::kInvalidDelay},
+        {"a half-typed delay", With(Normal(), [](auto& in) { in.settings.delay = "9"; }), TC::kInvalidDelay},
+        {"invalid interval and delay: the interval first",
+         With(Normal(), [](auto& in) { in.settings.interval = "5X"; in.settings.delay = "9"; }), TC::kInvalidInterval},
         {"delay in lower case", With(Normal(), [](auto& in) { in.settings.delay = "02h"; }), std::nullopt},
-        {"a greyed invalid delay of a reboot task", With(Reboot(), [](auto& in) { in.settings.delay = "9"; }), format},
+        // Greyed for the current choice: neither judged nor (see below) stored.
+        {"a greyed half-typed delay of a reboot task", With(Reboot(), [](auto& in) { in.settings.delay = "9"; }), std::nullopt},
+        {"a greyed invalid interval beside a start time",
+         With(Normal(), [&](auto& in) { monday(in); in.settings.interval = "5X"; in.settings.startTimeTrigger = true; in.SetTimeText(kStartTime2, "08:00:00"); }),
+         std::nullopt},
+        // With the further settings off the service goes by the interval alone,
+        // whatever the greyed boxes inside them show.
+        {"further settings off, start time ticked: a normal task needs its interval",
+         With(Normal(), [](auto& in) { in.settings.interval = ""; in.settings.startTimeTrigger = true; in.SetTimeText(kStartTime2, "08:00:00"); }),
+         TC::kMissingFieldsNormal},
+        {"further settings off, start time ticked: the interval must be valid",
+         With(Normal(), [](auto& in) { in.settings.interval = "7"; in.settings.startTimeTrigger = true; in.SetTimeText(kStartTime2, "08:00:00"); }),
+         TC::kInvalidInterval},
+        {"further settings off, start time ticked: a valid interval saves, the start time is not asked",
+         With(Normal(), [](auto& in) { in.settings.startTimeTrigger = true; }), std::nullopt},
+        {"further settings off, start time ticked: an empty name is M1",
+         With(Normal(), [](auto& in) { in.name = ""; in.settings.startTimeTrigger = true; in.SetTimeText(kStartTime2, "08:00:00"); }),
+         TC::kMissingFieldsNormal},
+        {"further settings off, start time ticked: a shutdown task needs its interval",
+         With(Reboot(), [](auto& in) { in.settings.kind = TaskKind::Shutdown; in.settings.interval = " "; in.settings.startTimeTrigger = true; in.SetTimeText(kStartTime2, "22:00:00"); }),
+         TC::kMissingFieldsOther},
+        {"further settings off, time window ticked without times: not asked",
+         With(Normal(), [](auto& in) { in.settings.timeLimitation = true; in.SetTimeText(kStartTime, "8"); }), std::nullopt},
+        {"both time options stored: the window applies and the interval is needed",
+         With(Normal(), [&](auto& in) { monday(in); in.settings.interval = ""; in.settings.timeLimitation = true; in.settings.startTimeTrigger = true;
+                                         in.SetTimeText(kStartTime, "08:00:00"); in.SetTimeText(kStopTime, "09:00:00"); in.SetTimeText(kStartTime2, "08:00:00"); }),
+         TC::kMissingFieldsNormal},
         {"name Settings", With(Normal(), [](auto& in) { in.name = "Settings"; }), TaskName::kReserved},
         {"name settings", With(Normal(), [](auto& in) { in.name = " settings "; }), TaskName::kReserved},
         {"reboot named SETTINGS", With(Reboot(), [](auto& in) { in.name = "SETTINGS"; }), TaskName::kReserved},
@@ -137,9 +164,9 @@ TEST(SaveChecks, FirstRefusalInOrder) {
         {"start time missing", With(Normal(), [&](auto& in) { monday(in); in.settings.startTimeTrigger = true; }), TC::kNoStartTime},
         {"a time window that is no time",
          With(Normal(), [&](auto& in) { monday(in); in.settings.timeLimitation = true; in.SetTimeText(kStartTime, "99"); in.SetTimeText(kStopTime, "09:00:00"); }),
-         timeFormat},
+         TC::kNoTimeWindow},
         {"a start time that is no time",
-         With(Normal(), [&](auto& in) { monday(in); in.settings.startTimeTrigger = true; in.SetTimeText(kStartTime2, "1:2x"); }), timeFormat},
+         With(Normal(), [&](auto& in) { monday(in); in.settings.startTimeTrigger = true; in.SetTimeText(kStartTime2, "1:2x"); }), TC::kNoStartTime},
         {"an unused time field is not looked at", With(Normal(), [](auto& in) { in.SetTimeText(kStartTime, "99"); }), std::nullopt},
         {"path not found", With(Normal(), [](auto& in) { in.settings.path = "C:\\Tools\\missing.exe"; }), TC::kPathNotFound},
         {"path with a leading blank", With(Normal(), [](auto& in) { in.settings.path = std::string(" ") + kProgram; }),
@@ -172,6 +199,12 @@ TEST(SaveChecks, MessagesAreExact) {
     EXPECT_STREQ(TC::kPathNotFound,
                  "Der von ihnen angegebene Pfad konnte nicht gefunden werden oder existiert nicht.\r"
                  "Bitte überprüfen Sie ihre Pfadangabe.");
+    EXPECT_STREQ(TC::kInvalidInterval,
+                 "Das Feld \"Intervalle\" enthält kein gültiges Intervall.\r\rVerwenden Sie folgendes Format:\r\tNNT\r\r"
+                 "NN -> Intervaldauer (1-99)\r   T -> Intervalart (S,M,H,D,W)\r\rBitte überprüfen Sie ihre Eingabe");
+    EXPECT_STREQ(TC::kInvalidDelay,
+                 "Das Feld \"Start Verzögerung\" enthält kein gültiges Intervall.\r\rVerwenden Sie folgendes Format:\r"
+                 "\tNNT\r\rNN -> Intervaldauer (1-99)\r   T -> Intervalart (S,M,H,D,W)\r\rBitte überprüfen Sie ihre Eingabe");
     EXPECT_STREQ(TaskName::kTooLong,
                  "Der Name eines Tasks darf höchstens 255 Zeichen lang sein.\r\rBitte überprüfen Sie Ihre Eingabe.");
 }
@@ -331,6 +364,79 @@ TEST_F(Saving, ARefusedSaveChangesNothing) {
     EXPECT_FALSE(registry.KeyExists(platform::RootKey::LocalMachine, "Software\\Tavrel\\Orvik\\Settings\\Path"));
     EXPECT_EQ(registry.QueryString(platform::RootKey::LocalMachine, "Software\\Tavrel\\Orvik\\Settings", "Path"),
               std::nullopt);
+}
+
+// "Nur Startzeit" ticked, then "Weitere Einstellungen" unticked: the box
+// stays ticked (greyed) and the service goes by the interval, so the interval
+// is needed; stored, the task shows again with the interval switched on.
+TEST_F(Saving, StartTimeOnlyUnderSwitchedOffFurtherSettingsNeedsAnInterval) {
+    frmTestSched& e = Open();
+    Enter("Nachts", kProgram, "");
+    e.Check3.Toggle();
+    e.Option3.SetValue(true);
+    e.Check4.Toggle();
+    Type(e.Time3, "08:00:00");
+    EXPECT_TRUE(IsOff(e.txtAppInterval));
+    e.Check3.Toggle();
+    EXPECT_EQ(e.Check4.Value(), CheckBox::kChecked) << "kept, greyed";
+    EXPECT_TRUE(IsOn(e.txtAppInterval));
+    e.butSave.Click();
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{TaskChecks::kMissingFieldsNormal});
+    EXPECT_EQ(StoredList(), "<none>");
+
+    ui.boxes.clear();
+    Type(e.txtAppInterval, "5m");
+    e.butSave.Click();
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_EQ(Stored("Nachts", "EnhancedOptions"), "False");
+    EXPECT_EQ(Stored("Nachts", "StartTimeTrigger"), "True");
+    EXPECT_EQ(Stored("Nachts", "Interval"), "5M");
+
+    // Shown again (after the fields were cleared) with the interval on and the start time off.
+    e.butNew.Click();
+    Select("Nachts");
+    EXPECT_EQ(e.Check3.Value(), CheckBox::kUnchecked);
+    EXPECT_EQ(e.Check4.Value(), CheckBox::kChecked);
+    EXPECT_TRUE(IsOn(e.txtAppInterval));
+    EXPECT_TRUE(IsOff(e.Time3));
+    EXPECT_EQ(e.txtAppInterval.Text(), "5M");
+}
+
+// A value left in a field that is greyed for the current choice does not
+// block saving, and an invalid one is not stored; a valid one is kept, so
+// that it is there again when the field is switched on.
+TEST_F(Saving, GreyedFieldsDoNotBlockAndKeepNoInvalidValue) {
+    struct Row {
+        const char* delay;
+        const char* stored;
+    };
+    for (const Row& r : {Row{"5", ""}, Row{"5m", "5M"}}) {
+        Open();
+        editor->txtAppInterval.SetText("1D");
+        Type(editor->txtAppDelay, r.delay);
+        editor->cmbTaskoption.SetListIndex(1);
+        EXPECT_TRUE(IsOff(editor->txtAppDelay));
+        editor->butSave.Click();
+        EXPECT_TRUE(ui.boxes.empty()) << r.delay;
+        EXPECT_EQ(Stored("RebootTask", "StartupDelay"), r.stored) << r.delay;
+        EXPECT_EQ(editor->txtAppDelay.Text(), r.stored) << "shown as stored";
+    }
+
+    // An interval half typed, then "Nur Startzeit": the interval is greyed and dropped.
+    Open();
+    Enter("Frueh", kProgram, "");
+    Type(editor->txtAppInterval, "7");
+    editor->Check3.Toggle();
+    editor->Option1.SetValue(true);
+    editor->Check4.Toggle();
+    Type(editor->Time3, "06:30:00");
+    editor->butSave.Click();
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_EQ(Stored("Frueh", "Interval"), "");
+    EXPECT_EQ(Stored("Frueh", "StartTimeTrigger"), "True");
+    const CProgram* stored = scheduler.Get().Find("Frueh");
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(dates::FormatTime(stored->StartTime2()), "06:30:00");
 }
 
 TEST_F(Saving, UpdatingAndRenaming) {

@@ -214,16 +214,136 @@ TEST_F(Panel, TheButtonStartsAndStops) {
     EXPECT_TRUE(ui.boxes.empty());
 }
 
-// A refused start is raised: the error is shown and the program ends, the
-// caption already changed.
-TEST_F(Panel, AFailingStartEndsTheProgram) {
-    services.DenyControl("ZBD");
+// A request that Windows refuses is shown with its error; the program goes
+// on, and the panel shows the state the service really has.
+TEST_F(Panel, ARefusedRequestIsShownAndTheProgramGoesOn) {
+    struct Row {
+        const char* what;
+        std::uint32_t state;
+        std::uint32_t startType;
+        bool denied;
+        const char* first;   // the message's first line
+        const char* number;  // the raised number
+        bool hint;           // the disabled service's hint
+    };
+    const Row rows[] = {
+        {"disabled", platform::kServiceStopped, 4, false, ServicePanel::kStartFailedMessage, "-2147220446: ", true},
+        {"start denied", platform::kServiceStopped, 3, true, ServicePanel::kStartFailedMessage, "-2147221499: ", false},
+        {"stop denied", platform::kServiceRunning, 3, true, ServicePanel::kStopFailedMessage, "-2147221499: ", false},
+    };
+    for (const Row& r : rows) {
+        services.Add("ZBD", "Zamber", r.state, r.startType);
+        if (r.denied) services.DenyControl("ZBD");
+        ui.boxes.clear();
+        frmTestSched& e = Open();
+        const auto look = Look();
+        e.btnStartService.Click();
+        ASSERT_EQ(ui.boxes.size(), 1u) << r.what;
+        const auto& box = ui.boxes[0];
+        EXPECT_EQ(box.text.rfind(std::string(r.first) + "\r\r" + r.number, 0), 0u) << box.text;
+        EXPECT_EQ(box.text.find(ServicePanel::kDisabledHint) != std::string::npos, r.hint) << box.text;
+        EXPECT_EQ(box.icon, MsgIcon::Critical);
+        EXPECT_EQ(box.title, kTitle);
+        EXPECT_FALSE(ui.Ended()) << r.what;
+        EXPECT_EQ(Look(), look) << "the real state: " << r.what;
+        EXPECT_TRUE(e.btnStartService.Enabled());
+        EXPECT_TRUE(e.butSave.Enabled());
+        EXPECT_EQ(Ini("Section1", "Service"), "") << "nothing happened";
+        EXPECT_EQ(services.StateOf("ZBD"), r.state);
+    }
+}
+
+// "Ja" to the offer to start the service after the first task, while it is
+// disabled: the task is stored, the error shown, and the program goes on.
+TEST_F(Panel, ARefusedStartAfterTheFirstTaskKeepsTheTask) {
+    services.Add("ZBD", "Zamber", platform::kServiceStopped, 4);
+    profile.WriteKey(OptionsPath(), "Section1", "Service", "haltet");
+    Open();
+    ui.Answer(MsgAnswer::Yes);
+    SaveNewTask("Erster");
+    ASSERT_EQ(ui.boxes.size(), 2u);
+    EXPECT_EQ(ui.boxes[0].text, ServicePanel::kStartQuestion);
+    EXPECT_EQ(ui.boxes[1].text.rfind(ServicePanel::kStartFailedMessage, 0), 0u);
+    EXPECT_FALSE(ui.Ended());
+    EXPECT_EQ(Look(), Stopped());
+    EXPECT_EQ(editor->lstApps.Items(), std::vector<std::string>{"Erster"});
+    EXPECT_TRUE(scheduler.Get().Find("Erster") != nullptr);
+}
+
+// While an action runs (its waiting messages let clicks through), the button
+// and the save button are disabled, and a second click or save starts nothing.
+TEST_F(Panel, ASecondActionCannotStartInsideTheFirst) {
     frmTestSched& e = Open();
-    EXPECT_THROW(e.btnStartService.Click(), ProgramEnded);
-    ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.boxes[0].text.rfind("-2147221499: ", 0), 0u) << ui.boxes[0].text;
-    EXPECT_EQ(e.btnStartService.Caption(), "Dienst stoppen");
-    EXPECT_EQ(Ini("Section1", "Service"), "");
+    std::vector<std::pair<bool, bool>> enabledDuring;
+    ui.onDoEvents = [&] {
+        enabledDuring.emplace_back(e.btnStartService.Enabled(), e.butSave.Enabled());
+        e.btnStartService.Click();  // a double click's second click
+        e.butSave.Click();
+    };
+    e.btnStartService.Click();
+    EXPECT_EQ(ControlCalls(), std::vector<Op>{Op::Start});
+    EXPECT_EQ(Look(), Running());
+    EXPECT_EQ(enabledDuring, (std::vector<std::pair<bool, bool>>{{false, false}}));
+    EXPECT_TRUE(e.btnStartService.Enabled());
+    EXPECT_TRUE(e.butSave.Enabled());
+    EXPECT_TRUE(ui.boxes.empty()) << "the nested save asked nothing";
+
+    // The restart's wait: clicks and saves meanwhile change nothing.
+    services.stopLeavesPending = true;
+    int calls = 0;
+    ui.onDoEvents = [&] {
+        clock.Advance(0, 500);
+        e.btnStartService.Click();
+        e.butSave.Click();
+        if (++calls == 6) SetService(platform::kServiceStopped);
+    };
+    ui.Answer(MsgAnswer::Yes);
+    SaveNewTask("Neu");
+    EXPECT_EQ(Questions(), std::vector<std::string>{ServicePanel::kRestartQuestion});
+    EXPECT_EQ(ControlCalls(), (std::vector<Op>{Op::Start, Op::Stop, Op::Start}));
+    EXPECT_EQ(Look(), Running());
+    EXPECT_TRUE(e.btnStartService.Enabled());
+    EXPECT_TRUE(e.butSave.Enabled());
+}
+
+// The button waits until the service has left the pending state and shows
+// what it then reports: running, stopped again (it failed while starting),
+// or still pending after the time.
+TEST_F(Panel, TheButtonShowsTheStateTheServiceReachedInTheEnd) {
+    struct Row {
+        const char* what;
+        std::uint32_t reached;  // 0: stays pending
+        double after;           // seconds
+        std::tuple<std::string, bool, std::string> look;
+    };
+    const Row rows[] = {
+        {"started", platform::kServiceRunning, 2.0, Running()},
+        {"failed while starting", platform::kServiceStopped, 1.0, Stopped()},
+        {"still starting", 0, 0.0, {"Dienst starten", true, "Dienst wird gestartet..."}},
+    };
+    for (const Row& r : rows) {
+        SetService(platform::kServiceStopped);
+        services.startLeavesPending = true;
+        frmTestSched& e = Open();
+        const dates::Date start = clock.Now();
+        bool progressShown = false;
+        ui.onDoEvents = [&] {
+            clock.Advance(0, 250);
+            progressShown = progressShown || e.ProgressBar1.Visible();
+            if (r.reached != 0 && (clock.Now() - start) * 86400.0 >= r.after) SetService(r.reached);
+        };
+        e.btnStartService.Click();
+        EXPECT_EQ(Look(), r.look) << r.what;
+        EXPECT_TRUE(progressShown) << r.what;
+        EXPECT_FALSE(e.ProgressBar1.Visible()) << r.what;
+        EXPECT_TRUE(e.btnStartService.Enabled()) << r.what;
+        const double waited = (clock.Now() - start) * 86400.0;
+        EXPECT_LE(waited, ServicePanel::kStopWaitSeconds + 1.0) << r.what;
+        if (r.reached == 0) {
+            EXPECT_GE(waited, ServicePanel::kStopWaitSeconds) << r.what;
+        }
+        EXPECT_TRUE(ui.boxes.empty());
+    }
 }
 
 // ---- the offers after a save ----
@@ -306,7 +426,8 @@ TEST_F(Panel, TheRestartGivesUpAfterThirtySeconds) {
     EXPECT_EQ(ui.boxes[1].icon, MsgIcon::Exclamation);
     EXPECT_EQ(ui.boxes[1].buttons, MsgButtons::Ok);
     EXPECT_FALSE(e.ProgressBar1.Visible());
-    EXPECT_EQ(Look(), Stopped());
+    EXPECT_EQ(Look(), std::make_tuple(std::string("Dienst starten"), true, std::string("Dienst wird beendet...")))
+        << "the state the service reports, not stopped by assumption";
     EXPECT_EQ(services.StateOf("ZBD"), platform::kServiceStopPending);
 
     // Once it has stopped, the button starts it.

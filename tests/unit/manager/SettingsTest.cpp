@@ -1,5 +1,6 @@
 // The settings dialog: what it shows for the stored options, what applying
-// writes and sets, in which order, and the failing start type change.
+// writes and sets, in which order, the refused start type change, and its
+// default and cancel buttons.
 #include <gtest/gtest.h>
 
 #include "ManagerFixture.h"
@@ -10,7 +11,7 @@ namespace zamber::manager {
 namespace {
 
 using fakes::FakeServiceControl;
-using fakes::ProgramEnded;
+using platform::MsgIcon;
 using testing::ManagerTest;
 
 class Settings : public ManagerTest {
@@ -146,32 +147,62 @@ TEST_F(Settings, CancelAloneWritesNothing) {
     EXPECT_TRUE(StartTypesSet().empty());
 }
 
-// Without the service: "StartType" is written, then the error of the service
-// control manager is shown and the program ends before "ShowTask" is written.
-TEST_F(Settings, AFailingStartTypeChangeEndsTheProgramAfterWritingStartType) {
-    services.Remove("ZBD");
-    Store("Section3", "ShowTask", "False");
-    dialog.Show();
-    dialog.Option3.SetValue(true);
-    dialog.Check1.SetValue(1);
-    EXPECT_THROW(dialog.Command1.Click(), ProgramEnded);
-    EXPECT_EQ(Ini("Section0", "StartType"), "Disabled");
-    EXPECT_EQ(Ini("Section3", "ShowTask"), "False");
-    ASSERT_EQ(ui.boxes.size(), 1u);
-    const std::string& text = ui.LastBox().text;
-    EXPECT_EQ(text.substr(0, 13), "-2147220444: ");  // 0x80040000 + 1060
-    EXPECT_NE(text.find("1060\t&H424\t"), std::string::npos);
-    EXPECT_EQ(ui.LastBox().title, kTitle);
-    EXPECT_TRUE(dialog.IsLoaded());  // "OK" never got to closing
+// Without the service, or without the right to change it: the error is
+// shown, the start type is not stored (the dialog would show a choice the
+// service does not have), the window choice is, "OK" keeps the dialog open
+// and the program goes on.
+TEST_F(Settings, ARefusedStartTypeIsShownAndTheProgramGoesOn) {
+    struct Row {
+        const char* what;
+        bool remove;  // else: control denied
+        const char* number;
+        const char* code;
+    };
+    const Row rows[] = {
+        {"not installed", true, "-2147220444: ", "1060\t&H424\t"},  // 0x80040000 + 1060
+        {"access denied", false, "-2147221499: ", "5\t&H5\t"},       // 0x80040000 + 5
+    };
+    for (const Row& r : rows) {
+        services.Add("ZBD", "Zamber", platform::kServiceRunning, 3);
+        if (r.remove) services.Remove("ZBD");
+        else services.DenyControl("ZBD");
+        Store("Section0", "StartType", "Manuell");
+        Store("Section3", "ShowTask", "False");
+        ui.boxes.clear();
+        Form5 form{context};
+        form.Show();
+        form.Option3.SetValue(true);
+        form.Check1.SetValue(1);
+        form.Command1.Click();
+        ASSERT_EQ(ui.boxes.size(), 1u) << r.what;
+        const std::string& text = ui.LastBox().text;
+        EXPECT_EQ(text.rfind(std::string(Form5::kStartTypeFailedMessage) + "\r\r" + r.number, 0), 0u) << text;
+        EXPECT_NE(text.find(r.code), std::string::npos) << text;
+        EXPECT_EQ(ui.LastBox().icon, MsgIcon::Critical);
+        EXPECT_EQ(ui.LastBox().title, kTitle);
+        EXPECT_FALSE(ui.Ended()) << r.what;
+        EXPECT_TRUE(form.IsLoaded()) << "OK keeps the dialog open";
+        EXPECT_EQ(Ini("Section0", "StartType"), "Manuell") << r.what;
+        EXPECT_EQ(Ini("Section3", "ShowTask"), "True") << r.what;
+        if (!r.remove) {
+            EXPECT_EQ(services.StartTypeOf("ZBD"), 3u);
+        }
+
+        // "Übernehmen" the same way; "Abbrechen" then closes it.
+        form.Command3.Click();
+        EXPECT_EQ(ui.boxes.size(), 2u);
+        form.Command2.Click();
+        EXPECT_FALSE(form.IsLoaded());
+    }
 }
 
-TEST_F(Settings, AccessDeniedIsReportedTheSameWay) {
-    services.DenyControl("ZBD");
-    dialog.Show();
-    EXPECT_THROW(dialog.Command3.Click(), ProgramEnded);
-    EXPECT_EQ(ui.LastBox().text.substr(0, 13), "-2147221499: ");  // 0x80040000 + 5
-    EXPECT_EQ(services.StartTypeOf("ZBD"), 3u);
-    EXPECT_EQ(Ini("Section0", "StartType"), "Auto");
+TEST_F(Settings, OkIsTheDefaultAndAbbrechenTheCancelButton) {
+    EXPECT_TRUE(dialog.Command1.Default());
+    EXPECT_FALSE(dialog.Command1.Cancel());
+    EXPECT_TRUE(dialog.Command2.Cancel());
+    EXPECT_FALSE(dialog.Command2.Default());
+    EXPECT_FALSE(dialog.Command3.Default());
+    EXPECT_FALSE(dialog.Command3.Cancel());
 }
 
 }  // namespace

@@ -164,7 +164,7 @@ expect "switch on" test "$RC/$(WINEPREFIX="$PREFIX_A" wine reg query "$TASKS\\Se
 # --- refusals: message, exit code, the store unchanged ---------------------------------
 M_BADCHAR="Der Name eines Tasks darf kein Komma (,), keinen umgekehrten Schrägstrich (\\) und keine Tabulatoren oder Zeilenumbrüche enthalten."
 M_RESERVED='Der Name "Settings" ist für die Einstellungen von Ostrana'
-M_FORMAT="Falsche Eingabe, bitte verwenden Sie folgendes Format:"
+M_INTERVAL='Das Feld "Intervalle" enthält kein gültiges Intervall.'
 M_PATH="Der von ihnen angegebene Pfad konnte nicht gefunden werden oder existiert nicht."
 M_MISSING="Sie haben nicht alle notwendigen Felder ausgefüllt."
 M_NOTASK='Der Task "Fehlt" wurde nicht gefunden.'
@@ -183,8 +183,8 @@ refuse() { # refuse CODE FIRST-LINE-BEGINS WORDS...
 refuse 1 "$M_BADCHAR" add "a,b" --path "$WINDIR\\marker.bat" --interval 5M
 refuse 1 "$M_BADCHAR" add 'a\b' --path "$WINDIR\\marker.bat" --interval 5M
 refuse 1 "$M_RESERVED" add settings --path "$WINDIR\\marker.bat" --interval 5M
-refuse 1 "$M_FORMAT" add Neu --path "$WINDIR\\marker.bat" --interval 5X
-refuse 1 "$M_FORMAT" set Marker --interval 100M
+refuse 1 "$M_INTERVAL" add Neu --path "$WINDIR\\marker.bat" --interval 5X
+refuse 1 "$M_INTERVAL" set Marker --interval 100M
 refuse 1 '"8":' add Neu --path "$WINDIR\\marker.bat" --days Mo --at 8
 refuse 1 "$M_PATH" add Neu --path "$WINDIR\\fehlt.exe" --interval 5M
 refuse 1 "$M_MISSING" add Neu --interval 5M

@@ -66,6 +66,11 @@ public:
         return registry_.QueryString(platform::RootKey::LocalMachine, "Software\\Tavrel\\Orvik\\Settings", "Programs")
             .value_or("<none>");
     }
+    // A stored field of a task; "<none>" when it is not there.
+    std::string Value(const std::string& name, const char* field) {
+        return registry_.QueryString(platform::RootKey::LocalMachine, "Software\\Tavrel\\Orvik\\" + name, field)
+            .value_or("<none>");
+    }
     bool Has(const std::string& name) {
         return registry_.KeyExists(platform::RootKey::LocalMachine, "Software\\Tavrel\\Orvik\\" + name);
     }
@@ -94,6 +99,25 @@ bool BringServiceTo(std::uint32_t wanted) {
         if (wanted == platform::kServiceStopped) scm.Stop("ZBD");
     }
     return WaitFor([&] { return ServiceState() == wanted; }, 30000);
+}
+
+// The start type of the service "ZBD" (2 automatic, 3 on demand, 4 disabled); 0 when it cannot be read.
+DWORD StartType() {
+    const win32::UniqueScHandle manager(::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+    if (!manager) return 0;
+    const win32::UniqueScHandle service(::OpenServiceW(manager.get(), L"ZBD", SERVICE_QUERY_CONFIG));
+    if (!service) return 0;
+    std::vector<BYTE> buffer(8192);
+    DWORD needed = 0;
+    auto* config = reinterpret_cast<QUERY_SERVICE_CONFIGW*>(buffer.data());
+    if (!::QueryServiceConfigW(service.get(), config, static_cast<DWORD>(buffer.size()), &needed)) return 0;
+    return config->dwStartType;
+}
+
+std::string IniValue(const std::wstring& file, const wchar_t* section, const wchar_t* key) {
+    wchar_t value[256] = L"";
+    ::GetPrivateProfileStringW(section, key, L"<none>", value, 256, file.c_str());
+    return win32::Narrow(value);
 }
 
 std::string ReadFile(const std::wstring& path) {
@@ -348,6 +372,242 @@ TEST_F(EditorGui, ListsSelectsChecksAndDrawsTheEditor) {
                               KEY_READ, &key),
               ERROR_SUCCESS);
     if (key != nullptr) ::RegCloseKey(key);
+    ::PostMessageW(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.WaitForExit(kStartTime), 0u);
+}
+
+// The editor and the settings dialog worked with the keyboard and the mouse
+// as a user works them: the focus stays where the user was (after a message
+// box, the file dialog, another child window, another program), the save
+// checks name what is missing and store nothing, Enter and Esc and the arrow
+// keys work in the settings dialog, a refused service start is shown and the
+// program goes on, and a double click on the service button starts it once.
+TEST_F(EditorGui, KeyboardFocusAndTheServiceButtonAsAUserWorksThem) {
+    TaskStore store;
+    store.RemoveAll();
+    const std::string noTasks = store.List();
+    ASSERT_TRUE(BringServiceTo(platform::kServiceStopped));
+    const std::wstring folder = ProgramFolder();
+    const std::wstring batch = folder + L"\\nichts.bat";
+    {
+        std::ofstream bat(std::filesystem::path(batch), std::ios::binary);
+        bat << "rem nothing\r\n";
+    }
+    OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    const auto focus = [&] { return FocusOf(frame); };
+    const auto focusIs = [&](HWND wanted) { return Settled([&] { return focus() == wanted; }); };
+    const auto noBox = [&] { return Settled([&] { return TopWindows(program.Id(), L"#32770").empty(); }); };
+    const auto name = [](HWND hwnd) { return win32::Narrow(ClassOf(hwnd) + L" \"" + TextOf(hwnd) + L"\""); };
+
+    // A refused entry: after the message the focus is back in the field typed in.
+    ClickOn(Edit(3));
+    ASSERT_TRUE(focusIs(Edit(3))) << name(focus());
+    TypeKeys(L"123");
+    HWND box = WaitForBox();
+    ASSERT_NE(box, nullptr) << "no message for 123";
+    PressKey(VK_RETURN);
+    ASSERT_TRUE(noBox());
+    EXPECT_TRUE(focusIs(Edit(3))) << name(focus());
+    TypeKeys(L"5m");
+    EXPECT_TRUE(Settled([&] { return TextOf(Edit(3)) == L"5m"; })) << win32::Narrow(TextOf(Edit(3)));
+
+    // "Nur Startzeit" with a start time, then "Weitere Einstellungen" off
+    // again: the service would go by the interval, so it is asked for.
+    ClickOn(Edit(0));
+    TypeKeys(L"Frühstart");
+    Paste(Edit(1), batch);
+    Paste(Edit(3), L"");
+    ClickOn(Control(L"Weitere Einstellungen"));
+    ClickOn(Control(L"täglich"));
+    ClickOn(Control(L"Nur Startzeit"));
+    ASSERT_TRUE(Settled([&] { return ::IsWindowEnabled(Edit(7)) && !::IsWindowEnabled(Edit(3)); }));
+    ClickOn(Edit(7));
+    TypeKeys(L"08:00:00");
+    ClickOn(Control(L"Weitere Einstellungen"));
+    ASSERT_TRUE(Settled([&] { return ::IsWindowEnabled(Edit(3)) && !::IsWindowEnabled(Edit(7)); }));
+    EXPECT_EQ(::SendMessageW(Control(L"Nur Startzeit"), BM_GETCHECK, 0, 0), BST_CHECKED) << "kept, greyed";
+    HWND save = Control(L"<<       Task hinzufügen");
+    ClickOn(save);
+    box = WaitForBox();
+    ASSERT_NE(box, nullptr) << "saved without an interval";
+    EXPECT_NE(BoxText(box).find(L"- Intervalle"), std::wstring::npos) << win32::Narrow(BoxText(box));
+    EXPECT_TRUE(SaveScreenshot(box, ScreenshotDir() + L"\\editor_start_time_needs_interval.png"));
+    PressKey(VK_RETURN);
+    ASSERT_TRUE(noBox());
+    EXPECT_EQ(store.List(), noTasks) << "stored";
+    EXPECT_TRUE(focusIs(save)) << name(focus());
+
+    // An interval that is no code: the message names the field.
+    ClickOn(Edit(3));
+    TypeKeys(L"5x");
+    ClickOn(save);
+    box = WaitForBox();
+    ASSERT_NE(box, nullptr) << "saved with 5x";
+    EXPECT_NE(BoxText(box).find(L"Das Feld \"Intervalle\" enthält kein gültiges Intervall."), std::wstring::npos)
+        << win32::Narrow(BoxText(box));
+    EXPECT_TRUE(SaveScreenshot(box, ScreenshotDir() + L"\\editor_invalid_interval.png"));
+    PressKey(VK_RETURN);
+    ASSERT_TRUE(noBox());
+    EXPECT_EQ(store.List(), noTasks) << "stored";
+    EXPECT_TRUE(focusIs(save)) << name(focus());
+
+    // With a valid interval the task is stored as the service runs it: by its
+    // interval, the greyed "Nur Startzeit" counting for nothing. Filled in
+    // again, the interval is the field switched on.
+    Paste(Edit(3), L"");
+    ClickOn(Edit(3));
+    TypeKeys(L"5m");
+    ClickOn(save);
+    ASSERT_TRUE(Settled([&] { return store.Has("Frühstart"); })) << "not saved";
+    ::Sleep(700);
+    // The offer to start the service (when it shows) is answered No.
+    for (HWND offer : TopWindows(program.Id(), L"#32770")) {
+        EXPECT_NE(BoxText(offer).find(L"Möchten Sie den Zamber Dienst starten"), std::wstring::npos)
+            << win32::Narrow(BoxText(offer));
+        ::PostMessageW(offer, WM_COMMAND, IDNO, 0);
+    }
+    ASSERT_TRUE(noBox());
+    EXPECT_EQ(store.Value("Frühstart", "Interval"), "5M");
+    EXPECT_EQ(store.Value("Frühstart", "EnhancedOptions"), "False");
+    EXPECT_EQ(ServiceState(), static_cast<std::uint32_t>(platform::kServiceStopped)) << "No started it";
+    SelectEntry(L"Frühstart");
+    EXPECT_TRUE(Settled([&] {
+        return TextOf(Edit(3)) == L"5M" && ::IsWindowEnabled(Edit(3)) && !::IsWindowEnabled(Edit(7)) &&
+               ::SendMessageW(Control(L"Weitere Einstellungen"), BM_GETCHECK, 0, 0) == BST_UNCHECKED;
+    })) << "interval " << win32::Narrow(TextOf(Edit(3)));
+
+    // The file dialog, cancelled: the focus is back on the button that opened it.
+    HWND browse = Control(L" ...");
+    ClickOn(browse);
+    ASSERT_NE(WaitForBox(), nullptr) << "no file dialog";
+    PressKey(VK_ESCAPE);
+    ASSERT_TRUE(noBox());
+    EXPECT_TRUE(focusIs(browse)) << name(focus());
+
+    // Another child window and back; another program and back.
+    ClickOn(Edit(2));
+    ASSERT_TRUE(focusIs(Edit(2)));
+    ::PostMessageW(frame, WM_COMMAND, MAKEWPARAM(MenuCommand(L"Log Datei ansehen"), 0), 0);
+    ASSERT_TRUE(Settled([&] { return MdiChildren(frame).size() == 2 && !::IsChild(editor, focus()); }));
+    ::PostMessageW(frame, WM_COMMAND, MAKEWPARAM(MenuCommand(L"Task Hinzufügen/Entfernen"), 0), 0);
+    EXPECT_TRUE(focusIs(Edit(2))) << name(focus());
+    HWND other = ::CreateWindowExW(0, L"STATIC", L"Ein anderes Programm", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50,
+                                   300, 200, nullptr, nullptr, nullptr, nullptr);
+    ::SetForegroundWindow(other);
+    EXPECT_TRUE(Settled([&] { return ::GetForegroundWindow() == other; }));
+    ::SetForegroundWindow(frame);
+    EXPECT_TRUE(Settled([&] { return ::GetForegroundWindow() == frame; }));
+    EXPECT_TRUE(focusIs(Edit(2))) << name(focus());
+    ::DestroyWindow(other);
+
+    // The opened kind list is white like any list; Esc closes it.
+    ClickOn(Kinds());
+    HWND dropped = nullptr;
+    ASSERT_TRUE(Settled([&] {
+        const auto lists = TopWindows(program.Id(), L"ComboLBox");
+        dropped = lists.empty() ? nullptr : lists.front();
+        return dropped != nullptr;
+    }));
+    RECT list;
+    ::GetClientRect(dropped, &list);
+    EXPECT_TRUE(SaveScreenshot(frame, ScreenshotDir() + L"\\editor_kind_list_open.png"));
+    EXPECT_EQ(ScreenColorAt(dropped, list.right - 4, list.bottom - 4), RGB(255, 255, 255));
+    PressKey(VK_ESCAPE);
+    EXPECT_TRUE(Settled([&] { return TopWindows(program.Id(), L"ComboLBox").empty(); }));
+    EXPECT_EQ(::SendMessageW(Kinds(), CB_GETCURSEL, 0, 0), 0);
+
+    // Esc in the editor does nothing.
+    ClickOn(Edit(2));
+    PressKey(VK_ESCAPE);
+    ::Sleep(500);
+    EXPECT_EQ(MdiChildren(frame).size(), 2u);
+    EXPECT_TRUE(TopWindows(program.Id(), L"#32770").empty());
+
+    // The settings dialog: the arrow keys move the choice, the group is one
+    // tab stop, Enter is "OK", Esc is "Abbrechen".
+    const std::wstring ini = folder + L"\\Options.ini";
+    const auto openSettings = [&]() -> HWND {
+        ::PostMessageW(frame, WM_COMMAND, MAKEWPARAM(MenuCommand(L"Konfigurieren"), 0), 0);
+        HWND dialog = nullptr;
+        Settled([&] {
+            for (HWND child : MdiChildren(frame)) {
+                if (ChildWithText(child, L"Übernehmen") != nullptr) dialog = child;
+            }
+            return dialog != nullptr;
+        });
+        ::Sleep(300);
+        return dialog;
+    };
+    const auto checked = [](HWND button) { return ::SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED; };
+    HWND dialog = openSettings();
+    ASSERT_NE(dialog, nullptr);
+    HWND manual = ChildWithText(dialog, L"Manuell");
+    HWND disabled = ChildWithText(dialog, L"Deaktiviert");
+    ClickOn(manual);
+    ASSERT_TRUE(Settled([&] { return checked(manual) && focus() == manual; }));
+    PressKey(VK_DOWN);
+    EXPECT_TRUE(Settled([&] { return checked(disabled) && !checked(manual) && focus() == disabled; }));
+    PressKey(VK_UP);
+    EXPECT_TRUE(Settled([&] { return checked(manual) && focus() == manual; }));
+    PressKey(VK_TAB);
+    EXPECT_TRUE(focusIs(ChildWithText(dialog, L"Geplanter Task im eigenen Programmfenster starten"))) << name(focus());
+    PressKey(VK_TAB, true);
+    EXPECT_TRUE(focusIs(manual)) << "one tab stop, the selected button: " << name(focus());
+    EXPECT_TRUE(SaveScreenshot(frame, ScreenshotDir() + L"\\settings_keyboard.png"));
+    PressKey(VK_RETURN);
+    EXPECT_TRUE(Settled([&] { return !::IsWindow(dialog); })) << "Enter did not close the dialog";
+    EXPECT_EQ(IniValue(ini, L"Section0", L"StartType"), "Manuell");
+    EXPECT_EQ(StartType(), static_cast<DWORD>(SERVICE_DEMAND_START));
+
+    dialog = openSettings();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(checked(ChildWithText(dialog, L"Manuell")));
+    ClickOn(ChildWithText(dialog, L"Automatisch"));
+    PressKey(VK_ESCAPE);
+    EXPECT_TRUE(Settled([&] { return !::IsWindow(dialog); })) << "Esc did not close the dialog";
+    EXPECT_EQ(IniValue(ini, L"Section0", L"StartType"), "Manuell") << "Esc applied";
+    EXPECT_EQ(StartType(), static_cast<DWORD>(SERVICE_DEMAND_START));
+
+    // A disabled service: "Dienst starten" shows why it cannot start, and the program goes on.
+    dialog = openSettings();
+    ASSERT_NE(dialog, nullptr);
+    ClickOn(ChildWithText(dialog, L"Deaktiviert"));
+    PressKey(VK_RETURN);
+    ASSERT_TRUE(Settled([&] { return !::IsWindow(dialog) && StartType() == SERVICE_DISABLED; }));
+    HWND service = Control(L"Dienst starten");
+    ClickOn(service);
+    box = WaitForBox();
+    ASSERT_NE(box, nullptr) << "no message for a disabled service";
+    EXPECT_NE(BoxText(box).find(L"Der Zamber Dienst konnte nicht gestartet werden."), std::wstring::npos)
+        << win32::Narrow(BoxText(box));
+    EXPECT_NE(BoxText(box).find(L"1058"), std::wstring::npos) << win32::Narrow(BoxText(box));
+    EXPECT_TRUE(SaveScreenshot(box, ScreenshotDir() + L"\\editor_start_refused.png"));
+    PressKey(VK_RETURN);
+    ASSERT_TRUE(noBox());
+    EXPECT_EQ(program.WaitForExit(500), static_cast<DWORD>(STILL_ACTIVE)) << "the program ended";
+    EXPECT_TRUE(Settled([&] { return Control(L"Dienst gestoppt") != nullptr && Control(L"Dienst starten") == service; }));
+    EXPECT_TRUE(focusIs(service)) << name(focus());
+    EXPECT_EQ(ServiceState(), static_cast<std::uint32_t>(platform::kServiceStopped));
+    dialog = openSettings();
+    ASSERT_NE(dialog, nullptr);
+    ClickOn(ChildWithText(dialog, L"Manuell"));
+    PressKey(VK_RETURN);
+    ASSERT_TRUE(Settled([&] { return !::IsWindow(dialog) && StartType() == SERVICE_DEMAND_START; }));
+
+    // A double click on "Dienst starten": one start, not a start and a stop.
+    ClickOn(service, true);
+    EXPECT_TRUE(Settled([&] {
+        return ServiceState() == platform::kServiceRunning && Control(L"Dienst läuft...") != nullptr &&
+               ::IsWindowEnabled(service);
+    })) << "state " << ServiceState();
+    ::Sleep(2000);
+    EXPECT_EQ(ServiceState(), static_cast<std::uint32_t>(platform::kServiceRunning));
+    EXPECT_EQ(TextOf(service), L"Dienst stoppen");
+    EXPECT_EQ(IniValue(folder + L"\\Options.ini", L"Section1", L"Service"), "running");
+    EXPECT_TRUE(focusIs(service)) << "the button has the focus again: " << name(focus());
+    EXPECT_TRUE(SaveScreenshot(frame, ScreenshotDir() + L"\\editor_after_double_click.png"));
+
     ::PostMessageW(frame, WM_CLOSE, 0, 0);
     EXPECT_EQ(program.WaitForExit(kStartTime), 0u);
 }

@@ -144,6 +144,69 @@ int StatusPanelLength(HWND statusBar, int panel) {
     return LOWORD(::SendMessageW(statusBar, SB_GETTEXTLENGTHW, static_cast<WPARAM>(panel), 0));
 }
 
+HWND FocusOf(HWND anyWindowOfThread) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    const DWORD thread = ::GetWindowThreadProcessId(anyWindowOfThread, nullptr);
+    return ::GetGUIThreadInfo(thread, &info) ? info.hwndFocus : nullptr;
+}
+
+namespace {
+
+void SendKey(WORD virtualKey, WORD scan, DWORD flags) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = virtualKey;
+    input.ki.wScan = scan;
+    input.ki.dwFlags = flags;
+    ::SendInput(1, &input, sizeof input);
+}
+
+void SendMouse(DWORD flags) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = flags;
+    ::SendInput(1, &input, sizeof input);
+}
+
+}  // namespace
+
+void PressKey(WORD virtualKey, bool shift) {
+    if (shift) SendKey(VK_SHIFT, 0, 0);
+    SendKey(virtualKey, 0, 0);
+    SendKey(virtualKey, 0, KEYEVENTF_KEYUP);
+    if (shift) SendKey(VK_SHIFT, 0, KEYEVENTF_KEYUP);
+    ::Sleep(150);
+}
+
+void TypeKeys(const std::wstring& text) {
+    for (wchar_t c : text) {
+        SendKey(0, c, KEYEVENTF_UNICODE);
+        SendKey(0, c, KEYEVENTF_UNICODE | KEYEVENTF_KEYUP);
+        ::Sleep(60);
+    }
+    ::Sleep(150);
+}
+
+void ClickOn(HWND hwnd, bool doubleClick) {
+    RECT r;
+    ::GetWindowRect(hwnd, &r);
+    ::SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    ::Sleep(100);
+    for (int i = 0; i < (doubleClick ? 2 : 1); ++i) {
+        SendMouse(MOUSEEVENTF_LEFTDOWN);
+        SendMouse(MOUSEEVENTF_LEFTUP);
+    }
+    ::Sleep(200);
+}
+
+COLORREF ScreenColorAt(HWND hwnd, int x, int y) {
+    POINT p{x, y};
+    ::ClientToScreen(hwnd, &p);
+    const win32::WindowDc screen(nullptr);
+    return ::GetPixel(screen.get(), p.x, p.y);
+}
+
 bool SaveScreenshot(HWND hwnd, const std::wstring& pngPath) {
     // Everything drawn anew, then a moment for wine to hand it to the display.
     ::RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);

@@ -58,6 +58,21 @@ UINT MenuCommand(const std::wstring& caption);
 // only: the text itself cannot be read from another process).
 int StatusPanelLength(HWND statusBar, int panel);
 
+// ---- the keyboard and the mouse, as the user works them ----
+// (Input goes to the window in front and its focus, as the user's would.)
+
+// The window that has the keyboard focus in the thread of this window; nullptr when none has.
+HWND FocusOf(HWND anyWindowOfThread);
+// Presses and releases a key, with Shift held when asked.
+void PressKey(WORD virtualKey, bool shift = false);
+// Types a text, one character after the other.
+void TypeKeys(const std::wstring& text);
+// Clicks (twice in quick succession for a double click) with the left button
+// in the middle of the window.
+void ClickOn(HWND hwnd, bool doubleClick = false);
+// The colour the screen shows at a point of the window (client coordinates).
+COLORREF ScreenColorAt(HWND hwnd, int x, int y);
+
 // Saves what the screen shows of the window (with its frame) as a PNG.
 bool SaveScreenshot(HWND hwnd, const std::wstring& pngPath);
 

@@ -1,7 +1,8 @@
 // zamber.exe on the desktop: the splash comes and goes, the main window
 // shows its menu, toolbar and status bar, each command opens its window once,
-// the log viewer and the settings dialog do their work, and the program ends
-// by its close box or by an error it shows. Screenshots go to
+// the log viewer and the settings dialog do their work with the mouse and the
+// keyboard, a refused start type is shown and the program goes on, and the
+// program ends by its close box. Screenshots go to
 // Testing/screenshots of the build folder.
 #include <gtest/gtest.h>
 
@@ -270,6 +271,25 @@ TEST_F(ManagerGui, StartMenusChildWindowsLogViewerAndCloseBox) {
     ::Sleep(500);
     EXPECT_EQ(TextOf(edits[0]), L"Log Datei wurde gelöscht");
 
+    // The keyboard leaves the text with Tab and Shift+Tab and reaches the two
+    // buttons; Esc there closes nothing.
+    ClickOn(edits[0]);
+    const auto focusIs = [&](HWND wanted) { return WaitFor([&] { return FocusOf(frame) == wanted; }, kActionTime); };
+    ASSERT_TRUE(focusIs(edits[0]));
+    PressKey(VK_TAB);
+    EXPECT_TRUE(focusIs(ChildWithText(viewer, L"Log Datei löschen"))) << win32::Narrow(TextOf(FocusOf(frame)));
+    PressKey(VK_TAB);
+    EXPECT_TRUE(focusIs(ChildWithText(viewer, L"Aktualisieren"))) << win32::Narrow(TextOf(FocusOf(frame)));
+    PressKey(VK_TAB, true);
+    EXPECT_TRUE(focusIs(ChildWithText(viewer, L"Log Datei löschen"))) << win32::Narrow(TextOf(FocusOf(frame)));
+    PressKey(VK_TAB, true);
+    EXPECT_TRUE(focusIs(edits[0]));
+    PressKey(VK_ESCAPE);
+    ::Sleep(700);
+    EXPECT_TRUE(::IsWindow(viewer)) << "Esc closed the log viewer";
+    EXPECT_EQ(MdiChildren(frame).size(), 3u);
+    EXPECT_EQ(TextOf(edits[0]), L"Log Datei wurde gelöscht");
+
     // Closing a child window and opening it again runs its opening steps anew.
     ::PostMessageW(viewer, WM_CLOSE, 0, 0);
     EXPECT_TRUE(WaitFor([&] { return MdiChildren(frame).size() == 2; }, kActionTime));
@@ -288,9 +308,10 @@ TEST_F(ManagerGui, StartMenusChildWindowsLogViewerAndCloseBox) {
     EXPECT_EQ(program.WaitForExit(kStartTime), 0u);
 }
 
-// "OK" in the settings dialog writes "StartType" first; without the service
-// the start type change fails, the error is shown and the program ends.
-TEST_F(ManagerGui, SettingsDialogAppliesOrShowsTheServiceErrorAndEnds) {
+// "OK" in the settings dialog without the service: the error is shown, the
+// start type is not stored, the window choice is, the dialog stays open and
+// the program goes on; Esc then closes the dialog.
+TEST_F(ManagerGui, SettingsDialogShowsARefusedStartTypeAndTheProgramGoesOn) {
     const std::wstring folder = NewFolder(L"zamber-gui-b-");
     Program program(WinePath(ZAMBER_EXE), folder);
     HWND frame = StartToMainWindow(program, false);
@@ -338,15 +359,27 @@ TEST_F(ManagerGui, SettingsDialogAppliesOrShowsTheServiceErrorAndEnds) {
     EXPECT_EQ(TextOf(box), kTitle);
     std::wstring message;
     for (HWND child : Children(box, L"Static")) message += TextOf(child);
+    EXPECT_NE(message.find(L"Die Starteinstellung des Zamber Dienstes konnte nicht geändert werden."), std::wstring::npos)
+        << win32::Narrow(message);
     EXPECT_NE(message.find(L"-2147220444: 1060"), std::wstring::npos) << "the service error number and code";
     ::Sleep(300);
     EXPECT_TRUE(SaveScreenshot(box, ScreenshotDir() + L"\\settings_error.png"));
-    // "StartType" is written before the failing call, "ShowTask" is not.
-    EXPECT_EQ(IniValue(ini, L"Section0", L"StartType"), "Disabled");
-    EXPECT_EQ(IniValue(ini, L"Section3", L"ShowTask"), "<none>");
 
-    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
-    EXPECT_EQ(program.WaitForExit(kStartTime), 1u);
+    PressKey(VK_RETURN);
+    EXPECT_TRUE(WaitFor([&] { return TopWindows(program.Id(), L"#32770").empty(); }, kActionTime));
+    EXPECT_EQ(program.WaitForExit(500), static_cast<DWORD>(STILL_ACTIVE)) << "the program ended";
+    EXPECT_TRUE(::IsWindow(dialog)) << "OK closed the dialog without applying";
+    // The start type the service could not take is not stored; the window choice is.
+    EXPECT_EQ(IniValue(ini, L"Section0", L"StartType"), "<none>");
+    EXPECT_EQ(IniValue(ini, L"Section3", L"ShowTask"), "True");
+
+    // Esc is "Abbrechen".
+    ClickOn(showTask);
+    PressKey(VK_ESCAPE);
+    EXPECT_TRUE(WaitFor([&] { return MdiChildren(frame).empty(); }, kActionTime)) << "Esc did not close the dialog";
+    EXPECT_EQ(IniValue(ini, L"Section3", L"ShowTask"), "True") << "Esc applied";
+    ::PostMessageW(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.WaitForExit(kStartTime), 0u);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <commctrl.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -32,8 +33,12 @@ public:
           lstNames(*this, "lstNames", true),
           cmbKind(*this, "cmbKind"),
           bar(*this, "bar"),
+          cmdOk(*this, "cmdOk", "OK"),
+          cmdCancel(*this, "cmdCancel", "Abbrechen"),
           tmrTick(*this, "tmrTick", 0) {
         txtLog.SetMultiLine(true);
+        cmdOk.SetDefault(true);
+        cmdCancel.SetCancel(true);
     }
     LayoutTable Layout() const override { return kLayout; }
 
@@ -46,6 +51,8 @@ public:
     ListBox lstNames;
     ComboBox cmbKind;
     ProgressBar bar;
+    CommandButton cmdOk;
+    CommandButton cmdCancel;
     Timer tmrTick;
 
 private:
@@ -55,6 +62,7 @@ private:
         {"optA", -1, 120, 300, 2000, 300},     {"optB", -1, 120, 700, 2000, 300},
         {"lstNames", -1, 120, 2000, 3000, 1500}, {"cmbKind", -1, 3300, 2000, 2500, 315},
         {"bar", -1, 3300, 2600, 2500, 300},
+        {"cmdOk", -1, 3300, 3000, 1200, 400}, {"cmdCancel", -1, 4600, 3000, 1200, 400},
     };
 };
 
@@ -278,6 +286,176 @@ TEST_F(ViewBinding, TheModelMovesTheWindowAndLearnsWhereTheUserPutIt) {
     EXPECT_EQ(form.Top(), 900);
     EXPECT_EQ(form.Width(), 6000);
     EXPECT_EQ(form.Height(), 4500);
+}
+
+// ---- the keyboard and the focus, as in a dialog box ----
+
+// A key as the message loop would hand it to the dialog manager: to the
+// window with the focus.
+bool Key(HWND form, WORD key) {
+    MSG msg{};
+    msg.hwnd = ::GetFocus();
+    msg.message = WM_KEYDOWN;
+    msg.wParam = key;
+    msg.lParam = 1;
+    return ::IsDialogMessageW(form, &msg) != FALSE;
+}
+LONG StyleOf(HWND hwnd) { return ::GetWindowLongW(hwnd, GWL_STYLE); }
+
+// Every control is a group of its own except the option buttons that follow
+// one of their container; the group is one tab stop (the selected button, or
+// the first when none is); the arrow keys move the choice inside it.
+TEST_F(ViewBinding, OptionButtonsAreOneGroupWithOneTabStop) {
+    for (const Control* c : std::initializer_list<const Control*>{&form.txtTime, &form.chkOn, &form.optA,
+                                                                   &form.lstNames, &form.cmbKind, &form.cmdOk}) {
+        EXPECT_NE(StyleOf(Of(*c)) & WS_GROUP, 0) << c->Name();
+    }
+    EXPECT_EQ(StyleOf(Of(form.optB)) & WS_GROUP, 0);
+    EXPECT_NE(StyleOf(Of(form.optA)) & WS_TABSTOP, 0) << "none selected: the first";
+    EXPECT_EQ(StyleOf(Of(form.optB)) & WS_TABSTOP, 0);
+    form.optB.SetValue(true);
+    EXPECT_EQ(StyleOf(Of(form.optA)) & WS_TABSTOP, 0);
+    EXPECT_NE(StyleOf(Of(form.optB)) & WS_TABSTOP, 0);
+    form.optB.SetValue(false);
+    EXPECT_NE(StyleOf(Of(form.optA)) & WS_TABSTOP, 0) << "none selected again";
+
+    int clicks = 0;
+    form.optA.onClick = [&] { ++clicks; };
+    form.optB.onClick = [&] { ++clicks; };
+    form.optA.SetValue(true);
+    ::SetFocus(Of(form.optA));
+    EXPECT_TRUE(Key(view.Window(), VK_DOWN));
+    EXPECT_EQ(::GetFocus(), Of(form.optB));
+    EXPECT_TRUE(form.optB.Value()) << "the arrow moves the choice";
+    EXPECT_FALSE(form.optA.Value());
+    EXPECT_EQ(::SendMessageW(Of(form.optA), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    EXPECT_TRUE(Key(view.Window(), VK_UP));
+    EXPECT_TRUE(form.optA.Value());
+    EXPECT_EQ(clicks, 3);
+    // Tab leaves the group; an arrow on a check box stays there.
+    EXPECT_TRUE(Key(view.Window(), VK_TAB));
+    EXPECT_EQ(::GetFocus(), Of(form.lstNames));
+    ::SetFocus(Of(form.chkOn));
+    EXPECT_TRUE(Key(view.Window(), VK_DOWN));
+    EXPECT_EQ(::GetFocus(), Of(form.chkOn));
+}
+
+TEST_F(ViewBinding, EnterPressesTheDefaultOrFocusedButtonAndEscTheCancelButton) {
+    int ok = 0;
+    int cancel = 0;
+    form.cmdOk.onClick = [&] { ++ok; };
+    form.cmdCancel.onClick = [&] { ++cancel; };
+    EXPECT_NE(StyleOf(Of(form.cmdOk)) & BS_DEFPUSHBUTTON, 0);
+
+    ::SetFocus(Of(form.txtTime));
+    Key(view.Window(), VK_RETURN);
+    EXPECT_EQ(ok, 1);
+    ::SetFocus(Of(form.cmdCancel));
+    Key(view.Window(), VK_RETURN);
+    EXPECT_EQ(cancel, 1) << "the focused button";
+    ::SetFocus(Of(form.chkOn));
+    Key(view.Window(), VK_ESCAPE);
+    EXPECT_EQ(cancel, 2);
+    EXPECT_EQ(ok, 1);
+
+    // A disabled cancel button is not pressed; a form without one ignores Esc.
+    form.cmdCancel.SetEnabled(false);
+    Key(view.Window(), VK_ESCAPE);
+    EXPECT_EQ(cancel, 2);
+    form.cmdCancel.SetEnabled(true);
+    form.cmdCancel.SetCancel(false);
+    Key(view.Window(), VK_ESCAPE);
+    EXPECT_EQ(cancel, 2);
+    EXPECT_TRUE(::IsWindow(view.Window()));
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+// The text field of several lines takes Tab itself and hands it to its
+// window as WM_NEXTDLGCTL: the focus goes on to the next control and back.
+TEST_F(ViewBinding, TabLeavesAFieldOfSeveralLines) {
+    ::SetFocus(Of(form.txtLog));
+    Key(view.Window(), VK_TAB);  // the field now knows that a dialog manager drives it
+    ::SetFocus(Of(form.txtLog));
+    ::SendMessageW(Of(form.txtLog), WM_KEYDOWN, VK_TAB, 1);
+    EXPECT_EQ(::GetFocus(), Of(form.chkOn));
+    ::SendMessageW(view.Window(), WM_NEXTDLGCTL, 1, 0);
+    EXPECT_EQ(::GetFocus(), Of(form.txtLog));
+    ::SendMessageW(view.Window(), WM_NEXTDLGCTL, 1, 0);
+    EXPECT_EQ(::GetFocus(), Of(form.txtTime));
+    EXPECT_EQ(form.txtLog.Text(), "") << "no tab typed into it";
+}
+
+// Losing the activation, the window notes the focused control; getting the
+// focus again it gives it back (or to the next one that can take it).
+TEST_F(ViewBinding, TheFocusComesBackWhereItWas) {
+    ::SetFocus(Of(form.lstNames));
+    ::SendMessageW(view.Window(), WM_NCACTIVATE, FALSE, 0);
+    ::SetFocus(nullptr);
+    ::SetFocus(view.Window());
+    EXPECT_EQ(::GetFocus(), Of(form.lstNames));
+
+    ::SendMessageW(view.Window(), WM_NCACTIVATE, FALSE, 0);
+    ::SetFocus(nullptr);
+    form.lstNames.SetEnabled(false);
+    ::SetFocus(view.Window());
+    EXPECT_EQ(::GetFocus(), Of(form.cmbKind)) << "the next tab stop";
+}
+
+// A control disabled under the focus: the window keeps the keyboard and
+// gives the focus back when the control is enabled again.
+TEST_F(ViewBinding, AControlDisabledUnderTheFocusGetsItBack) {
+    ::SetFocus(Of(form.cmdOk));
+    form.cmdOk.SetEnabled(false);
+    EXPECT_EQ(::GetFocus(), view.Window());
+    ::SetFocus(view.Window());  // activated meanwhile: still waiting for the button
+    EXPECT_EQ(::GetFocus(), view.Window());
+    form.cmdOk.SetEnabled(true);
+    EXPECT_EQ(::GetFocus(), Of(form.cmdOk));
+    // Once the user went elsewhere, enabling it again takes nothing away.
+    form.cmdOk.SetEnabled(false);
+    ::SetFocus(Of(form.txtTime));
+    form.cmdOk.SetEnabled(true);
+    EXPECT_EQ(::GetFocus(), Of(form.txtTime));
+}
+
+// The opened list of a drop-down list is painted like its box (white), not
+// in the form's colour.
+TEST_F(ViewBinding, TheOpenedListOfADropDownIsPaintedWhite) {
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(::GetComboBoxInfo(Of(form.cmbKind), &info));
+    ASSERT_NE(info.hwndList, nullptr);
+    const zamber::win32::WindowDc dc(info.hwndList);
+    ::SendMessageW(view.Window(), WM_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(dc.get()),
+                   reinterpret_cast<LPARAM>(info.hwndList));
+    EXPECT_EQ(::GetBkColor(dc.get()), ::GetSysColor(COLOR_WINDOW));
+    ::SendMessageW(view.Window(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc.get()),
+                   reinterpret_cast<LPARAM>(Of(form.chkOn)));
+    EXPECT_EQ(::GetBkColor(dc.get()), ::GetSysColor(COLOR_BTNFACE)) << "a check box keeps the form colour";
+}
+
+// A control hidden inside a frame leaves nothing behind: the form's
+// background covers its place (a group box paints only its line and caption).
+TEST_F(ViewBinding, AControlHiddenInsideAFrameLeavesNothingBehind) {
+    ::SetWindowPos(view.Window(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    form.optA.SetValue(true);
+    PumpFor(300);
+    RECT r;
+    ::GetWindowRect(Of(form.optA), &r);
+    const auto differing = [&] {
+        ::RedrawWindow(view.Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        PumpFor(300);
+        const zamber::win32::WindowDc screen(nullptr);
+        const COLORREF background = ::GetPixel(screen.get(), r.left - 3, (r.top + r.bottom) / 2);
+        int count = 0;
+        for (LONG y = r.top; y < r.bottom; ++y) {
+            for (LONG x = r.left; x < r.right; ++x) count += ::GetPixel(screen.get(), x, y) != background ? 1 : 0;
+        }
+        return count;
+    };
+    ASSERT_GT(differing(), 20) << "the button is not drawn where it should be";
+    form.optA.SetVisible(false);
+    EXPECT_EQ(differing(), 0) << "pixels of the hidden button stay";
 }
 
 TEST_F(ViewBinding, DetachingDestroysTheWindowAndStopsListening) {

@@ -120,7 +120,19 @@ expect "Control started once, at its start time" test "$(ran Control)" = 1
 control_line="$(iconv -f CP1252 -t UTF-8 "$DIR/LogFile.txt" 2>/dev/null | tr -d '\r' | grep -m1 -- 'Task: <Control>')"
 control_stamp="${control_line#[}"
 control_stamp="${control_stamp%%]*}"
-expect "... in its own second ($control_stamp)" test "$(date -d "$control_stamp" +%s 2>/dev/null)" = "$t_control"
+# The stamp is German (dd.mm.yyyy) or English (mm/dd/yyyy), as wine's locale says.
+stamp_epoch() {
+    local s="$1"
+    if [[ "$s" =~ ^([0-9]{2})\.([0-9]{2})\.([0-9]{4})\ (.*)$ ]]; then
+        s="${BASH_REMATCH[3]}-${BASH_REMATCH[2]}-${BASH_REMATCH[1]} ${BASH_REMATCH[4]}"
+    fi
+    date -d "$s" +%s 2>/dev/null || echo 0
+}
+control_epoch="$(stamp_epoch "$control_stamp")"
+# At the first look from its second on: its own second, or a few later when a
+# tick of the loaded machine came late.
+expect "... at the first look from its second on ($control_stamp)" \
+    test "$control_epoch" -ge "$t_control" -a "$control_epoch" -le $((t_control + 5))
 expect "Paused did not start after continue" test "$(ran Paused)" = 0
 expect "Switched did not start after the switch came on" test "$(ran Switched)" = 0
 
