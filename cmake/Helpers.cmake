@@ -41,15 +41,21 @@ endfunction()
 # zamber_program(name DESCRIPTION text SOURCES ... DEPS ...): a deliverable;
 # lands in bin/ with its version information (cmake/VersionInfo.rc.in): the
 # project's version, product and company name, and DESCRIPTION as the file
-# description Windows shows.
+# description Windows shows. CONSOLE makes a console program (wmain,
+# -municode) instead of a windows one.
 function(zamber_program name)
-  cmake_parse_arguments(ARG "" "DESCRIPTION" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "CONSOLE" "DESCRIPTION" "SOURCES;DEPS" ${ARGN})
   if(NOT ARG_DESCRIPTION)
     message(FATAL_ERROR "zamber_program(${name}): DESCRIPTION is missing")
   endif()
   set(version_rc ${CMAKE_CURRENT_BINARY_DIR}/${name}_version.rc)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/VersionInfo.rc.in ${version_rc} @ONLY)
-  add_executable(${name} WIN32 ${ARG_SOURCES} ${version_rc})
+  if(ARG_CONSOLE)
+    add_executable(${name} ${ARG_SOURCES} ${version_rc})
+    target_link_options(${name} PRIVATE -municode)
+  else()
+    add_executable(${name} WIN32 ${ARG_SOURCES} ${version_rc})
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/generated)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)

@@ -1,8 +1,8 @@
 ; The setup program of Ostrana™ Zamber, ZamberSetup-<version>.exe (64-bit).
 ;
-; It installs zamber.exe, zambersvc.exe, zamberdisabler.exe and ZamberHelp.chm
-; into the 64-bit program folder "Zamber", registers the service "ZBD" with
-; "zambersvc.exe -install" and starts it, creates the start menu folder
+; It installs zamber.exe, zambersvc.exe, zamberdisabler.exe, zamberctl.exe and
+; ZamberHelp.chm into the 64-bit program folder "Zamber", registers the service
+; "ZBD" with "zambersvc.exe -install" and starts it, creates the start menu folder
 ; "Zamber" and the uninstall entry. Over an installation that is there it
 ; upgrades: the service is stopped and waited for, the programs are replaced
 ; and the service is started again; tasks, Options.ini and LogFile.txt stay.
@@ -296,6 +296,8 @@ Function ${UN}CheckProgramsNotRunning
     Call ${UN}FailIfLocked
     Push "$INSTDIR\zamberdisabler.exe"
     Call ${UN}FailIfLocked
+    Push "$INSTDIR\zamberctl.exe"
+    Call ${UN}FailIfLocked
     Push "$INSTDIR\ZamberHelp.chm"
     Call ${UN}FailIfLocked
 FunctionEnd
@@ -362,6 +364,7 @@ Section "Zamber" SecMain
     File "${BIN}/zamber.exe"
     File "${BIN}/zambersvc.exe"
     File "${BIN}/zamberdisabler.exe"
+    File "${BIN}/zamberctl.exe"
     File "${BIN}/ZamberHelp.chm"
     WriteUninstaller "$INSTDIR\uninstall.exe"
 
@@ -471,6 +474,7 @@ Section "un.Programme" UnSecPrograms
     Delete "$INSTDIR\zamber.exe"
     Delete "$INSTDIR\zambersvc.exe"
     Delete "$INSTDIR\zamberdisabler.exe"
+    Delete "$INSTDIR\zamberctl.exe"
     Delete "$INSTDIR\ZamberHelp.chm"
     Delete "$INSTDIR\uninstall.exe"
     Delete "$SMPROGRAMS\Zamber\Zamber.lnk"

@@ -175,4 +175,22 @@ std::optional<std::int64_t> NextStart(const TaskSettings& s, const TaskTiming& t
     return std::nullopt;
 }
 
+std::vector<std::int64_t> UpcomingStarts(const TaskSettings& s, TaskTiming timing, ClockReading now,
+                                         std::size_t count) {
+    const TaskTimes t = TimesOf(s);
+    const FlagReader flag = [&s](FlagMember m) { return s.*m; };
+    std::vector<std::int64_t> starts;
+    while (starts.size() < count) {
+        const auto next = NextStart(s, timing, now);
+        if (!next) break;
+        starts.push_back(*next);
+        // The pass looked a second before and now starts the task.
+        const ClockReading at{*next, now.elapsedMs + (*next - now.wall) * 1000};
+        timing.lastLook = {at.wall - 1, at.elapsedMs - 1000};
+        if (Look(flag, t, timing, at) == StartBy::None) break;
+        now = {at.wall + 1, at.elapsedMs + 1000};
+    }
+    return starts;
+}
+
 }  // namespace zamber

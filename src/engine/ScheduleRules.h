@@ -14,6 +14,7 @@
 #include <limits>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "common/Dates.h"
 #include "store/TaskSettings.h"
@@ -111,5 +112,11 @@ void AfterClockBack(TaskTiming& timing, const TaskTimes& times, std::int64_t lat
 // and nothing else changes; nothing when it never would (disabled, no day
 // flag, a reboot task without a valid interval, ...).
 std::optional<std::int64_t> NextStart(const TaskSettings& settings, const TaskTiming& timing, ClockReading now);
+
+// The next `count` starts under the same assumptions: NextStart, then the
+// look that makes that start, then NextStart again from the second after.
+// Fewer when the pass would stop starting the task.
+std::vector<std::int64_t> UpcomingStarts(const TaskSettings& settings, TaskTiming timing, ClockReading now,
+                                         std::size_t count);
 
 }  // namespace zamber

@@ -23,12 +23,6 @@ void Step(F&& f) {
     }
 }
 
-ClockReading ReadClock(platform::Clock& clock) {
-    dates::DateParts p = clock.LocalNow();
-    p.millisecond = 0;  // the scheduler works in whole seconds
-    return {dates::ToSerialSeconds(dates::FromParts(p)), clock.ElapsedMilliseconds()};
-}
-
 // The key the store lives under, as the registry seam names it.
 struct BaseKey {
     platform::RootKey root;
@@ -79,6 +73,12 @@ std::string JoinNames(const std::vector<std::shared_ptr<TaskEntry>>& entries) {
 }
 
 }  // namespace
+
+ClockReading ReadClock(platform::Clock& clock) {
+    dates::DateParts p = clock.LocalNow();
+    p.millisecond = 0;  // the scheduler works in whole seconds
+    return {dates::ToSerialSeconds(dates::FromParts(p)), clock.ElapsedMilliseconds()};
+}
 
 // --- Impl ---------------------------------------------------------------
 
@@ -315,6 +315,13 @@ std::vector<TaskScheduler::PlannedStart> TaskScheduler::NextStarts() {
         planned.push_back(std::move(start));
     }
     return planned;
+}
+
+std::vector<TaskScheduler::TimedTask> TaskScheduler::Timings() const {
+    std::vector<TimedTask> timings;
+    timings.reserve(impl_->entries.size());
+    for (const auto& e : impl_->entries) timings.push_back({e->key, e->Timing()});
+    return timings;
 }
 
 bool TaskScheduler::SchedulerEnable() const { return impl_->Switch(); }

@@ -11,11 +11,16 @@
 #include <vector>
 
 #include "common/Dates.h"
+#include "engine/ScheduleRules.h"
 #include "platform/Platform.h"
 #include "platform/RegistryWatch.h"
 #include "store/CProgram.h"
 
 namespace zamber {
+
+// The clocks as the scheduler reads them: local wall time in whole seconds
+// and the elapsed clock.
+ClockReading ReadClock(platform::Clock& clock);
 
 class TaskScheduler {
 public:
@@ -57,6 +62,14 @@ public:
         std::optional<dates::Date> next;  // local date and time
     };
     std::vector<PlannedStart> NextStarts();
+
+    // Where each task stands in memory, in collection order: what the
+    // service shows other programs of it (NextRuns.h).
+    struct TimedTask {
+        std::string name;
+        TaskTiming timing;
+    };
+    std::vector<TimedTask> Timings() const;
 
     // Names are looked up without letter case and without surrounding blanks.
     // The stored flags are read at this moment; one that is not a truth

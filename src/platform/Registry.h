@@ -52,6 +52,12 @@ public:
     // Now, on the clock the registry stamps writes with. A write within the
     // clock's resolution of an earlier one may get the same stamp.
     virtual std::uint64_t StampTime() = 0;
+    // Creates a volatile key below an existing one: it and its values are
+    // kept in memory only and are gone after the next start of Windows
+    // (state that other programs may read, never settings). True when the
+    // key is there afterwards; a key that exists already stays as it is. A
+    // registry that cannot keep such keys says false.
+    virtual bool CreateVolatileKey(RootKey /*root*/, std::string_view /*subKey*/) { return false; }
 };
 
 }  // namespace zamber::platform

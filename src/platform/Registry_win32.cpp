@@ -133,4 +133,23 @@ std::uint64_t Win32Registry::StampTime() {
     return FromFileTime(now);
 }
 
+bool Win32Registry::CreateVolatileKey(RootKey root, std::string_view subKey) {
+    const HKEY rootKey = RootHandle(root);
+    if (rootKey == nullptr || subKey.empty()) return false;
+    // Only the last component is made volatile: RegCreateKeyExW would make
+    // every missing key above it volatile too, and a volatile key cannot
+    // hold lasting ones. The key above must therefore exist.
+    const std::wstring path = win32::Widen(subKey);
+    const std::size_t slash = path.find_last_of(L'\\');
+    if (slash != std::wstring::npos) {
+        win32::UniqueHKey parent;
+        if (::RegOpenKeyExW(rootKey, path.substr(0, slash).c_str(), 0, KEY_QUERY_VALUE, parent.put()) != ERROR_SUCCESS) {
+            return false;
+        }
+    }
+    win32::UniqueHKey key;
+    return ::RegCreateKeyExW(rootKey, path.c_str(), 0, nullptr, REG_OPTION_VOLATILE, kCreateAccess, nullptr,
+                             key.put(), nullptr) == ERROR_SUCCESS;
+}
+
 }  // namespace zamber::platform

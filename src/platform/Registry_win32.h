@@ -22,6 +22,7 @@ public:
     bool KeyExists(RootKey root, std::string_view subKey) override;
     std::optional<std::vector<SubKeyStamp>> SubKeyStamps(RootKey root, std::string_view subKey) override;
     std::uint64_t StampTime() override;
+    bool CreateVolatileKey(RootKey root, std::string_view subKey) override;
 };
 
 }  // namespace zamber::platform

@@ -45,8 +45,14 @@ public:
     virtual std::uint32_t Stop(std::string_view serviceName) = 0;
     // Service opened with SERVICE_CHANGE_CONFIG; changes the start type only.
     virtual std::uint32_t SetStartType(std::string_view serviceName, std::uint32_t startType) = 0;
+    // Service opened with SERVICE_PAUSE_CONTINUE; sends SERVICE_CONTROL_PAUSE.
+    virtual std::uint32_t Pause(std::string_view serviceName) = 0;
+    // Service opened with SERVICE_PAUSE_CONTINUE; sends SERVICE_CONTROL_CONTINUE.
+    virtual std::uint32_t Continue(std::string_view serviceName) = 0;
     // The current state (SERVICE_QUERY_STATUS).
     virtual std::uint32_t QueryState(std::string_view serviceName, std::uint32_t& state) = 0;
+    // The start type (SERVICE_QUERY_CONFIG): 2 automatic, 3 on demand, 4 disabled.
+    virtual std::uint32_t QueryStartType(std::string_view serviceName, std::uint32_t& startType) = 0;
     // All Win32 services with their states (manager opened with SC_MANAGER_ENUMERATE_SERVICE).
     virtual std::uint32_t Enumerate(std::vector<ServiceEntry>& services) = 0;
     // Enumerate, also telling which of its calls failed when it returns an

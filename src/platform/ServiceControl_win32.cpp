@@ -42,6 +42,35 @@ std::uint32_t Win32ServiceControl::SetStartType(std::string_view serviceName, st
     });
 }
 
+std::uint32_t Win32ServiceControl::Pause(std::string_view serviceName) {
+    return WithService(serviceName, SERVICE_PAUSE_CONTINUE, [](SC_HANDLE s) {
+        SERVICE_STATUS status{};
+        return ::ControlService(s, SERVICE_CONTROL_PAUSE, &status) != FALSE;
+    });
+}
+
+std::uint32_t Win32ServiceControl::Continue(std::string_view serviceName) {
+    return WithService(serviceName, SERVICE_PAUSE_CONTINUE, [](SC_HANDLE s) {
+        SERVICE_STATUS status{};
+        return ::ControlService(s, SERVICE_CONTROL_CONTINUE, &status) != FALSE;
+    });
+}
+
+std::uint32_t Win32ServiceControl::QueryStartType(std::string_view serviceName, std::uint32_t& startType) {
+    return WithService(serviceName, SERVICE_QUERY_CONFIG, [&startType](SC_HANDLE s) {
+        // First the size, then the configuration with its texts.
+        DWORD needed = 0;
+        if (!::QueryServiceConfigW(s, nullptr, 0, &needed) && ::GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
+            return false;
+        }
+        std::vector<BYTE> buffer(needed);
+        auto* config = reinterpret_cast<QUERY_SERVICE_CONFIGW*>(buffer.data());
+        if (!::QueryServiceConfigW(s, config, needed, &needed)) return false;
+        startType = config->dwStartType;
+        return true;
+    });
+}
+
 std::uint32_t Win32ServiceControl::QueryState(std::string_view serviceName, std::uint32_t& state) {
     return WithService(serviceName, SERVICE_QUERY_STATUS, [&state](SC_HANDLE s) {
         SERVICE_STATUS status{};

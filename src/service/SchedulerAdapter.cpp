@@ -1,5 +1,6 @@
 #include "service/SchedulerAdapter.h"
 
+#include "engine/NextRuns.h"
 #include "engine/TaskScheduler.h"
 
 namespace zamber::service {
@@ -8,15 +9,22 @@ namespace {
 
 class TaskSchedulerAdapter : public Scheduler {
 public:
-    TaskSchedulerAdapter(platform::Platform& platform, platform::RegistryWatch* watch) : scheduler_(platform, watch) {}
+    TaskSchedulerAdapter(platform::Platform& platform, platform::RegistryWatch* watch)
+        : scheduler_(platform, watch), publisher_(platform.registry) {}
     bool SchedulerEnable() override { return scheduler_.SchedulerEnable(); }
     void Schedule(const std::function<void()>& processPendingEvents) override {
         scheduler_.Schedule(processPendingEvents);
+        publisher_.Publish(scheduler_.Timings());
     }
-    void ForgetMissed() override { scheduler_.ForgetMissed(); }
+    void ForgetMissed() override {
+        scheduler_.ForgetMissed();
+        publisher_.Publish(scheduler_.Timings());
+    }
 
 private:
     TaskScheduler scheduler_;
+    // Shows the next run times to zamberctl; writes only what changed.
+    NextRunPublisher publisher_;
 };
 
 }  // namespace

@@ -45,6 +45,14 @@ bool SetServiceStartType(ServiceCtl& ctl, std::string_view serviceName, std::int
     return Run(ctl, [&] { return ctl.scm.SetStartType(serviceName, static_cast<std::uint32_t>(startType)); });
 }
 
+bool PauseNTService(ServiceCtl& ctl, std::string_view serviceName) {
+    return Run(ctl, [&] { return ctl.scm.Pause(serviceName); });
+}
+
+bool ContinueNTService(ServiceCtl& ctl, std::string_view serviceName) {
+    return Run(ctl, [&] { return ctl.scm.Continue(serviceName); });
+}
+
 std::string GetErrorText(platform::ServiceControl& scm, std::int32_t errorCode) {
     char hex[16];
     std::snprintf(hex, sizeof hex, "%X", static_cast<unsigned>(static_cast<std::uint32_t>(errorCode)));

@@ -23,6 +23,9 @@ struct ServiceCtl {
 bool StartNTService(ServiceCtl& ctl, std::string_view serviceName);
 bool StopNTService(ServiceCtl& ctl, std::string_view serviceName);
 bool SetServiceStartType(ServiceCtl& ctl, std::string_view serviceName, std::int32_t startType);
+// Sends the pause or the continue control; like StopNTService, does not wait.
+bool PauseNTService(ServiceCtl& ctl, std::string_view serviceName);
+bool ContinueNTService(ServiceCtl& ctl, std::string_view serviceName);
 
 // Decimal code, tab, "&H" + upper-case hex, tab, the system text or "(No such error)".
 std::string GetErrorText(platform::ServiceControl& scm, std::int32_t errorCode);

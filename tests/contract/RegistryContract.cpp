@@ -59,6 +59,20 @@ TEST_F(RegistryContract, MissingKeysAndValuesReadAsNothingButEmptyValuesAsEmpty)
     EXPECT_FALSE(reg_->SetString(RootKey::None, k, "X", "1"));
 }
 
+TEST_F(RegistryContract, AVolatileKeyNeedsTheKeyAboveAndHoldsValues) {
+    const std::string parent = Key("Service");
+    const std::string shown = Key("Service\\Shown");
+    EXPECT_FALSE(reg_->CreateVolatileKey(kRoot, shown));  // the key above is missing
+    EXPECT_FALSE(reg_->KeyExists(kRoot, parent));
+    ASSERT_TRUE(reg_->SetString(kRoot, parent, "TimerInterval", "1000"));
+    ASSERT_TRUE(reg_->CreateVolatileKey(kRoot, shown));
+    ASSERT_TRUE(reg_->SetString(kRoot, shown, "Task", "1 -"));
+    EXPECT_TRUE(reg_->CreateVolatileKey(kRoot, shown));  // there already: stays as it is
+    EXPECT_EQ(reg_->QueryString(kRoot, shown, "Task"), "1 -");
+    EXPECT_TRUE(reg_->DeleteKey(kRoot, shown));
+    EXPECT_FALSE(reg_->CreateVolatileKey(RootKey::None, shown));
+}
+
 TEST_F(RegistryContract, LongAndNonAsciiTextsRoundTrip) {
     const std::string k = Key("Texts");
     const std::vector<std::string> texts = {

@@ -111,6 +111,25 @@ bool FakeRegistry::KeyExists(RootKey root, std::string_view subKey) {
     return keys_.contains(Fold(root, subKey));
 }
 
+bool FakeRegistry::CreateVolatileKey(RootKey root, std::string_view subKey) {
+    ++writes;
+    const std::string path(StripSlashes(subKey));
+    if (root == RootKey::None || readOnly || path.empty()) return false;
+    const auto slash = path.rfind('\\');
+    if (slash != std::string::npos && !keys_.contains(Fold(root, path.substr(0, slash)))) return false;
+    auto [it, added] = keys_.try_emplace(Fold(root, path));
+    if (added) {
+        it->second.name = slash == std::string::npos ? path : path.substr(slash + 1);
+        it->second.isVolatile = true;
+    }
+    return true;
+}
+
+bool FakeRegistry::Volatile(RootKey root, std::string_view subKey) const {
+    const auto k = keys_.find(Fold(root, subKey));
+    return k != keys_.end() && k->second.isVolatile;
+}
+
 std::vector<std::string> FakeRegistry::ValueNames(RootKey root, std::string_view subKey) const {
     std::vector<std::string> names;
     const auto k = keys_.find(Fold(root, subKey));

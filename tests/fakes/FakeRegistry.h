@@ -24,6 +24,9 @@ public:
     std::optional<std::vector<platform::SubKeyStamp>> SubKeyStamps(platform::RootKey root,
                                                                    std::string_view subKey) override;
     std::uint64_t StampTime() override { return stampClock; }
+    // Needs the key above; remembers that the key is volatile (Volatile).
+    bool CreateVolatileKey(platform::RootKey root, std::string_view subKey) override;
+    bool Volatile(platform::RootKey root, std::string_view subKey) const;
 
     // The value names of a key in the case they were first written, in order of creation.
     std::vector<std::string> ValueNames(platform::RootKey root, std::string_view subKey) const;
@@ -65,6 +68,7 @@ private:
         std::uint64_t lastWrite = 0;
         std::map<std::string, Value> values;  // by folded name
         std::vector<std::string> order;       // folded names in creation order
+        bool isVolatile = false;
     };
     static std::string Fold(platform::RootKey root, std::string_view subKey);
     std::map<std::string, Key> keys_;  // by folded "root|path"

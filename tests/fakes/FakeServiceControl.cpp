@@ -90,6 +90,47 @@ std::uint32_t FakeServiceControl::SetStartType(std::string_view serviceName, std
     return Record(Op::SetStartType, serviceName, startType, err);
 }
 
+std::uint32_t FakeServiceControl::Pause(std::string_view serviceName) {
+    Service* s = nullptr;
+    std::uint32_t err = OpenForControl(serviceName, s);
+    if (err == 0) {
+        switch (s->state) {
+            case kServiceStopped: err = kErrorServiceNotActive; break;
+            case kServiceRunning: s->state = pauseLeavesPending ? kServicePausePending : kServicePaused; break;
+            case kServicePaused: break;
+            default: err = kErrorServiceCannotAcceptCtrl; break;
+        }
+    }
+    return Record(Op::Pause, serviceName, 0, err);
+}
+
+std::uint32_t FakeServiceControl::Continue(std::string_view serviceName) {
+    Service* s = nullptr;
+    std::uint32_t err = OpenForControl(serviceName, s);
+    if (err == 0) {
+        switch (s->state) {
+            case kServiceStopped: err = kErrorServiceNotActive; break;
+            case kServicePaused: s->state = continueLeavesPending ? kServiceContinuePending : kServiceRunning; break;
+            case kServiceRunning: break;
+            default: err = kErrorServiceCannotAcceptCtrl; break;
+        }
+    }
+    return Record(Op::Continue, serviceName, 0, err);
+}
+
+std::uint32_t FakeServiceControl::QueryStartType(std::string_view serviceName, std::uint32_t& startType) {
+    std::uint32_t err = managerError_;
+    if (err == 0) {
+        const Service* s = Find(serviceName);
+        if (s == nullptr) {
+            err = kErrorServiceDoesNotExist;
+        } else {
+            startType = s->startType;
+        }
+    }
+    return Record(Op::QueryStartType, serviceName, 0, err);
+}
+
 std::uint32_t FakeServiceControl::QueryState(std::string_view serviceName, std::uint32_t& state) {
     std::uint32_t err = managerError_;
     if (err == 0) {

@@ -27,7 +27,7 @@ inline constexpr std::uint32_t kErrorServiceNotActive = 1062;
 
 class FakeServiceControl : public platform::ServiceControl {
 public:
-    enum class Op { Start, Stop, SetStartType, QueryState, Enumerate };
+    enum class Op { Start, Stop, SetStartType, QueryState, Enumerate, Pause, Continue, QueryStartType };
     struct Call {
         Op op;
         std::string serviceName;    // empty for Enumerate
@@ -41,7 +41,12 @@ public:
     std::uint32_t Start(std::string_view serviceName) override;
     std::uint32_t Stop(std::string_view serviceName) override;
     std::uint32_t SetStartType(std::string_view serviceName, std::uint32_t startType) override;
+    // Pause and continue: a stopped service fails with 1062, a pending one
+    // with 1061; pausing a paused or continuing a running service is accepted.
+    std::uint32_t Pause(std::string_view serviceName) override;
+    std::uint32_t Continue(std::string_view serviceName) override;
     std::uint32_t QueryState(std::string_view serviceName, std::uint32_t& state) override;
+    std::uint32_t QueryStartType(std::string_view serviceName, std::uint32_t& startType) override;
     // In the order Windows lists them: by service name, without letter case.
     std::uint32_t Enumerate(std::vector<platform::ServiceEntry>& services) override;
     // A failing manager fails at opening, FailEnumerate at enumerateFailureStep.
@@ -78,6 +83,8 @@ public:
     // accepted stop leaves it stop-pending, as a slow service would.
     bool startLeavesPending = false;
     bool stopLeavesPending = false;
+    bool pauseLeavesPending = false;
+    bool continueLeavesPending = false;
 
     std::vector<Call> calls;
 

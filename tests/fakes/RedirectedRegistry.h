@@ -52,6 +52,11 @@ public:
         return inner_.SubKeyStamps(r, k);
     }
     std::uint64_t StampTime() override { return inner_.StampTime(); }
+    bool CreateVolatileKey(platform::RootKey root, std::string_view subKey) override {
+        ++writes;
+        const auto [r, k] = Map(root, subKey);
+        return inner_.CreateVolatileKey(r, k);
+    }
 
     long reads = 0;  // values read
     long writes = 0;

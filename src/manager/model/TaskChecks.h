@@ -1,40 +1,17 @@
-// The task editor's checks and their messages: the checks of single fields
-// while the user types (time fields, interval and delay codes) and the checks
-// of all fields together before a task is saved.
+// The task editor's checks of single fields while the user types (time
+// fields, interval and delay codes). The checks of a whole task before it is
+// saved, and the messages, are shared with zamberctl (engine/TaskChecks.h)
+// and reachable here under the same names.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
-#include "platform/Files.h"
-#include "store/TaskSettings.h"
+#include "engine/TaskChecks.h"
 
 namespace zamber::manager::TaskChecks {
 
-// ---- messages of the field checks ----
-
-// The format message of the three time fields.
-std::string TimeFormatMessage();
-// "<text> ist ein ungültiger Zeitwert." CR "Bitte geben Sie einen gültigen Zeitwert ein."
-std::string InvalidTimeMessage(std::string_view fieldText);
-// The format message of the interval and delay fields.
-std::string IntervalFormatMessage();
-
-// ---- messages of saving ----
-
-extern const char* const kMissingFieldsNormal;   // M1: name, path, interval
-extern const char* const kMissingFieldsOther;    // M2: name, interval
-extern const char* const kNoDay;                 // M3
-extern const char* const kNoTimeWindow;          // M4
-extern const char* const kNoStartTime;           // M5
-extern const char* const kPathNotFound;          // M6
-extern const char* const kNoKind;
-// An interval or delay field in use that holds no valid interval code.
-extern const char* const kInvalidInterval;       // "Intervalle"
-extern const char* const kInvalidDelay;          // "Start Verzögerung"
+using namespace ::zamber::TaskChecks;
 
 // ---- single characters and short texts ----
 
@@ -68,47 +45,5 @@ TimeVerdict JudgeTimeText(std::string_view text);
 //   3: three characters and the last is a digit
 //   4: more than three characters
 int IntervalComplaint(std::string_view text, bool delay);
-
-// ---- the checks before saving ----
-
-// What the editor's fields hold when the user saves, before anything is
-// trimmed or converted.
-struct TaskInput {
-    std::string name;
-    bool kindSelected = true;  // an entry of the kind list is selected: settings.kind
-    // The check boxes and the texts as typed; each time of day as its text
-    // reads (midnight when it does not).
-    TaskSettings settings;
-    // The time fields' texts as typed, by the setting they hold.
-    std::vector<std::pair<TimeMember, std::string>> timeTexts;
-
-    // The typed text of a time field; "" when there is none.
-    const std::string& TimeText(TimeMember time) const;
-    void SetTimeText(TimeMember time, std::string text);
-};
-
-// Which of a task's fields the service uses, as its scheduling pass decides:
-// without the further settings only the interval rule applies, whatever the
-// boxes inside them show; with them, a time window runs by interval inside
-// the window, and "Nur Startzeit" without a window replaces the interval.
-// The editor switches on exactly these fields, judges only these before
-// saving, and does not store an invalid value left in one of the others.
-struct FieldsInUse {
-    bool programFields = true;  // path, parameters and delay: the kind starts a program
-    bool interval = true;
-    bool timeWindow = false;    // Time1 and Time2
-    bool startTime = false;     // Time3
-};
-FieldsInUse InUse(const TaskSettings& settings);
-
-// The message of the first check that refuses the input, nothing when the
-// task may be saved. Only the fields in use are judged. The file test looks
-// for the path exactly as typed; the name is judged by TaskName::Check.
-std::optional<std::string> CheckBeforeSave(const TaskInput& input, platform::Files& files);
-
-// The settings as the scheduler object stores them: interval codes trimmed
-// and in upper case; a code that is not valid in a field not in use is
-// dropped (stored empty) instead of being kept for a later run.
-TaskSettings SettingsToStore(const TaskInput& input);
 
 }  // namespace zamber::manager::TaskChecks

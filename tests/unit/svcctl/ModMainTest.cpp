@@ -59,6 +59,8 @@ std::vector<FailureCase> FailureCases() {
     const auto start = [](ServiceCtl& c) { return modMain::StartNTService(c, "ZBD"); };
     const auto stop = [](ServiceCtl& c) { return modMain::StopNTService(c, "ZBD"); };
     const auto disable = [](ServiceCtl& c) { return modMain::SetServiceStartType(c, "ZBD", 4); };
+    const auto pause = [](ServiceCtl& c) { return modMain::PauseNTService(c, "ZBD"); };
+    const auto resume = [](ServiceCtl& c) { return modMain::ContinueNTService(c, "ZBD"); };
     const auto denied = [](FakeServiceControl& scm) {
         scm.Add("ZBD", "Zamber", kServiceRunning, 2);
         scm.DenyControl("ZBD");
@@ -80,6 +82,12 @@ std::vector<FailureCase> FailureCases() {
         {"stop without the right", denied, stop, 5, -2147221499},
         {"start type without the right", denied, disable, 5, -2147221499},
         {"manager cannot be opened", noManager, stop, 5, -2147221499},
+        {"pause a stopped service", zbd(kServiceStopped), pause, 1062, -2147220442},
+        {"continue a stopped service", zbd(kServiceStopped), resume, 1062, -2147220442},
+        {"pause while stopping", zbd(kServiceStopPending), pause, 1061, -2147220443},
+        {"pause a missing service", missing, pause, 1060, -2147220444},
+        {"pause without the right", denied, pause, 5, -2147221499},
+        {"continue without the right", denied, resume, 5, -2147221499},
         {"start type out of range", zbd(kServiceRunning),
          [](ServiceCtl& c) { return modMain::SetServiceStartType(c, "ZBD", 7); }, 87, -2147221417},
     };
@@ -131,6 +139,11 @@ TEST(ModMain, SuccessfulCallsChangeTheServiceInBothFlavours) {
         EXPECT_EQ(scm.StartTypeOf("ZBD"), 4u);
         EXPECT_EQ(scm.StateOf("ZBD"), kServiceRunning);
         EXPECT_EQ(scm.DisplayNameOf("ZBD"), "Zamber");
+
+        EXPECT_TRUE(modMain::PauseNTService(ctl, "ZBD"));
+        EXPECT_EQ(scm.StateOf("ZBD"), kServicePaused);
+        EXPECT_TRUE(modMain::ContinueNTService(ctl, "ZBD"));
+        EXPECT_EQ(scm.StateOf("ZBD"), kServiceRunning);
 
         EXPECT_TRUE(modMain::StopNTService(ctl, "ZBD"));
         EXPECT_EQ(scm.StateOf("ZBD"), kServiceStopped);

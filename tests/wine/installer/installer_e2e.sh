@@ -31,7 +31,7 @@ PROGRAMS="$WINEPREFIX/drive_c/Program Files/Zamber"
 PROGRAMS_WIN='C:\Program Files\Zamber'
 START_MENU="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Zamber"
 UNINSTALL_KEY='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Zamber'
-FILES=(zamber.exe zambersvc.exe zamberdisabler.exe ZamberHelp.chm uninstall.exe)
+FILES=(zamber.exe zambersvc.exe zamberdisabler.exe zamberctl.exe ZamberHelp.chm uninstall.exe)
 VERSION="$(basename "$SETUP" .exe)"
 VERSION="${VERSION#ZamberSetup-}"
 
@@ -95,10 +95,12 @@ rc=$?
 expect "a silent install ends with exit code 0" test "$rc" -eq 0
 expect "... and says nothing" test -z "$SETUP_OUT"
 expect "the programs and the help file are in $PROGRAMS_WIN" all_files_there
-for f in zamber.exe zambersvc.exe zamberdisabler.exe ZamberHelp.chm; do
+for f in zamber.exe zambersvc.exe zamberdisabler.exe zamberctl.exe ZamberHelp.chm; do
     expect "$f is the one the setup holds" cmp -s "$BIN/$f" "$PROGRAMS/$f"
 done
 expect "the service runs" wait_state 4
+ctl_status="$(timeout 60 wine "$PROGRAMS_WIN\\zamberctl.exe" status --json 2>&1 | tr -d '\r')"
+expect "the installed zamberctl sees the service running" grep -q '"State": "running"' <<<"$ctl_status"
 config="$(ctl config ZBD)"
 expect "the service runs this folder's zambersvc.exe" grep -qxF "path=\"$PROGRAMS_WIN\\zambersvc.exe\"" <<<"$config"
 expect "the service starts automatically" grep -qx 'start=2' <<<"$config"

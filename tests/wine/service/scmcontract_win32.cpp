@@ -76,9 +76,25 @@ int Contract(const std::string& name) {
         }
         return 1u;
     });
+    step("query start type", [&](auto& s) {
+        std::uint32_t type = 0;
+        const auto e = s.QueryStartType(name, type);
+        return e != 0 ? e : type;
+    });
+    step("query start type missing", [&](auto& s) {
+        std::uint32_t type = 0;
+        return s.QueryStartType(missing, type);
+    });
+    step("pause", [&](auto& s) { return s.Pause(name); });
+    waitState(platform::kServicePaused);
+    step("continue", [&](auto& s) { return s.Continue(name); });
+    waitState(platform::kServiceRunning);
+    step("pause missing", [&](auto& s) { return s.Pause(missing); });
     step("stop", [&](auto& s) { return s.Stop(name); });
     waitState(platform::kServiceStopped);
     step("stop again", [&](auto& s) { return s.Stop(name); });
+    step("pause stopped", [&](auto& s) { return s.Pause(name); });
+    step("continue stopped", [&](auto& s) { return s.Continue(name); });
     step("start type back", [&](auto& s) { return s.SetStartType(name, 2); });
     std::printf("%d mismatches\n", mismatches);
     return mismatches == 0 ? 0 : 1;

@@ -1,0 +1,49 @@
+// zamberctl: the tasks, the global switch, the service and the log from the
+// command line. Each command is one call of Run on the seams; the Win32 main
+// only turns the command line into UTF-8 words and the output into the
+// console's encoding.
+//
+// Every rule comes from the rest of the system: the table of stored fields
+// and the kinds (store), the name rule, the editor's checks before saving
+// and their messages (engine/TaskChecks), the scheduler object for every
+// write, modMain for the service, the engine's log file path.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ctl/CtlHost.h"
+#include "platform/Clock.h"
+#include "platform/Files.h"
+#include "platform/Power.h"
+#include "platform/ProfileFile.h"
+#include "platform/ProgramStarter.h"
+#include "platform/Registry.h"
+#include "platform/ServiceControl.h"
+
+namespace zamber::ctl {
+
+enum ExitCode : int {
+    kDone = 0,
+    kRefused = 1,       // input refused, a damaged or half-written import file included
+    kNoSuchTask = 2,
+    kAccessDenied = 3,  // not run as administrator
+    kServiceError = 4,  // the service command failed, or the service is not installed
+};
+
+struct CtlContext {
+    platform::Registry& registry;
+    platform::ProfileFile& profile;
+    platform::Files& files;
+    platform::Clock& clock;
+    // Never used to start or end anything: the scheduler object needs them.
+    platform::ProgramStarter& starter;
+    platform::Power& power;
+    platform::ServiceControl& services;
+    CtlHost& host;
+};
+
+// Runs one command line (the words after the program name); the exit code.
+int Run(const std::vector<std::string>& words, CtlContext& context);
+
+}  // namespace zamber::ctl

@@ -1,0 +1,177 @@
+// list, show, add, set, rename, remove.
+#include <algorithm>
+
+#include "common/Text.h"
+#include "ctl/Session.h"
+#include "ctl/TaskEdit.h"
+#include "ctl/TaskView.h"
+
+namespace zamber::ctl {
+
+namespace {
+
+constexpr OptionSpec kJsonOnly[] = {{"json", false}};
+constexpr OptionSpec kCheckPathOnly[] = {{"no-check-path", false}};
+
+// Characters on screen: code points (no wide East Asian characters here).
+std::size_t Width(std::string_view s) {
+    return static_cast<std::size_t>(
+        std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+std::string Pad(std::string s, std::size_t width) {
+    const std::size_t w = Width(s);
+    if (w < width) s.append(width - w, ' ');
+    return s;
+}
+
+TaskSettings Settings(Session& s, const std::string& name) {
+    TaskSettings settings;
+    s.Scheduler().LoadApp(name, settings);
+    return settings;
+}
+
+std::string ServiceHint() {
+    return "Der Dienst liest die Tasks bei seinem Start; \"zamberctl service restart\" übernimmt die Änderung.\n";
+}
+
+}  // namespace
+
+int CmdList(Session& s, std::span<const std::string> words) {
+    const Args args = ParseArgs(words, kJsonOnly, "list");
+    ExpectPositionals(args, 0, 0, "list");
+    const std::vector<std::string> names = s.Scheduler().Names();
+    if (args.Has("json")) {
+        JsonWriter json;
+        json.BeginArray();
+        for (const std::string& name : names) WriteTaskJson(json, s.ExistingTask(name), Settings(s, name));
+        json.EndArray();
+        s.Out(json.Text());
+        return kDone;
+    }
+    if (names.empty()) {
+        s.Out("Es sind keine Tasks gespeichert.\n");
+        return kDone;
+    }
+    // One row per task; the columns as wide as their widest entry.
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> header = {"Name"};
+    for (const ReadableItem& item : ReadableItems(TaskSettings{}, false)) header.push_back(item.column);
+    rows.push_back(header);
+    for (const std::string& name : names) {
+        std::vector<std::string> row = {s.ExistingTask(name)};
+        for (ReadableItem& item : ReadableItems(Settings(s, name), false)) row.push_back(std::move(item.text));
+        rows.push_back(std::move(row));
+    }
+    std::vector<std::size_t> widths(header.size(), 0);
+    for (const auto& row : rows) {
+        for (std::size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], Width(row[c]));
+    }
+    std::string out;
+    for (const auto& row : rows) {
+        std::string line;
+        for (std::size_t c = 0; c < row.size(); ++c) line += c + 1 < row.size() ? Pad(row[c], widths[c] + 2) : row[c];
+        out += line + "\n";
+    }
+    s.Out(out);
+    return kDone;
+}
+
+int CmdShow(Session& s, std::span<const std::string> words) {
+    const Args args = ParseArgs(words, kJsonOnly, "show");
+    ExpectPositionals(args, 1, 1, "show");
+    const std::string name = s.ExistingTask(args.positionals[0]);
+    const TaskSettings settings = Settings(s, name);
+    if (args.Has("json")) {
+        JsonWriter json;
+        WriteTaskJson(json, name, settings);
+        s.Out(json.Text());
+        return kDone;
+    }
+    std::vector<ReadableItem> items = ReadableItems(settings, true);
+    items.insert(items.begin(), {"Name", "Name", name});
+    std::size_t width = 0;
+    for (const ReadableItem& item : items) width = std::max(width, Width(item.label));
+    std::string out;
+    for (const ReadableItem& item : items) out += Pad(item.label + ":", width + 2) + item.text + "\n";
+    s.Out(out);
+    return kDone;
+}
+
+int CmdAdd(Session& s, std::span<const std::string> words) {
+    const Args args = ParseArgs(words, kEditOptions, "add");
+    ExpectPositionals(args, 1, 1, "add");
+    const std::string& name = args.positionals[0];
+    if (const CProgram* existing = s.Scheduler().Find(name)) {
+        throw Failure(kRefused, "Ein Task mit dem Namen " + Quoted(existing->Name()) +
+                                    " existiert bereits. Ändern Sie ihn mit \"zamberctl set\".");
+    }
+    // A new task as the editor starts it, but switched on: a task added from
+    // the command line is meant to run (--disabled adds it switched off).
+    TaskChecks::TaskInput input;
+    input.name = name;
+    input.settings.enabled = true;
+    ApplyEdits(args, input, [&](std::string_view p) { return s.context.host.FullPath(p); });
+    CheckTask(input, s.context.files, !args.Has("no-check-path"));
+    s.BeginWrites();
+    s.Scheduler().SaveApp(input.name, TaskChecks::SettingsToStore(input));
+    s.EndWrites();
+    s.Out("Der Task " + Quoted(text::Trim(name)) + " wurde angelegt.\n" + ServiceHint());
+    return kDone;
+}
+
+int CmdSet(Session& s, std::span<const std::string> words) {
+    const Args args = ParseArgs(words, kEditOptions, "set");
+    ExpectPositionals(args, 1, 1, "set");
+    const std::string name = s.ExistingTask(args.positionals[0]);
+    if (!ChangesTask(args)) {
+        throw Failure(kRefused, "Für \"set\" ist keine Änderung angegeben.\n"
+                                "Mit \"zamberctl help set\" erhalten Sie die Liste der Optionen.");
+    }
+    TaskChecks::TaskInput input = TaskChecks::InputOfStoredTask(name, Settings(s, name));
+    ApplyEdits(args, input, [&](std::string_view p) { return s.context.host.FullPath(p); });
+    CheckTask(input, s.context.files, !args.Has("no-check-path"));
+    s.BeginWrites();
+    s.Scheduler().SaveApp(name, TaskChecks::SettingsToStore(input));
+    s.EndWrites();
+    s.Out("Der Task " + Quoted(name) + " wurde geändert.\n" + ServiceHint());
+    return kDone;
+}
+
+int CmdRename(Session& s, std::span<const std::string> words) {
+    const Args args = ParseArgs(words, kCheckPathOnly, "rename");
+    ExpectPositionals(args, 2, 2, "rename");
+    const std::string oldName = s.ExistingTask(args.positionals[0]);
+    const std::string& newName = args.positionals[1];
+    if (text::Trim(newName) == oldName) {
+        s.Out("Der Task heißt bereits " + Quoted(oldName) + ".\n");
+        return kDone;
+    }
+    const CProgram* other = s.Scheduler().Find(newName);
+    if (other != nullptr && !text::EqualsNoCase(other->Name(), oldName)) {
+        throw Failure(kRefused, "Ein Task mit dem Namen " + Quoted(other->Name()) + " existiert bereits.");
+    }
+    // The task under its new name must pass the same checks as a save.
+    TaskChecks::TaskInput input = TaskChecks::InputOfStoredTask(newName, Settings(s, oldName));
+    CheckTask(input, s.context.files, !args.Has("no-check-path"));
+    // As the editor renames: the old name goes, the task is stored under the new one.
+    s.BeginWrites();
+    s.Scheduler().RemoveApp(oldName);
+    s.Scheduler().SaveApp(newName, TaskChecks::SettingsToStore(input));
+    s.EndWrites();
+    s.Out("Der Task " + Quoted(oldName) + " heißt jetzt " + Quoted(text::Trim(newName)) + ".\n" + ServiceHint());
+    return kDone;
+}
+
+int CmdRemove(Session& s, std::span<const std::string> words) {
+    const Args args = ParseArgs(words, {}, "remove");
+    ExpectPositionals(args, 1, 1, "remove");
+    const std::string name = s.ExistingTask(args.positionals[0]);
+    s.BeginWrites();
+    s.Scheduler().RemoveApp(name);
+    s.EndWrites();
+    s.Out("Der Task " + Quoted(name) + " wurde gelöscht.\n" + ServiceHint());
+    return kDone;
+}
+
+}  // namespace zamber::ctl

@@ -1,0 +1,217 @@
+#include "ctl/TaskEdit.h"
+
+#include <variant>
+
+#include "common/Errors.h"
+#include "common/Text.h"
+#include "ctl/StagingRegistry.h"
+#include "ctl/TaskView.h"
+#include "store/CProgram.h"
+
+namespace zamber::ctl {
+
+namespace {
+
+bool IsDigits(std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// "C:\..." or "\\server\...": a path that does not depend on the current folder.
+bool IsAbsolutePath(std::string_view path) {
+    if (path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' &&
+        (path[2] == '\\' || path[2] == '/')) {
+        return true;
+    }
+    return path.starts_with("\\\\") || path.starts_with("//");
+}
+
+void SetTime(TaskChecks::TaskInput& in, TimeMember member, const std::string& typed) {
+    in.settings.*member = dates::ParseTime(typed).value_or(0.0);
+    in.SetTimeText(member, typed);
+}
+
+void SetDays(TaskChecks::TaskInput& in, std::string_view value) {
+    TaskSettings& s = in.settings;
+    if (text::EqualsNoCase(value, "off")) {
+        s.enhancedOptions = false;
+        return;
+    }
+    std::array<bool, 7> days{};
+    // The editor's three shortcuts: "Werktags", "Wochenende", "täglich".
+    if (text::EqualsNoCase(value, "werktags")) {
+        days = {true, true, true, true, true, false, false};
+    } else if (text::EqualsNoCase(value, "wochenende")) {
+        days = {false, false, false, false, false, true, true};
+    } else if (text::EqualsNoCase(value, "taeglich") || text::EqualsNoCase(value, "täglich")) {
+        days.fill(true);
+    } else {
+        for (const std::string& element : text::Split(value, ',')) {
+            const std::string day = text::Trim(element);
+            std::size_t found = days.size();
+            for (std::size_t i = 0; i < days.size(); ++i) {
+                if (text::EqualsNoCase(day, kDayShort[i]) || text::EqualsNoCase(day, kDayLong[i])) found = i;
+            }
+            if (found == days.size()) {
+                throw Failure(kRefused, Quoted(day) + " ist kein Wochentag.\n"
+                                                      "Erlaubt sind Mo,Di,Mi,Do,Fr,Sa,So (durch Kommas getrennt), "
+                                                      "werktags, wochenende, taeglich oder off.");
+            }
+            days[found] = true;
+        }
+    }
+    for (std::size_t i = 0; i < days.size(); ++i) s.*kDayFlags[i] = days[i];
+    s.enhancedOptions = true;
+}
+
+void SetWindow(TaskChecks::TaskInput& in, std::string_view value) {
+    TaskSettings& s = in.settings;
+    if (text::EqualsNoCase(value, "off")) {
+        s.timeLimitation = false;
+        return;
+    }
+    const auto dash = value.find('-');
+    if (dash == std::string_view::npos) {
+        throw Failure(kRefused, Quoted(value) + " ist kein Zeitfenster. Verwenden Sie Start-Ende, zum Beispiel "
+                                                "08:00-17:30 (oder off).");
+    }
+    SetTime(in, &TaskSettings::startTime, CommandLineTime(text::Trim(value.substr(0, dash))));
+    SetTime(in, &TaskSettings::stopTime, CommandLineTime(text::Trim(value.substr(dash + 1))));
+    s.timeLimitation = true;
+    s.startTimeTrigger = false;  // "Startzeit/Endzeit" clears "Nur Startzeit"
+    s.enhancedOptions = true;
+}
+
+void SetStartTime(TaskChecks::TaskInput& in, std::string_view value) {
+    TaskSettings& s = in.settings;
+    if (text::EqualsNoCase(value, "off")) {
+        s.startTimeTrigger = false;
+        return;
+    }
+    SetTime(in, &TaskSettings::startTime2, CommandLineTime(value));
+    s.startTimeTrigger = true;
+    s.timeLimitation = false;  // "Nur Startzeit" clears "Startzeit/Endzeit"
+    s.enhancedOptions = true;
+}
+
+void SetKind(TaskChecks::TaskInput& in, std::string_view value) {
+    const auto kind = KindOfWord(value);
+    if (!kind) throw Failure(kRefused, Quoted(value) + " ist keine Art von Task. Erlaubt sind normal, reboot und shutdown.");
+    in.settings.kind = *kind;
+}
+
+// --value NAME=TEXT: the text read as the store reads that value.
+void SetStoredValue(TaskChecks::TaskInput& in, std::string_view assignment) {
+    const auto eq = assignment.find('=');
+    const std::string_view name = eq == std::string_view::npos ? assignment : assignment.substr(0, eq);
+    const StoredField* field = nullptr;
+    for (const StoredField& f : kTaskFields) {
+        if (text::EqualsNoCase(name, f.valueName)) field = &f;
+    }
+    if (eq == std::string_view::npos || field == nullptr) {
+        std::string names;
+        for (const StoredField& f : kTaskFields) names += std::string(names.empty() ? "" : ", ") + f.valueName;
+        throw Failure(kRefused, "--value erwartet NAME=TEXT mit einem dieser Namen: " + names + ".");
+    }
+    const std::string valueText(assignment.substr(eq + 1));
+    TaskSettings& s = in.settings;
+    switch (field->form) {
+        case StoredForm::Text:
+        case StoredForm::IntervalCode: field->Text(s) = valueText; break;
+        case StoredForm::Flag:
+            try {
+                field->Flag(s) = text::ToBool(valueText);
+            } catch (const ZamberError&) {
+                throw Failure(kRefused, Quoted(valueText) + " ist für " + field->valueName +
+                                            " kein Wahrheitswert (True oder False).");
+            }
+            break;
+        case StoredForm::TimeOfDay: {
+            if (!dates::ParseTime(text::Trim(valueText))) throw Failure(kRefused, ConsoleText(TaskChecks::TimeFormatMessage()));
+            SetTime(in, std::get<TimeMember>(field->member), text::Trim(valueText));
+            break;
+        }
+        case StoredForm::Kind: {
+            // The record's own conversion of the stored text.
+            StagingRegistry none;
+            CProgram record(none);
+            try {
+                record.SetTaskoption(valueText);
+            } catch (const ZamberError&) {
+                throw Failure(kRefused, Quoted(valueText) + " ist für " + field->valueName + " keine Zahl.");
+            }
+            field->Kind(s) = record.Kind();
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+std::string CommandLineTime(std::string_view given) {
+    const std::string t = text::Trim(given);
+    const std::vector<std::string> parts = text::Split(t, ':');
+    const bool shaped = (parts.size() == 2 || parts.size() == 3) &&
+                        std::all_of(parts.begin(), parts.end(), [](const std::string& p) {
+                            return IsDigits(p) && p.size() <= 2;
+                        });
+    if (!shaped) throw Failure(kRefused, Quoted(t) + ":\n" + ConsoleText(TaskChecks::TimeFormatMessage()));
+    std::string full;
+    for (std::size_t i = 0; i < 3; ++i) {
+        const std::string part = i < parts.size() ? parts[i] : "00";
+        if (i > 0) full += ':';
+        full += part.size() == 1 ? "0" + part : part;
+    }
+    if (!dates::IsStrictTime(full)) throw Failure(kRefused, ConsoleText(TaskChecks::InvalidTimeMessage(t)));
+    return full;
+}
+
+void ApplyEdits(const Args& args, TaskChecks::TaskInput& input,
+                const std::function<std::string(std::string_view)>& fullPath) {
+    const auto on = [&](const char* option) {
+        const auto value = args.Value(option);
+        return value && !text::EqualsNoCase(*value, "off");
+    };
+    if (on("window") && on("at")) {
+        throw Failure(kRefused, "--window und --at schließen sich aus, wie \"Startzeit/Endzeit\" und \"Nur Startzeit\" "
+                                "im Editor: ein Task läuft entweder im Zeitfenster oder zur Startzeit.");
+    }
+    if (args.Has("enabled") && args.Has("disabled")) {
+        throw Failure(kRefused, "--enabled und --disabled schließen sich aus.");
+    }
+    for (const auto& [name, value] : args.options) {
+        if (name == "path") {
+            input.settings.path = value.empty() || IsAbsolutePath(value) ? value : fullPath(value);
+        } else if (name == "params") {
+            input.settings.parameters = value;
+        } else if (name == "interval") {
+            input.settings.interval = value;
+        } else if (name == "delay") {
+            input.settings.delay = value;
+        } else if (name == "kind") {
+            SetKind(input, value);
+        } else if (name == "days") {
+            SetDays(input, value);
+        } else if (name == "window") {
+            SetWindow(input, value);
+        } else if (name == "at") {
+            SetStartTime(input, value);
+        } else if (name == "enabled") {
+            input.settings.enabled = true;
+        } else if (name == "disabled") {
+            input.settings.enabled = false;
+        } else if (name == "value") {
+            SetStoredValue(input, value);
+        }
+    }
+}
+
+bool ChangesTask(const Args& args) {
+    return std::any_of(args.options.begin(), args.options.end(),
+                       [](const auto& option) { return option.first != "no-check-path"; });
+}
+
+void CheckTask(const TaskChecks::TaskInput& input, platform::Files& files, bool checkPath) {
+    if (auto refusal = TaskChecks::CheckBeforeSave(input, files, checkPath)) throw Failure(kRefused, ConsoleText(*refusal));
+}
+
+}  // namespace zamber::ctl

@@ -1,0 +1,258 @@
+// export and import: tasks in a .reg file.
+//
+// Both go through a scheduler object on a staging registry, so that a task
+// is written to the file and read from it by the store's own code: export
+// saves the chosen tasks there and writes what the store wrote; import
+// loads the file's tasks there, checks every one as the editor's save
+// would, and only then saves them all into the real store, which merges
+// them into its list.
+#include <map>
+
+#include "common/Errors.h"
+#include "common/Text.h"
+#include "ctl/RegFile.h"
+#include "ctl/Session.h"
+#include "ctl/TaskEdit.h"
+#include "store/M_Registry.h"
+#include "store/TaskName.h"
+
+namespace zamber::ctl {
+
+namespace {
+
+constexpr OptionSpec kExportOptions[] = {{"file", true}};
+constexpr OptionSpec kImportOptions[] = {{"no-check-path", false}};
+
+constexpr std::string_view kProgramsValue = "Programs";
+
+std::string TaskKeyPath(std::string_view name) { return std::string(kBaseKeyPath) + "\\" + std::string(name); }
+
+// The registry path of a full key path, for the staging registry's seam calls.
+std::string SubKeyOf(const std::string& fullKeyPath) {
+    std::string path = fullKeyPath;
+    std::string hive;
+    std::string subKey;
+    M_Registry::SplitRegPath(path, hive, subKey);
+    return subKey;
+}
+
+// What follows the base key and a backslash in a key path; nothing for a
+// key elsewhere.
+std::optional<std::string> NameBelowBase(const std::string& path) {
+    const std::string_view base = kBaseKeyPath;
+    if (path.size() <= base.size() + 1 || path[base.size()] != '\\' ||
+        !text::EqualsNoCase(std::string_view(path).substr(0, base.size()), base)) {
+        return std::nullopt;
+    }
+    return path.substr(base.size() + 1);
+}
+
+[[noreturn]] void Damaged(std::string_view file, std::string_view why) {
+    throw Failure(kRefused, "Die Datei " + Quoted(file) + " ist beschädigt oder unvollständig und wird nicht "
+                                                           "importiert:\n" +
+                                std::string(why) + "\nEs wurde nichts geändert.");
+}
+
+}  // namespace
+
+int CmdExport(Session& s, std::span<const std::string> words) {
+    const Args args = ParseArgs(words, kExportOptions, "export");
+    TaskScheduler& real = s.Scheduler();
+    std::vector<std::string> chosen;
+    for (const std::string& given : args.positionals) {
+        const std::string name = s.ExistingTask(given);
+        if (std::find(chosen.begin(), chosen.end(), name) == chosen.end()) chosen.push_back(name);
+    }
+    if (args.positionals.empty()) chosen = real.Names();
+
+    StagingStore staging(s.RealPlatform());
+    staging.scheduler = std::make_unique<TaskScheduler>(staging.platform);
+    for (const std::string& name : chosen) {
+        TaskSettings settings;
+        real.LoadApp(name, settings);
+        staging.scheduler->SaveApp(name, settings);
+    }
+
+    std::vector<RegFile::Key> keys;
+    for (const std::string& name : chosen) {
+        RegFile::Key key{TaskKeyPath(name), {}};
+        for (const StoredField& field : kTaskFields) {
+            const std::string path = TaskKeyPath(name);
+            auto data = staging.registry.QueryString(platform::RootKey::LocalMachine, SubKeyOf(path), field.valueName);
+            if (!data) continue;
+            if (auto what = RegFile::Unrepresentable(*data)) {
+                throw Failure(kRefused, "Der Wert " + std::string(field.valueName) + " des Tasks " + Quoted(name) +
+                                            " enthält " + *what + " und kann nicht in eine .reg-Datei geschrieben "
+                                                                  "werden.");
+            }
+            key.values.push_back({field.valueName, std::move(*data)});
+        }
+        keys.push_back(std::move(key));
+    }
+    // The list comes last: a file cut off before its end lacks it, and import refuses it.
+    keys.push_back({kSettingsKeyPath, {{std::string(kProgramsValue), staging.scheduler->SchedulerApps()}}});
+    const std::string fileText = RegFile::Text(keys);
+    const std::string bytes = RegFile::Encode(fileText);
+
+    const auto file = args.Value("file");
+    if (!file) {
+        s.context.host.OutBytes(bytes, ConsoleText(fileText));
+        return kDone;
+    }
+    if (!s.context.host.WriteFile(*file, bytes)) {
+        throw Failure(kRefused, "Die Datei " + Quoted(*file) + " konnte nicht geschrieben werden.");
+    }
+    s.Out(std::to_string(chosen.size()) + (chosen.size() == 1 ? " Task wurde" : " Tasks wurden") + " nach " +
+          Quoted(s.context.host.FullPath(*file)) + " exportiert.\n");
+    return kDone;
+}
+
+int CmdImport(Session& s, std::span<const std::string> words) {
+    const Args args = ParseArgs(words, kImportOptions, "import");
+    ExpectPositionals(args, 1, 1, "import");
+    const std::string& file = args.positionals[0];
+    const auto bytes = s.context.host.ReadFile(file);
+    if (!bytes) throw Failure(kRefused, "Die Datei " + Quoted(file) + " konnte nicht gelesen werden.");
+    const RegFile::ParseResult parsed = RegFile::Parse(*bytes);
+    if (parsed.error) Damaged(file, *parsed.error);
+
+    // Which keys are tasks, and the list of tasks.
+    std::map<std::string, const RegFile::Key*> tasks;  // by folded name
+    std::optional<std::string> programs;
+    for (const RegFile::Key& key : parsed.keys) {
+        if (text::EqualsNoCase(key.path, kBaseKeyPath)) {
+            if (!key.values.empty()) Damaged(file, "Der Schlüssel " + key.path + " selbst enthält Werte.");
+            continue;
+        }
+        if (!NameBelowBase(key.path)) {
+            throw Failure(kRefused, "Die Datei " + Quoted(file) + " enthält den Schlüssel " + key.path +
+                                        ", der nicht zu den Tasks von Ostrana Zamber gehört (" + kBaseKeyPath +
+                                        ").\nEs wurde nichts geändert.");
+        }
+        const std::string name = *NameBelowBase(key.path);
+        if (TaskName::IsSettingsKey(name) && name.find('\\') == std::string::npos) {
+            for (const RegFile::Value& v : key.values) {
+                if (text::EqualsNoCase(v.name, kProgramsValue)) programs = v.data;
+            }
+            continue;
+        }
+        if (name.find('\\') != std::string::npos) {
+            Damaged(file, "Der Schlüssel " + key.path + " liegt unter einem Task; Tasks haben keine Unterschlüssel.");
+        }
+        if (auto refusal = TaskName::Check(name)) {
+            throw Failure(kRefused, "Task " + Quoted(name) + ":\n" + ConsoleText(*refusal) + "\nEs wurde nichts geändert.");
+        }
+        if (!tasks.emplace(text::FoldCase(name), &key).second) {
+            Damaged(file, "Der Task " + Quoted(name) + " steht zweimal in der Datei.");
+        }
+        std::map<std::string, int> seen;
+        for (const RegFile::Value& v : key.values) {
+            if (++seen[text::FoldCase(v.name)] > 1) {
+                Damaged(file, "Der Wert " + v.name + " steht im Task " + Quoted(name) + " zweimal.");
+            }
+        }
+    }
+    // The list names exactly the tasks of the file: one that is cut off
+    // before its end lacks the list or some of the tasks.
+    if (!programs) {
+        Damaged(file, std::string("Die Liste der Tasks (") + kSettingsKeyPath + ", \"Programs\") fehlt.");
+    }
+    std::vector<std::string> order;
+    std::map<std::string, int> listed;
+    if (!programs->empty()) {
+        for (const std::string& element : text::Split(*programs, ',')) {
+            const std::string name = text::Trim(element);
+            if (name.empty()) continue;  // as the store reads the list
+            if (!tasks.contains(text::FoldCase(name))) {
+                Damaged(file, "Der Task " + Quoted(name) + " steht in der Liste, aber seine Werte fehlen.");
+            }
+            if (++listed[text::FoldCase(name)] > 1) Damaged(file, "Der Task " + Quoted(name) + " steht zweimal in der Liste.");
+            order.push_back(*NameBelowBase(tasks.at(text::FoldCase(name))->path));
+        }
+    }
+    for (const auto& [folded, key] : tasks) {
+        if (!listed.contains(folded)) {
+            Damaged(file, "Der Task " + Quoted(*NameBelowBase(key->path)) + " fehlt in der Liste der Tasks.");
+        }
+    }
+
+    // Every value the store reads must be readable as its form.
+    for (const auto& [folded, key] : tasks) {
+        const std::string name = *NameBelowBase(key->path);
+        for (const RegFile::Value& v : key->values) {
+            const StoredField* field = nullptr;
+            for (const StoredField& f : kTaskFields) {
+                if (text::EqualsNoCase(v.name, f.valueName)) field = &f;
+            }
+            if (field == nullptr) continue;  // a value this version does not know: left out
+            bool readable = true;
+            switch (field->form) {
+                case StoredForm::Text:
+                case StoredForm::IntervalCode: break;
+                case StoredForm::Flag:
+                    try {
+                        text::ToBool(v.data);
+                    } catch (const ZamberError&) {
+                        readable = false;
+                    }
+                    break;
+                case StoredForm::TimeOfDay: readable = dates::ParseTime(v.data).has_value(); break;
+                case StoredForm::Kind: {
+                    StagingRegistry none;
+                    CProgram record(none);
+                    try {
+                        record.SetTaskoption(v.data);
+                    } catch (const ZamberError&) {
+                        readable = false;
+                    }
+                    break;
+                }
+            }
+            if (!readable) {
+                throw Failure(kRefused, "Task " + Quoted(name) + ": der Wert " + field->valueName + " = " +
+                                            Quoted(v.data) + " ist ungültig.\nEs wurde nichts geändert.");
+            }
+        }
+    }
+
+    // The file's tasks as the store reads them, each checked as a save.
+    StagingStore staging(s.RealPlatform());
+    for (const std::string& name : order) {
+        const std::string subKey = SubKeyOf(TaskKeyPath(name));
+        for (const RegFile::Value& v : tasks.at(text::FoldCase(name))->values) {
+            staging.registry.SetString(platform::RootKey::LocalMachine, subKey, v.name, v.data);
+        }
+    }
+    staging.registry.SetString(platform::RootKey::LocalMachine, SubKeyOf(kSettingsKeyPath), kProgramsValue,
+                               *programs);
+    staging.scheduler = std::make_unique<TaskScheduler>(staging.platform);
+    std::vector<TaskChecks::TaskInput> inputs;
+    std::string refusals;
+    for (const std::string& name : order) {
+        TaskSettings settings;
+        staging.scheduler->LoadApp(name, settings);
+        inputs.push_back(TaskChecks::InputOfStoredTask(name, settings));
+        try {
+            CheckTask(inputs.back(), s.context.files, !args.Has("no-check-path"));
+        } catch (const Failure& refused) {
+            refusals += "Task " + Quoted(name) + ":\n" + refused.what() + "\n\n";
+        }
+    }
+    if (!refusals.empty()) {
+        throw Failure(kRefused, refusals + "Die Datei wird nicht importiert; es wurde nichts geändert.");
+    }
+
+    // All of them, merged into the stored list.
+    TaskScheduler& real = s.Scheduler();
+    std::size_t added = 0;
+    for (const TaskChecks::TaskInput& input : inputs) added += real.Find(input.name) == nullptr ? 1 : 0;
+    s.BeginWrites();
+    for (const TaskChecks::TaskInput& input : inputs) real.SaveApp(input.name, TaskChecks::SettingsToStore(input));
+    s.EndWrites();
+    s.Out(std::to_string(inputs.size()) + (inputs.size() == 1 ? " Task wurde" : " Tasks wurden") + " importiert (" +
+          std::to_string(added) + " neu, " + std::to_string(inputs.size() - added) + " geändert).\n" +
+          "Der Dienst liest die Tasks bei seinem Start; \"zamberctl service restart\" übernimmt die Änderung.\n");
+    return kDone;
+}
+
+}  // namespace zamber::ctl

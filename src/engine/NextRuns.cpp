@@ -1,0 +1,70 @@
+#include "engine/NextRuns.h"
+
+#include <charconv>
+
+namespace zamber {
+
+namespace {
+
+constexpr platform::RootKey kRoot = platform::RootKey::LocalMachine;
+constexpr std::int64_t kNoDay = std::numeric_limits<std::int64_t>::min();
+
+bool ParseWhole(std::string_view text, std::int64_t& out) {
+    if (text.empty()) return false;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+}  // namespace
+
+std::string NextRunText(const TaskTiming& timing) {
+    return std::to_string(timing.nextRun) + " " + (timing.firedDay == kNoDay ? "-" : std::to_string(timing.firedDay));
+}
+
+std::optional<TaskTiming> ParseNextRunText(std::string_view text) {
+    const auto blank = text.find(' ');
+    if (blank == std::string_view::npos) return std::nullopt;
+    TaskTiming timing;
+    if (!ParseWhole(text.substr(0, blank), timing.nextRun)) return std::nullopt;
+    const std::string_view day = text.substr(blank + 1);
+    if (day != "-" && (!ParseWhole(day, timing.firedDay) || timing.firedDay == kNoDay)) return std::nullopt;
+    return timing;
+}
+
+void NextRunPublisher::Publish(const std::vector<TaskScheduler::TimedTask>& tasks) {
+    if (broken_) return;
+    if (!ready_) {
+        registry_.DeleteKey(kRoot, kNextRunsKeyPath);  // what a service before this one left
+        if (!registry_.CreateVolatileKey(kRoot, kNextRunsKeyPath)) {
+            broken_ = true;
+            return;
+        }
+        ready_ = true;
+    }
+    for (const auto& task : tasks) {
+        std::string text = NextRunText(task.timing);
+        auto it = written_.find(task.name);
+        if (it != written_.end() && it->second == text) continue;
+        // A value that cannot be written is tried again after the next pass.
+        if (!registry_.SetString(kRoot, kNextRunsKeyPath, task.name, text)) continue;
+        ++writes;
+        if (it == written_.end()) {
+            written_.emplace(task.name, std::move(text));
+        } else {
+            it->second = std::move(text);
+        }
+    }
+}
+
+std::map<std::string, TaskTiming> ReadNextRuns(platform::Registry& registry, const std::vector<std::string>& names) {
+    std::map<std::string, TaskTiming> found;
+    if (!registry.KeyExists(kRoot, kNextRunsKeyPath)) return found;
+    for (const std::string& name : names) {
+        const auto text = registry.QueryString(kRoot, kNextRunsKeyPath, name);
+        if (!text) continue;
+        if (const auto timing = ParseNextRunText(*text)) found.emplace(name, *timing);
+    }
+    return found;
+}
+
+}  // namespace zamber

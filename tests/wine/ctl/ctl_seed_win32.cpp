@@ -1,0 +1,66 @@
+// Stores sample tasks in the real registry the way the task editor does:
+// through the scheduler object's SaveApp. For the end-to-end test of
+// zamberctl's export and import.
+// Usage: ctl_seed FOLDER   (the program folder that holds marker.bat)
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+#include "engine/TaskScheduler.h"
+#include "fakes/FakeMessageSink.h"
+#include "platform/Clock_win32.h"
+#include "platform/Files_win32.h"
+#include "platform/Power_win32.h"
+#include "platform/ProfileFile_win32.h"
+#include "platform/ProgramStarter_win32.h"
+#include "platform/Registry_win32.h"
+#include "platform/Win32Util.h"
+
+int wmain(int argc, wchar_t** argv) {
+    using namespace zamber;
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: ctl_seed FOLDER\n");
+        return 2;
+    }
+    const std::string folder = win32::Narrow(argv[1]);
+    platform::Win32Registry registry;
+    platform::Win32ProfileFile profile;
+    platform::Win32Files files;
+    platform::Win32Clock clock;
+    platform::Win32ProgramStarter starter;
+    platform::Win32Power power;
+    fakes::FakeMessageSink messages;
+    platform::Platform p{registry, profile, files, clock, starter, power, messages};
+    TaskScheduler scheduler(p);
+
+    TaskSettings a;
+    a.enabled = true;
+    a.path = folder + "\\marker.bat";
+    a.parameters = "/x \"q\" \\\\server\\share";
+    a.interval = "5M";
+    a.delay = "1M";
+    a.enhancedOptions = true;
+    a.monday = a.wednesday = a.sunday = true;
+    a.timeLimitation = true;
+    a.startTime = dates::FromParts(1899, 12, 30, 8, 0, 0);
+    a.stopTime = dates::FromParts(1899, 12, 30, 17, 30, 15);
+    scheduler.SaveApp("Sicherung", a);
+
+    // Switched off: a shutdown task must never run in the test's prefix.
+    TaskSettings b;
+    b.kind = TaskKind::Shutdown;
+    b.enhancedOptions = true;
+    b.friday = true;
+    b.startTimeTrigger = true;
+    b.startTime2 = dates::FromParts(1899, 12, 30, 22, 15, 0);
+    scheduler.SaveApp("Abschalten", b);
+
+    TaskSettings c;
+    c.path = folder + "\\marker.bat";
+    c.interval = "99W";
+    scheduler.SaveApp("Grüße", c);
+
+    for (const std::string& m : messages.messages) std::fprintf(stderr, "%s\n", m.c_str());
+    return messages.messages.empty() ? 0 : 1;
+}
