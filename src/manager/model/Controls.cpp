@@ -181,15 +181,27 @@ void OptionButton::SetValue(bool selected) {
 ListControl::ListControl(Form& form, ControlKind kind, std::string name, Frame* container, int index, bool sorted)
     : Control(form, kind, std::move(name), {}, container, index, kWindowBackground), sorted_(sorted) {}
 
-int ListControl::AddItem(std::string item) {
+int ListControl::InsertQuietly(std::string item) {
     auto at = items_.end();
     if (sorted_) at = std::upper_bound(items_.begin(), items_.end(), item, ListOrderLess);
     const int index = static_cast<int>(at - items_.begin());
     items_.insert(at, std::move(item));
     newIndex_ = index;
     if (listIndex_ >= index) ++listIndex_;  // the same entry stays selected
+    return index;
+}
+
+int ListControl::AddItem(std::string item) {
+    const int index = InsertQuietly(std::move(item));
     Changed(Property::Items, index, ItemsChange::Inserted);
     return index;
+}
+
+void ListControl::AddItems(std::vector<std::string> items) {
+    if (items.empty()) return;
+    items_.reserve(items_.size() + items.size());
+    for (std::string& item : items) InsertQuietly(std::move(item));
+    Changed(Property::Items, -1, ItemsChange::Cleared);  // the whole list anew, with its selection
 }
 
 void ListControl::RemoveItem(int index) {

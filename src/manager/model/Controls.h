@@ -53,7 +53,8 @@ enum class Property {
     Bounds,     // forms: position or size
 };
 
-// The detail of a Property::Items change; the observer gets it with the index concerned.
+// The detail of a Property::Items change; the observer gets it with the index
+// concerned. Cleared: the whole list is new (emptied, or filled in one go).
 enum class ItemsChange { Inserted, Removed, Replaced, Cleared };
 
 class Control {
@@ -211,6 +212,9 @@ private:
 class ListControl : public Control {
 public:
     int AddItem(std::string item);  // returns the index where the entry landed
+    // Adds many entries as AddItem would one by one, but tells the view once:
+    // a long list is then filled in one go rather than drawn entry by entry.
+    void AddItems(std::vector<std::string> items);
     // Raises 5 for an index out of range. A removed selection leaves none, a
     // removed entry above it keeps the same entry selected; neither runs onClick.
     void RemoveItem(int index);
@@ -239,6 +243,8 @@ protected:
     ListControl(Form& form, ControlKind kind, std::string name, Frame* container, int index, bool sorted);
 
 private:
+    int InsertQuietly(std::string item);  // AddItem without telling the view
+
     std::vector<std::string> items_;
     int listIndex_ = -1;
     int newIndex_ = -1;

@@ -236,7 +236,7 @@ void frmTestSched::RefreshTaskList() {
     const std::string apps = scheduler.SchedulerApps();
     if (apps.empty()) return;
     // The list comes from the scheduler's own collection, so every name is known to it.
-    for (std::string& name : text::Split(apps, ',')) lstApps.AddItem(std::move(name));
+    lstApps.AddItems(text::Split(apps, ','));
 }
 
 int frmTestSched::FindTaskIndex(std::string_view name, const ListControl& list) {

@@ -174,8 +174,8 @@ void ComboBoxCommand(BoundControl& bound, int code) {
     static_cast<ComboBox&>(*bound.control).SetListIndex(index);
 }
 
-constexpr ListMessages kListBoxMessages{LB_INSERTSTRING, LB_DELETESTRING, LB_RESETCONTENT, LB_SETCURSEL};
-constexpr ListMessages kComboBoxMessages{CB_INSERTSTRING, CB_DELETESTRING, CB_RESETCONTENT, CB_SETCURSEL};
+constexpr ListMessages kListBoxMessages{LB_INSERTSTRING, LB_DELETESTRING, LB_RESETCONTENT, LB_SETCURSEL, LB_INITSTORAGE};
+constexpr ListMessages kComboBoxMessages{CB_INSERTSTRING, CB_DELETESTRING, CB_RESETCONTENT, CB_SETCURSEL, CB_INITSTORAGE};
 
 using Layer = ControlBinding::Layer;
 
@@ -233,10 +233,26 @@ void PushListItems(BoundControl& bound, int index, ItemsChange change) {
             ::SendMessageW(bound.hwnd, m.remove, static_cast<WPARAM>(index), 0);
             insert(index, list.List(index));
             break;
-        case ItemsChange::Cleared:
+        case ItemsChange::Cleared: {
+            // Filled in one go: room made once, and no drawing or scroll bar
+            // update per entry. (Redraw back on shows a window: only for a shown one.)
+            const bool many = list.ListCount() > 1;
+            const bool shown = (::GetWindowLongW(bound.hwnd, GWL_STYLE) & WS_VISIBLE) != 0;
+            if (many && shown) ::SendMessageW(bound.hwnd, WM_SETREDRAW, FALSE, 0);
             ::SendMessageW(bound.hwnd, m.reset, 0, 0);
+            if (many) {
+                std::size_t chars = 0;
+                for (const std::string& entry : list.Items()) chars += entry.size() + 1;
+                ::SendMessageW(bound.hwnd, m.reserve, static_cast<WPARAM>(list.ListCount()),
+                               static_cast<LPARAM>(chars * sizeof(wchar_t)));
+            }
             for (const std::string& entry : list.Items()) insert(-1, entry);
+            if (many && shown) {
+                ::SendMessageW(bound.hwnd, WM_SETREDRAW, TRUE, 0);
+                ::InvalidateRect(bound.hwnd, nullptr, TRUE);
+            }
             break;
+        }
     }
     PushListIndex(bound);
 }

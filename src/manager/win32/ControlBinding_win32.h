@@ -38,6 +38,7 @@ struct ListMessages {
     UINT remove;
     UINT reset;
     UINT setSelection;
+    UINT reserve;  // room for many entries before they are inserted
 };
 
 struct ControlBinding {

@@ -190,6 +190,35 @@ TEST_F(Controls, SortedListPlacesEntriesAndKeepsTheSelectedEntry) {
     EXPECT_EQ(clicks, 2);
 }
 
+// Many entries at once land where AddItem puts them one by one, keep the
+// selected entry selected, run no handler, and reach the view as one change.
+TEST_F(Controls, AddItemsIsAddItemOneByOneToldOnce) {
+    struct Recorder : FormObserver {
+        std::vector<std::pair<int, ItemsChange>> items;
+        void ControlChanged(Control&, Property what, int index, ItemsChange change) override {
+            if (what == Property::Items) items.emplace_back(index, change);
+        }
+        void FormChanged(Form&, Property) override {}
+    } recorder;
+    ListBox& list = form.lstNames;
+    list.AddItem("Backup");
+    list.AddItem("beta");
+    list.SetListIndex(1);  // beta
+    int clicks = 0;
+    list.onClick = [&] { ++clicks; };
+    form.SetObserver(&recorder);
+    list.AddItems({"zeta", "Alpha", "Ärger", "Zulu"});
+    form.SetObserver(nullptr);
+    EXPECT_EQ(list.Items(), (std::vector<std::string>{"Alpha", "Ärger", "Backup", "beta", "zeta", "Zulu"}));
+    EXPECT_EQ(list.Text(), "beta");
+    EXPECT_EQ(list.NewIndex(), 5);  // where the last one landed
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(recorder.items, (std::vector<std::pair<int, ItemsChange>>{{-1, ItemsChange::Cleared}}));
+
+    form.cmbKind.AddItems({"Normaler Task", "Reboot Task", "Shutdown Task!"});  // unsorted: in order
+    EXPECT_EQ(form.cmbKind.Items(), (std::vector<std::string>{"Normaler Task", "Reboot Task", "Shutdown Task!"}));
+}
+
 TEST_F(Controls, AUsersClickOnTheSelectedEntryRunsTheHandlerAgain) {
     ListBox& list = form.lstNames;
     list.AddItem("A");
