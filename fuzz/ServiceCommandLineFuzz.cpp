@@ -80,6 +80,7 @@ public:
         if (processPendingEvents) processPendingEvents();
         --depth;
     }
+    void ForgetMissed() override {}  // keeps no times to forget
     bool enabled = true;
     int depth = 0;
     int passes = 0;

@@ -134,7 +134,7 @@ std::uint64_t Win32Registry::StampTime() {
 }
 
 bool Win32Registry::CreateVolatileKey(RootKey root, std::string_view subKey) {
-    const HKEY rootKey = RootHandle(root);
+    const HKEY rootKey = RootKeyHandle(root);
     if (rootKey == nullptr || subKey.empty()) return false;
     // Only the last component is made volatile: RegCreateKeyExW would make
     // every missing key above it volatile too, and a volatile key cannot
