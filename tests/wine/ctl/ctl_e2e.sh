@@ -91,7 +91,13 @@ store_of() {
     local p="$1" f
     f="$(dir_of "$1")/store.reg"
     rm -f "$f"
-    WINEPREFIX="$p" wine reg export "$TASKS" "$WINDIR\\store.reg" /y >/dev/null 2>&1
+    # reg.exe now and then writes nothing on a loaded machine: ask again, a
+    # store that is really gone stays gone.
+    for _ in 1 2 3; do
+        WINEPREFIX="$p" wine reg export "$TASKS" "$WINDIR\\store.reg" /y >/dev/null 2>&1
+        [[ -f "$f" ]] && break
+        sleep 1
+    done
     if [[ -f "$f" ]]; then md5sum <"$f" | cut -d' ' -f1; else echo none; fi
 }
 # The values of a task key as reg.exe query lists them.
