@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ProgramStarter.h"
+
 namespace zamber {
 
 // The program path quoted (unless it already starts with a quote), a blank and
@@ -17,9 +19,7 @@ namespace zamber {
 std::string BuildTaskCommandLine(std::string_view path, std::string_view parameters,
                                  std::string_view commandInterpreter);
 
-// The longest command line Windows starts a program with, in UTF-16 units,
-// the terminating null included.
-inline constexpr std::size_t kMaxCommandLineUnits = 32767;
+using platform::kMaxCommandLineUnits;
 
 // True when the command line (UTF-8) fits within kMaxCommandLineUnits with its
 // terminator. A longer one is not handed to Windows at all: Windows refuses

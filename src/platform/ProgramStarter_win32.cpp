@@ -6,19 +6,13 @@
 
 namespace zamber::platform {
 
-namespace {
-
-constexpr std::size_t kMaxCommandLine = 32767;  // UTF-16 units, the terminator included
-
-}  // namespace
-
 std::uint32_t Win32ProgramStarter::Start(std::string_view commandLine, int windowStyle) {
     if (commandLine.empty()) return 0;
     // CreateProcessW may write into the command line, so it gets its own copy.
     std::wstring line = win32::Widen(commandLine);
-    // Windows takes at most 32,767 characters with the terminator; wine would
-    // start the program with a longer line, so it is refused here as Windows does.
-    if (line.size() >= kMaxCommandLine) {
+    // Wine would start the program with a longer line than Windows takes, so
+    // it is refused here as Windows does.
+    if (line.size() >= kMaxCommandLineUnits) {
         ::SetLastError(ERROR_FILENAME_EXCED_RANGE);
         return 0;
     }
