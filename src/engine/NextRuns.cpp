@@ -31,22 +31,32 @@ std::optional<TaskTiming> ParseNextRunText(std::string_view text) {
     return timing;
 }
 
-void NextRunPublisher::Publish(const std::vector<TaskScheduler::TimedTask>& tasks) {
-    if (broken_) return;
+void NextRunPublisher::Publish(const TaskScheduler& scheduler) {
+    const std::uint64_t version = scheduler.TimingsVersion();
+    if (writtenVersion_ == version) return;
+    if (Publish(scheduler.Timings())) writtenVersion_ = version;
+}
+
+bool NextRunPublisher::Publish(const std::vector<TaskScheduler::TimedTask>& tasks) {
+    if (broken_) return true;
     if (!ready_) {
         registry_.DeleteKey(kRoot, kNextRunsKeyPath);  // what a service before this one left
         if (!registry_.CreateVolatileKey(kRoot, kNextRunsKeyPath)) {
             broken_ = true;
-            return;
+            return true;
         }
         ready_ = true;
     }
+    bool all = true;
     for (const auto& task : tasks) {
         std::string text = NextRunText(task.timing);
         auto it = written_.find(task.name);
         if (it != written_.end() && it->second == text) continue;
         // A value that cannot be written is tried again after the next pass.
-        if (!registry_.SetString(kRoot, kNextRunsKeyPath, task.name, text)) continue;
+        if (!registry_.SetString(kRoot, kNextRunsKeyPath, task.name, text)) {
+            all = false;
+            continue;
+        }
         ++writes;
         if (it == written_.end()) {
             written_.emplace(task.name, std::move(text));
@@ -54,6 +64,7 @@ void NextRunPublisher::Publish(const std::vector<TaskScheduler::TimedTask>& task
             it->second = std::move(text);
         }
     }
+    return all;
 }
 
 std::map<std::string, TaskTiming> ReadNextRuns(platform::Registry& registry, const std::vector<std::string>& names) {

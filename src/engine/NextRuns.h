@@ -37,7 +37,12 @@ std::optional<TaskTiming> ParseNextRunText(std::string_view text);
 class NextRunPublisher {
 public:
     explicit NextRunPublisher(platform::Registry& registry) : registry_(registry) {}
-    void Publish(const std::vector<TaskScheduler::TimedTask>& tasks);
+    // False when a value could not be written (it is tried again next time).
+    bool Publish(const std::vector<TaskScheduler::TimedTask>& tasks);
+    // The scheduler's timings, looked at only when they may have changed
+    // since everything was written: a pass that changed nothing costs nothing,
+    // however many tasks there are.
+    void Publish(const TaskScheduler& scheduler);
 
     long writes = 0;  // values written
 
@@ -46,6 +51,7 @@ private:
     bool ready_ = false;
     bool broken_ = false;
     std::map<std::string, std::string> written_;  // task key -> text
+    std::optional<std::uint64_t> writtenVersion_;  // the scheduler's TimingsVersion when all was written
 };
 
 // The published timing of each of these tasks (by the names given).

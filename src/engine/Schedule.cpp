@@ -20,20 +20,31 @@ public:
     Pass(SchedulerState& s, int windowStyle, const std::function<void()>& events)
         : s_(s), log_(s.platform.files), windowStyle_(windowStyle), events_(events) {}
 
-    // One task, by the rules of ScheduleRules.h; raises to end the pass. A
-    // flag that cannot be read leaves the task's timing as it was. A moved
+    // One task, by the rules of ScheduleRules.h; raises to end the pass, and
+    // returns false when the global switch went off during a start before it.
+    // A flag that cannot be read leaves the task's timing as it was. A moved
     // next run time stands before the task is dispatched, even when the
     // dispatch fails.
-    void Look(TaskEntry& e) {
+    bool Look(TaskEntry& e) {
+        // A start takes time (under load, seconds for many tasks): what other
+        // programs changed meanwhile, a task or the switch, holds for the
+        // tasks after it. Looked at only after a start: an idle pass looks
+        // at the store once, at its beginning.
+        if (started_) {
+            started_ = false;
+            if (!s_.Switch()) return false;
+        }
         const ClockReading now = Reading();
         const CProgram& p = *e.program;
         TaskTiming timing = e.Timing();
         const StartBy by = zamber::Look([&p](FlagMember flag) { return p.GetFlag(flag); }, e.times, timing, now);
-        e.SetTiming(timing);
-        if (by == StartBy::None) return;
+        s_.SetTiming(e, timing);
+        if (by == StartBy::None) return true;
         reading_.reset();  // starting takes time: the next task reads the clock again
+        started_ = true;
         if (by == StartBy::Interval && events_) events_();
         Dispatch(p);
+        return true;
     }
 
 private:
@@ -86,6 +97,7 @@ private:
     int windowStyle_;
     const std::function<void()>& events_;
     std::optional<ClockReading> reading_;
+    bool started_ = false;
 };
 
 }  // namespace
@@ -108,7 +120,7 @@ void TaskScheduler::Schedule(const std::function<void()>& processPendingEvents) 
         const std::uint64_t generation = s.generation;
         for (std::size_t i = 0; i < s.entries.size() && s.generation == generation; ++i) {
             const std::shared_ptr<TaskEntry> entry = s.entries[i];
-            pass.Look(*entry);
+            if (!pass.Look(*entry)) break;
         }
     } catch (const ZamberError&) {
         // Any failure ends the pass quietly; the tasks after it get their turn next time.

@@ -90,10 +90,12 @@ TaskTiming TaskEntry::Timing() const {
     return t;
 }
 
-void TaskEntry::SetTiming(const TaskTiming& t) {
+bool TaskEntry::SetTiming(const TaskTiming& t) {
+    const bool shownChange = dates::ToSerialSeconds(program->NextRunTime()) != t.nextRun || firedDay != t.firedDay;
     program->SetNextRunTime(dates::FromSerialSeconds(t.nextRun));
     lastLook = t.lastLook;
     firedDay = t.firedDay;
+    return shownChange;
 }
 
 void TaskEntry::TakeTimes() {
@@ -107,7 +109,7 @@ ClockReading SchedulerState::Now() {
         for (auto& e : entries) {
             TaskTiming t = e->Timing();
             AfterClockBack(t, e->times, latestSeen, now.wall);
-            e->SetTiming(t);
+            SetTiming(*e, t);
         }
     }
     latestSeen = now.wall;
@@ -129,8 +131,13 @@ void SchedulerState::RebuildIndex() {
     for (std::size_t i = 0; i < entries.size(); ++i) index.emplace(text::FoldCase(entries[i]->key), i);
 }
 
+void SchedulerState::SetTiming(TaskEntry& e, const TaskTiming& timing) {
+    if (e.SetTiming(timing)) ++timingChanges;
+}
+
 void SchedulerState::SetFirstRunTime(TaskEntry& e, ClockReading now) {
     e.TakeTimes();
+    ++timingChanges;  // a task loaded or added is shown, whatever its time
     e.SetTiming(FirstTiming(e.times, now));
 }
 
@@ -316,6 +323,8 @@ std::vector<TaskScheduler::PlannedStart> TaskScheduler::NextStarts() {
     }
     return planned;
 }
+
+std::uint64_t TaskScheduler::TimingsVersion() const { return impl_->generation + impl_->timingChanges; }
 
 std::vector<TaskScheduler::TimedTask> TaskScheduler::Timings() const {
     std::vector<TimedTask> timings;

@@ -70,6 +70,9 @@ public:
         TaskTiming timing;
     };
     std::vector<TimedTask> Timings() const;
+    // Moves on whenever Timings() may have changed (a task's shown timing, a
+    // task added or removed); the same number: nothing changed.
+    std::uint64_t TimingsVersion() const;
 
     // Names are looked up without letter case and without surrounding blanks.
     // The stored flags are read at this moment; one that is not a truth

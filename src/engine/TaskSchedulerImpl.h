@@ -29,7 +29,9 @@ struct TaskEntry {
     std::uint64_t heldAt = 0;
 
     TaskTiming Timing() const;
-    void SetTiming(const TaskTiming& timing);
+    // True when what other programs are shown of it (next run time, day of
+    // the last fixed start) changed.
+    bool SetTiming(const TaskTiming& timing);
     void TakeTimes();
 };
 
@@ -51,6 +53,7 @@ struct SchedulerState {
     std::vector<std::shared_ptr<TaskEntry>> entries;
     std::unordered_map<std::string, std::size_t> index;  // folded key -> position
     std::uint64_t generation = 0;                         // bumped by every change of the collection
+    std::uint64_t timingChanges = 0;                      // bumped when a task's shown timing changes
     std::int64_t latestSeen = std::numeric_limits<std::int64_t>::min();  // wall time of the latest reading
     bool inPass = false;
     // Log lines that could not be written since the last report of them.
@@ -64,6 +67,8 @@ struct SchedulerState {
     void ForgetMissed();
     TaskEntry* FindEntry(std::string_view name);
     void RebuildIndex();
+    // Sets a task's timing, counting a change of what is shown of it.
+    void SetTiming(TaskEntry& e, const TaskTiming& timing);
     // Timing of a task that is loaded or added now.
     void SetFirstRunTime(TaskEntry& e, ClockReading now);
     void StorePrograms();

@@ -19,10 +19,13 @@ bool Win32RegistryWatch::Arm() {
 }
 
 // Windows signals a watch whose key is deleted; wine does not, while the
-// watch holds the key open. Asking the key itself tells it on both.
+// watch holds the key open. Asking the key itself tells it on both. The
+// question is the size of its default value: wine answers RegQueryInfoKey by
+// going through every subkey (for the longest name), which would make each
+// poll cost as much as there are tasks.
 bool Win32RegistryWatch::Deleted() const {
-    return ::RegQueryInfoKeyW(key_.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                              nullptr, nullptr, nullptr) == ERROR_KEY_DELETED;
+    DWORD size = 0;
+    return ::RegQueryValueExW(key_.get(), L"", nullptr, nullptr, nullptr, &size) == ERROR_KEY_DELETED;
 }
 
 bool Win32RegistryWatch::Start() {

@@ -14,11 +14,11 @@ public:
     bool SchedulerEnable() override { return scheduler_.SchedulerEnable(); }
     void Schedule(const std::function<void()>& processPendingEvents) override {
         scheduler_.Schedule(processPendingEvents);
-        publisher_.Publish(scheduler_.Timings());
+        publisher_.Publish(scheduler_);
     }
     void ForgetMissed() override {
         scheduler_.ForgetMissed();
-        publisher_.Publish(scheduler_.Timings());
+        publisher_.Publish(scheduler_);
     }
 
 private:

@@ -2,7 +2,9 @@
 // (process id 0) when the command line contains one of the failing texts.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/ProgramStarter.h"
@@ -22,6 +24,9 @@ public:
 
     // Starts with a command line that contains this text fail.
     void FailWhenContains(std::string_view text) { failing_.emplace_back(text); }
+
+    // Runs during every start, as another program may act while Windows starts one.
+    std::function<void(std::string_view commandLine)> whileStarting;
 
     std::string commandInterpreter = "C:\\Windows\\system32\\cmd.exe";
     std::vector<StartCall> starts;

@@ -163,6 +163,53 @@ TEST_F(HeldStore, ChangesOfOtherProgramsAreActedOnAtTheNextPassAsWithoutAWatch) 
     for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(watched[i], expected[i]);
 }
 
+// Another program changes the store while Windows starts a task (which can
+// take seconds for a pass with many starts): the tasks after that start see
+// the change in the same pass, with the watch as when everything is read.
+TEST_F(HeldStore, AChangeMadeDuringAStartHoldsForTheTasksAfterIt) {
+    struct Case {
+        const char* what;
+        std::function<void()> change;  // made while "First" is started
+        const char* expected;          // the programs the pass started
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, "First Second Third"},
+        {"Third switched off", [&] { SetValue("Third", "Enabled", "False"); }, "First Second"},
+        {"Third deleted", [&] { registry.DeleteKey(RootKey::LocalMachine, "Software\\Tavrel\\Orvik\\Third"); },
+         "First Second"},
+        {"the global switch off", [&] { SetSwitch("False"); }, "First"},
+        {"the switch no truth value", [&] { SetSwitch("Vielleicht"); }, "First"},
+    };
+    for (const bool withWatch : {true, false}) {
+        for (const Case& c : cases) {
+            registry = fakes::FakeRegistry();
+            fakes::FakeRegistryWatch storeWatch(registry);
+            starter.starts.clear();
+            SetSwitch("True");
+            for (const char* name : {"First", "Second", "Third"}) StoreEverySecond(name);
+            SetPrograms("First,Second,Third");
+            scheduler = std::make_unique<TaskScheduler>(platform, withWatch ? &storeWatch : nullptr);
+            clock.Advance(1);
+            Pass();  // the watch is armed, the flags held
+            starter.starts.clear();
+            starter.whileStarting = [&](std::string_view line) {
+                if (line.find("First") != std::string_view::npos) c.change();
+            };
+            clock.Advance(1);
+            Pass();
+            starter.whileStarting = nullptr;
+            std::string started;
+            for (const auto& call : starter.starts) {
+                const std::string& l = call.commandLine;
+                const std::size_t from = l.rfind('\\') + 1;
+                started += (started.empty() ? "" : " ") + l.substr(from, l.find(".exe") - from);
+            }
+            EXPECT_EQ(started, c.expected) << c.what << (withWatch ? ", with the watch" : ", reading everything");
+            scheduler.reset();
+        }
+    }
+}
+
 // A registry that lets another program write while the flags are read: the
 // write comes after the value was read, so only a watch armed before the
 // reading reports it.

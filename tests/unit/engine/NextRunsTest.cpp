@@ -2,6 +2,7 @@
 // publisher's writes, and the starts another program tells from it against
 // the starts the pass then makes.
 #include <cstdio>
+#include <functional>
 #include <set>
 
 #include "EngineFixture.h"
@@ -78,6 +79,69 @@ TEST_F(NextRunPublishing, WritesAVolatileKeyOnlyWhenATimingChanges) {
     EXPECT_EQ(registry.SubKeyNames(kMachine, "Software\\Tavrel\\Orvik"),
               (std::vector<std::string>{"Daily", "Settings", "Ten"}));
     EXPECT_EQ(ReadNextRuns(registry, {"Ten", "Daily", "Gone", "Missing"}).size(), 2u);
+}
+
+// The service publishes after every pass; it looks at the timings only when
+// the scheduler's version says they may have changed. A change that did not
+// move the version would leave zamberctl with an old time, so every kind of
+// change is checked here, and a write that failed is tried again although
+// nothing changed since.
+TEST_F(NextRunPublishing, LooksAtTheTimingsOnlyWhenTheyMayHaveChanged) {
+    InstallService();
+    StoreTask("Hourly", {{"Path", "C:\\hourly.exe"}, {"Interval", "1H"}, {"StartupDelay", "1H"}});
+    StoreTask("Ten", {{"Path", "C:\\ten.exe"}, {"Interval", "10S"}});
+    SetPrograms("Hourly,Ten");
+    Create();
+    NextRunPublisher publisher(registry);
+    Pass();  // Ten starts at once
+    publisher.Publish(*scheduler);
+    EXPECT_EQ(Shown("Ten"), std::to_string(At(2026, 12, 14, 8, 0, 10)) + " -");
+    std::uint64_t version = scheduler->TimingsVersion();
+    const long writes = publisher.writes;
+    for (int i = 0; i < 9; ++i) {
+        clock.Advance(1);
+        Pass();
+        scheduler->ForgetMissed();  // the last look moves; nothing that is shown
+        publisher.Publish(*scheduler);
+        EXPECT_EQ(scheduler->TimingsVersion(), version) << "an idle pass, second " << i + 1;
+    }
+    EXPECT_EQ(publisher.writes, writes);
+
+    // Ten's next start moves it; the write fails and is made at the next look.
+    clock.Advance(1);
+    Pass();
+    EXPECT_NE(scheduler->TimingsVersion(), version);
+    version = scheduler->TimingsVersion();
+    registry.readOnly = true;
+    publisher.Publish(*scheduler);
+    EXPECT_EQ(Shown("Ten"), std::to_string(At(2026, 12, 14, 8, 0, 10)) + " -");
+    registry.readOnly = false;
+    clock.Advance(1);
+    Pass();
+    EXPECT_EQ(scheduler->TimingsVersion(), version);
+    publisher.Publish(*scheduler);
+    EXPECT_EQ(Shown("Ten"), std::to_string(At(2026, 12, 14, 8, 0, 20)) + " -");
+
+    // A task added, a task removed, the clock set back.
+    const auto moves = [&](const char* what, const std::function<void()>& change) {
+        const std::uint64_t before = scheduler->TimingsVersion();
+        change();
+        EXPECT_NE(scheduler->TimingsVersion(), before) << what;
+    };
+    moves("added", [&] {
+        TaskSettings settings;
+        settings.enabled = true;
+        settings.path = "C:\\new.exe";
+        settings.interval = "5M";
+        scheduler->SaveApp("New", settings);
+    });
+    publisher.Publish(*scheduler);
+    EXPECT_NE(Shown("New"), "<none>");
+    moves("removed", [&] { scheduler->RemoveApp("Hourly"); });
+    moves("clock set back", [&] {
+        clock.Shift(-3 * 3600);
+        Pass();
+    });
 }
 
 TEST_F(NextRunPublishing, WithoutTheServiceKeyStopsTrying) {
