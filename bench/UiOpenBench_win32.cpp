@@ -97,8 +97,13 @@ Opened OpenOnce(const std::wstring& exe, const std::wstring& folder, const wchar
     Opened out{Ms(t0, t1), L""};
     if (const auto lists = Children(child, L"ListBox"); !lists.empty()) {
         out.note = std::to_wstring(::SendMessageW(lists.front(), LB_GETCOUNT, 0, 0)) + L" entries";
-    } else if (const auto edits = Children(child, L"Edit"); !edits.empty()) {
-        out.note = std::to_wstring(::SendMessageW(edits.front(), WM_GETTEXTLENGTH, 0, 0)) + L" characters";
+    } else {
+        // The log viewer's text: our own text view, or the edit control of older builds.
+        auto texts = Children(child, L"ZamberTextView");
+        if (texts.empty()) texts = Children(child, L"Edit");
+        if (!texts.empty()) {
+            out.note = std::to_wstring(::SendMessageW(texts.front(), WM_GETTEXTLENGTH, 0, 0)) + L" characters";
+        }
     }
     ::PostMessageW(frame, WM_CLOSE, 0, 0);
     program.WaitForExit(30000);
