@@ -65,8 +65,15 @@ void PushText(BoundControl& bound, const BindingContext&) {
 }
 
 // The text view keeps the text as it is given; it splits it into lines itself.
+// Its text may be a log of many megabytes: converted by Windows in one go, which
+// is several times faster than Widen. (Only for bytes that are not UTF-8, which
+// the model never holds, it may show fewer replacement characters than Widen.)
 void PushViewText(BoundControl& bound, const BindingContext&) {
-    const std::wstring text = Widen(static_cast<const TextView&>(*bound.control).Text());
+    const std::string& utf8 = static_cast<const TextView&>(*bound.control).Text();
+    const auto bytes = static_cast<int>(utf8.size());
+    const int units = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), bytes, nullptr, 0);
+    std::wstring text(static_cast<std::size_t>(std::max(units, 0)), L'\0');
+    if (units > 0) ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), bytes, text.data(), units);
     ::SendMessageW(bound.hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
