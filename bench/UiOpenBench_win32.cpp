@@ -59,6 +59,17 @@ struct Opened {
     std::wstring note;
 };
 
+// The child window with this caption. Other windows' texts are not fetched:
+// the log viewer's text of many megabytes would cross the process boundary
+// inside the timed part.
+HWND ControlWithCaption(HWND parent, const std::wstring& caption) {
+    for (HWND child : Children(parent)) {
+        if (::SendMessageW(child, WM_GETTEXTLENGTH, 0, 0) != static_cast<LRESULT>(caption.size())) continue;
+        if (TextOf(child) == caption) return child;
+    }
+    return nullptr;
+}
+
 // Starts the program, waits for its main window, sends the menu command and
 // times it until the new child window is drawn.
 Opened OpenOnce(const std::wstring& exe, const std::wstring& folder, const wchar_t* menuCaption,
@@ -87,7 +98,7 @@ Opened OpenOnce(const std::wstring& exe, const std::wstring& folder, const wchar
     }
     HWND child = nullptr;
     for (HWND c : MdiChildren(frame)) {
-        if (ChildWithText(c, childMarker) != nullptr || TextOf(c).find(childMarker) != std::wstring::npos) child = c;
+        if (ControlWithCaption(c, childMarker) != nullptr || TextOf(c).find(childMarker) != std::wstring::npos) child = c;
     }
     if (child == nullptr) return {-1, L"window not open"};
     ::RedrawWindow(child, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
@@ -97,8 +108,13 @@ Opened OpenOnce(const std::wstring& exe, const std::wstring& folder, const wchar
     Opened out{Ms(t0, t1), L""};
     if (const auto lists = Children(child, L"ListBox"); !lists.empty()) {
         out.note = std::to_wstring(::SendMessageW(lists.front(), LB_GETCOUNT, 0, 0)) + L" entries";
-    } else if (const auto edits = Children(child, L"Edit"); !edits.empty()) {
-        out.note = std::to_wstring(::SendMessageW(edits.front(), WM_GETTEXTLENGTH, 0, 0)) + L" characters";
+    } else {
+        // The log viewer's text: our own text view, or the edit control of older builds.
+        auto texts = Children(child, L"ZamberTextView");
+        if (texts.empty()) texts = Children(child, L"Edit");
+        if (!texts.empty()) {
+            out.note = std::to_wstring(::SendMessageW(texts.front(), WM_GETTEXTLENGTH, 0, 0)) + L" characters";
+        }
     }
     ::PostMessageW(frame, WM_CLOSE, 0, 0);
     program.WaitForExit(30000);

@@ -1,5 +1,7 @@
 #include "platform/Files_win32.h"
 
+#include <algorithm>
+
 #include "platform/Win32Util.h"
 
 namespace zamber::platform {
@@ -22,14 +24,21 @@ std::optional<std::string> Win32Files::ReadAllText(std::string_view path) {
                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                          FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return std::nullopt;
-    std::string data;
-    char chunk[65536];
+    // In one read of the size the file has now (with room to spare for what is
+    // appended meanwhile, which is read after it until the end).
+    constexpr std::size_t kSpare = 65536;
+    LARGE_INTEGER size{};
+    std::string data((::GetFileSizeEx(file.get(), &size) ? static_cast<std::size_t>(size.QuadPart) : 0) + kSpare, '\0');
+    std::size_t have = 0;
     for (;;) {
+        if (data.size() - have < kSpare) data.resize(have + kSpare);
         DWORD got = 0;
-        if (!::ReadFile(file.get(), chunk, sizeof chunk, &got, nullptr)) return std::nullopt;
+        const auto want = static_cast<DWORD>(std::min<std::size_t>(data.size() - have, 1u << 30));
+        if (!::ReadFile(file.get(), data.data() + have, want, &got, nullptr)) return std::nullopt;
         if (got == 0) break;
-        data.append(chunk, got);
+        have += got;
     }
+    data.resize(have);
     return win32::FromAnsi(data);
 }
 

@@ -1,5 +1,8 @@
 #include "platform/Win32Util.h"
 
+#include <algorithm>
+#include <array>
+#include <optional>
 #include <vector>
 
 #include "common/Text.h"
@@ -68,8 +71,48 @@ std::string ToAnsi(std::string_view utf8) {
     return out;
 }
 
+namespace {
+
+// The UTF-8 bytes of each byte of a code page of one byte a character.
+struct ByteTable {
+    std::array<std::array<char, 4>, 256> bytes{};
+    std::array<unsigned char, 256> length{};
+};
+
+std::optional<ByteTable> SingleByteTable(UINT codePage) {
+    CPINFO info{};
+    if (!::GetCPInfo(codePage, &info) || info.MaxCharSize != 1) return std::nullopt;
+    ByteTable table;
+    for (int b = 0; b < 256; ++b) {
+        const char in = static_cast<char>(b);
+        wchar_t out[2] = {};
+        const int n = ::MultiByteToWideChar(codePage, 0, &in, 1, out, 2);
+        const std::string utf8 = Narrow(std::wstring_view(out, static_cast<std::size_t>(std::max(n, 0))));
+        if (utf8.empty() || utf8.size() > 4) return std::nullopt;
+        std::copy(utf8.begin(), utf8.end(), table.bytes[static_cast<std::size_t>(b)].begin());
+        table.length[static_cast<std::size_t>(b)] = static_cast<unsigned char>(utf8.size());
+    }
+    return table;
+}
+
+}  // namespace
+
+// A code page of one byte a character (as the western ones are) is converted
+// byte by byte from a table: a log file of many megabytes is read through here.
+// Others go through UTF-16.
 std::string FromAnsi(std::string_view ansi) {
     if (ansi.empty()) return {};
+    if (const auto table = SingleByteTable(CP_ACP)) {
+        std::size_t size = 0;
+        for (const char c : ansi) size += table->length[static_cast<unsigned char>(c)];
+        std::string out(size, '\0');
+        char* o = out.data();
+        for (const char c : ansi) {
+            const auto b = static_cast<unsigned char>(c);
+            o = std::copy_n(table->bytes[b].data(), table->length[b], o);
+        }
+        return out;
+    }
     const int n = ::MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
     std::wstring w(static_cast<std::size_t>(n), L'\0');
     ::MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), w.data(), n);

@@ -105,7 +105,16 @@ void Picture::SetPicture(std::string key) {
 // ---- TextBox ----
 
 TextBox::TextBox(Form& form, std::string name, Frame* container, int index)
-    : Control(form, ControlKind::TextBox, std::move(name), {}, container, index, kWindowBackground) {}
+    : TextBox(form, ControlKind::TextBox, std::move(name), container, index) {}
+
+TextBox::TextBox(Form& form, ControlKind kind, std::string name, Frame* container, int index)
+    : Control(form, kind, std::move(name), {}, container, index, kWindowBackground) {}
+
+TextView::TextView(Form& form, std::string name, Frame* container, int index)
+    : TextBox(form, ControlKind::TextView, std::move(name), container, index) {
+    SetMultiLine(true);
+    SetLocked(true);
+}
 
 void TextBox::SetText(std::string text) {
     if (text == text_) return;

@@ -25,6 +25,7 @@ class Frame;
 enum class ControlKind {
     Label,
     TextBox,
+    TextView,
     CheckBox,
     OptionButton,
     CommandButton,
@@ -135,10 +136,21 @@ public:
 
     std::function<void()> onChange;
 
+protected:
+    TextBox(Form& form, ControlKind kind, std::string name, Frame* container, int index);
+
 private:
     std::string text_;
     bool multiLine_ = false;
     bool locked_ = false;
+};
+
+// A long text of many lines to read, select and copy, never to type into:
+// its window lays out only the lines it shows, so a text of many megabytes
+// is shown at once.
+class TextView : public TextBox {
+public:
+    TextView(Form& form, std::string name, Frame* container = nullptr, int index = -1);
 };
 
 class CheckBox : public Control {

@@ -25,8 +25,6 @@ Form1::Form1(ManagerContext& context)
       Command2(*this, "Command2", "Aktualisieren"),
       context_(context) {
     SetCaption(kTitle);
-    RichTextBox1.SetMultiLine(true);
-    RichTextBox1.SetLocked(true);  // nothing typed there would ever be saved
     Command1.onClick = [this] { DeleteLogFile(); };
     Command2.onClick = [this] { Reload(); };
 }

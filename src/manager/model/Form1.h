@@ -24,7 +24,7 @@ public:
     std::string LogFilePath() const;
 
     Picture Image1;
-    TextBox RichTextBox1;
+    TextView RichTextBox1;  // read-only: nothing typed there would ever be saved
     CommandButton Command1;  // "Log Datei löschen"
     CommandButton Command2;  // "Aktualisieren"
 

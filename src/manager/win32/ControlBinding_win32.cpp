@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "manager/win32/TextView_win32.h"
 #include "manager/win32/Ui_win32.h"
 #include "platform/Win32Util.h"
 
@@ -61,6 +62,19 @@ void PushText(BoundControl& bound, const BindingContext&) {
     if (WindowText(bound.hwnd) == wanted) return;
     if (box.MultiLine()) ::SendMessageW(bound.hwnd, EM_SETLIMITTEXT, 0, 0);  // no 32 K limit
     ::SetWindowTextW(bound.hwnd, wanted.c_str());
+}
+
+// The text view keeps the text as it is given; it splits it into lines itself.
+// Its text may be a log of many megabytes: converted by Windows in one go, which
+// is several times faster than Widen. (Only for bytes that are not UTF-8, which
+// the model never holds, it may show fewer replacement characters than Widen.)
+void PushViewText(BoundControl& bound, const BindingContext&) {
+    const std::string& utf8 = static_cast<const TextView&>(*bound.control).Text();
+    const auto bytes = static_cast<int>(utf8.size());
+    const int units = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), bytes, nullptr, 0);
+    std::wstring text(static_cast<std::size_t>(std::max(units, 0)), L'\0');
+    if (units > 0) ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), bytes, text.data(), units);
+    ::SendMessageW(bound.hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
 void PushLocked(BoundControl& bound) {
@@ -180,11 +194,14 @@ constexpr ListMessages kComboBoxMessages{CB_INSERTSTRING, CB_DELETESTRING, CB_RE
 using Layer = ControlBinding::Layer;
 
 // One row per ControlKind, in the order of the enumeration.
-constexpr std::array<ControlBinding, 11> kBindings = {{
+constexpr std::array<ControlBinding, 12> kBindings = {{
     {ControlKind::Label, L"STATIC", SS_LEFT | SS_NOPREFIX | WS_GROUP, 0, nullptr, 0, Layer::FormOrder, nullptr,
      nullptr, nullptr, nullptr},
     {ControlKind::TextBox, L"EDIT", WS_TABSTOP | WS_GROUP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, &TextBoxStyle, 0,
      Layer::FormOrder, &PushText, &PushLocked, nullptr, &TextCommand},
+    // Read-only: nothing comes back from the window.
+    {ControlKind::TextView, kTextViewClass, WS_TABSTOP | WS_GROUP | WS_VSCROLL | WS_HSCROLL, WS_EX_CLIENTEDGE, nullptr,
+     0, Layer::FormOrder, &PushViewText, nullptr, nullptr, nullptr},
     {ControlKind::CheckBox, L"BUTTON", BS_3STATE | BS_MULTILINE | WS_TABSTOP | WS_GROUP, 0, nullptr, 0,
      Layer::FormOrder, &PushCheck, nullptr, nullptr, &CheckBoxCommand},
     // Automatic: the arrow keys of the dialog manager select the button they move to.
@@ -270,6 +287,7 @@ void RegisterControlClasses(HINSTANCE instance) {
     pc.hCursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
     pc.lpszClassName = kPictureClass;
     ::RegisterClassExW(&pc);
+    RegisterTextView(instance);
 }
 
 }  // namespace zamber::manager::win32

@@ -79,7 +79,7 @@ const ControlBinding& BindingOf(ControlKind kind);
 void PushListItems(BoundControl& bound, int index, ItemsChange change);
 void PushListIndex(BoundControl& bound);
 
-// Registers the window classes of our own controls (the picture).
+// Registers the window classes of our own controls (the picture, the text view).
 void RegisterControlClasses(HINSTANCE instance);
 
 }  // namespace zamber::manager::win32

@@ -33,6 +33,10 @@ TEST(Text, Utf16RoundTrip) {
     EXPECT_EQ(Utf8ToUtf16("a\xC3"), std::u16string(u"a\uFFFD"));
     EXPECT_EQ(Utf8ToUtf16("\xFF"), std::u16string(u"\uFFFD"));
     EXPECT_EQ(Utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
+    // Half a surrogate pair anywhere is one replacement character; what follows stays.
+    const std::u16string halves{char16_t(0xD83D), u'a', char16_t(0xDE00), u'\u00fc', char16_t(0xD83D)};
+    EXPECT_EQ(Utf16ToUtf8(halves), "\xEF\xBF\xBD" "a" "\xEF\xBF\xBD" "\xC3\xBC" "\xEF\xBF\xBD");
+    EXPECT_EQ(Utf8ToUtf16("x\xE2\x82y"), std::u16string(u"x\uFFFD\uFFFDy"));
 }
 
 TEST(Text, ParseNumber) {

@@ -256,7 +256,7 @@ TEST_F(ManagerGui, StartMenusChildWindowsLogViewerAndCloseBox) {
 
     HWND viewer = windowOf(rows[1]);
     ASSERT_NE(viewer, nullptr);
-    const auto edits = Children(viewer, L"Edit");
+    const auto edits = Children(viewer, L"ZamberTextView");
     ASSERT_EQ(edits.size(), 1u);
     EXPECT_EQ(TextOf(edits[0]),
               L"[14.12.2026 08:00:00] ... Task: <Sicherung> wurde ausgeführt.\r\n"
@@ -296,7 +296,7 @@ TEST_F(ManagerGui, StartMenusChildWindowsLogViewerAndCloseBox) {
     Choose(frame, L"Log Datei ansehen");
     viewer = windowOf(rows[1]);
     ASSERT_NE(viewer, nullptr);
-    EXPECT_EQ(TextOf(Children(viewer, L"Edit").at(0)), L"Keine Log Datei vorhanden");
+    EXPECT_EQ(TextOf(Children(viewer, L"ZamberTextView").at(0)), L"Keine Log Datei vorhanden");
 
     // Help without a help file: the program shows nothing of its own.
     Choose(frame, L"Hilfe");

@@ -121,6 +121,21 @@ TEST(Win32Facts, TheModulePathIsWholeBeyondMaxPath) {
     for (auto it = folders.rbegin(); it != folders.rend(); ++it) ::RemoveDirectoryW(it->c_str());
 }
 
+// Text in the ANSI code page becomes the UTF-8 that the way through UTF-16
+// gives, for every byte (the tests run with the German code page 1252).
+TEST(Win32Facts, AnsiTextBecomesUtf8) {
+    std::string all(1, '\0');
+    for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
+    all += "Task: <Pr\xfc" "fung> wurde ausgef\xfchrt.\r\n";
+    const int n = ::MultiByteToWideChar(CP_ACP, 0, all.data(), static_cast<int>(all.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(n), L'\0');
+    ::MultiByteToWideChar(CP_ACP, 0, all.data(), static_cast<int>(all.size()), wide.data(), n);
+    EXPECT_EQ(FromAnsi(all), Narrow(wide));
+    EXPECT_EQ(FromAnsi("ausgef\xfchrt \x80 \xc4"), "ausgeführt € Ä");
+    EXPECT_EQ(FromAnsi(""), "");
+    EXPECT_EQ(ToAnsi(FromAnsi(all)), all);
+}
+
 TEST(Win32Facts, SystemErrorTextsAreOneLine) {
     const std::optional<std::string> text = SystemErrorText(ERROR_FILE_NOT_FOUND);
     ASSERT_TRUE(text.has_value());
