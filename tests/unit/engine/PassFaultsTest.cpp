@@ -177,9 +177,9 @@ TEST_F(PassFaults, AListOfOneHundredThousandCharacters) {
     };
     std::string many = "Erste";
     for (int i = 0; many.size() + 13 + 7 + 2 <= 100000; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, ",Aufgabe%05d", i);
-        many += name;
+        char number[8];
+        std::snprintf(number, sizeof number, "%05d", i % 100000);
+        many += ",Aufgabe" + std::string(number);
     }
     many += "," + std::string(100000 - 7 - many.size() - 1, 'x') + ",Letzte";
     const Case cases[] = {
