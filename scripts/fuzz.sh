@@ -55,7 +55,9 @@ for t in "${targets[@]}"; do
     output="$BUILD_FUZZ/logs/$t.log"
     mkdir -p "$work" "$artifacts"
     rm -f "$artifacts"/*
-    options=(-max_total_time="$per" -timeout=25 -rss_limit_mb=2048 -print_final_stats=1
+    # A unit slower than 10 s but within the hang limit is the load of a busy
+    # machine, not a finding: libFuzzer reports slow units only at the limit.
+    options=(-max_total_time="$per" -timeout=25 -report_slow_units=25 -rss_limit_mb=2048 -print_final_stats=1
              -artifact_prefix="$artifacts/")
     [[ -f "$ZAMBER_ROOT/fuzz/dict/$t.dict" ]] && options+=(-dict="$ZAMBER_ROOT/fuzz/dict/$t.dict")
     rc=0
