@@ -18,7 +18,7 @@
 # printed with every figure: the machine may be shared.
 #
 # Usage: bench/service_bench.sh --before DIR [--after DIR] [--seconds 60]
-#          [--sizes "1 100 1000 10000"] [--tries 20] [--skip cpu,delay,ui] [--settle 35]
+#          [--sizes "1 100 1000 10000"] [--tries 20] [--skip cpu,delay,ui] [--settle 35] [--warmup 40]
 #   DIR holds zambersvc.exe and zamber.exe of one build (after: build/windows/bin).
 set -uo pipefail
 
@@ -34,6 +34,10 @@ SKIP=""
 # with 10,000 tasks that is seconds of its time, which belongs to reg.exe's
 # import, not to the service. A CPU run starts after it.
 SETTLE=35
+# After its start the service reads and holds every task and shows every
+# task's next run time to other programs (with 10,000 tasks that is some
+# 20 s of work under wine, once): the CPU window starts after it.
+WARMUP=40
 while (($#)); do
     case "$1" in
         --before) BEFORE="$2"; shift 2 ;;
@@ -43,6 +47,7 @@ while (($#)); do
         --tries) TRIES="$2"; shift 2 ;;
         --skip) SKIP="$2"; shift 2 ;;
         --settle) SETTLE="$2"; shift 2 ;;
+        --warmup) WARMUP="$2"; shift 2 ;;
         --ui-bench) UI_BENCH="$2"; shift 2 ;;
         *) echo "unknown argument $1" >&2; exit 2 ;;
     esac
@@ -180,7 +185,7 @@ cpu_run() {
     store "$2" "$3" 0
     sleep "$SETTLE"  # the import saved to disk
     start_service "$1"
-    sleep 8  # the first passes read and hold everything
+    sleep "$WARMUP"  # the first passes read and hold everything
     local server svc0 srv0 t0 l0 svc1 srv1 t1 l1 rss
     server="$(wineserver_pid)"
     svc0=$(ticks "$SERVICE_PID"); srv0=$(ticks "$server"); t0=$(now); l0=$(load)
