@@ -156,7 +156,10 @@ echo "service running since $(date -d "@${run_begin%.*}" +%H:%M:%S), until $(dat
 # --- monitor: state, process, handles, memory -----------------------------------
 (
     while (($(date +%s) < run_end + 5)); do
-        printf '%s %s\n' "$(now)" "$(cd "$DIR" && w soaktool.exe service ZBD)"
+        # The holding program ends only when wine's server does (a crash).
+        holder=alive
+        kill -0 "${LOOP_PIDS[0]}" 2>/dev/null || holder=gone
+        printf '%s %s holder=%s\n' "$(now)" "$(cd "$DIR" && w soaktool.exe service ZBD)" "$holder"
         sleep 5
     done
 ) >"$OUT/samples.txt" &

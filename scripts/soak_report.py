@@ -120,7 +120,15 @@ first, last = samples[:quarter], samples[-quarter:]
 
 starts_logged = sum(len(v) for v in log.values())
 starts_marked = sum(len(v) for v in marks.values())
-if not cut: row("wine's server did not crash", "crashed" if wine_crashed else "no crash", not wine_crashed)
+# The holding program of the prefix ends only when wine's server does.
+gone = [t for t, s in samples if s.get("holder") == "gone"]
+if gone:
+    wine_crashed = True
+    crash_figure = (f"crashed by {time.strftime('%H:%M:%S', time.localtime(gone[0]))}; "
+                    f"the span before: soak_report.py RESULTS {int(gone[0]) - 10}")
+else:
+    crash_figure = "crashed" if wine_crashed else "no crash"
+if not cut or gone: row("wine's server did not crash", crash_figure, not wine_crashed)
 row("service running in one process, never stopped",
     f"{len(samples)} samples, states {','.join(states)}, process ids {','.join(p or '?' for p in pids)}",
     states == ["4"] and len(pids) == 1 and pids[0] not in (None, "0"))
