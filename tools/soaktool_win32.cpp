@@ -78,15 +78,27 @@ bool QuerySystem(SYSTEM_INFORMATION_CLASS what, std::vector<unsigned char>& buff
     return status >= 0;
 }
 
-// The handles a process holds, counted in the system's handle list (wine
-// answers GetProcessHandleCount with 0, and the process list gives the size
-// of its handle table, not the handles in use).
+// The handles a process holds: every handle value is tried by duplicating it
+// into this process. Wine answers GetProcessHandleCount with 0, its process
+// list gives the size of the handle table, not the handles in use, and its
+// server can crash while it lists the system's handles as processes end
+// (seen in a soak run: twenty marker processes end every second).
 ULONG HandlesOf(DWORD pid) {
-    std::vector<unsigned char> buffer;
-    if (!QuerySystem(SystemHandleInformation, buffer)) return 0;
-    const auto* info = reinterpret_cast<const SYSTEM_HANDLE_INFORMATION*>(buffer.data());
+    HANDLE process = ::OpenProcess(PROCESS_DUP_HANDLE, FALSE, pid);
+    if (process == nullptr) return 0;
+    constexpr ULONG_PTR kHighestValue = 0x4000;  // far above what the service holds
     ULONG n = 0;
-    for (ULONG i = 0; i < info->Count; ++i) n += info->Handle[i].OwnerPid == pid ? 1 : 0;
+    for (ULONG_PTR value = 4; value <= kHighestValue; value += 4) {
+        HANDLE copy = nullptr;
+        if (::DuplicateHandle(process, reinterpret_cast<HANDLE>(value), ::GetCurrentProcess(), &copy, 0, FALSE,
+                              DUPLICATE_SAME_ACCESS)) {
+            ++n;
+            ::CloseHandle(copy);
+        } else if (::GetLastError() != ERROR_INVALID_HANDLE) {
+            ++n;  // there, but not to be duplicated (a handle of another kind)
+        }
+    }
+    ::CloseHandle(process);
     return n;
 }
 
