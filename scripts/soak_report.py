@@ -154,8 +154,13 @@ rows.append(("... 'nicht starten' (the start refused)", f"{not_started}", "info"
 row("every log line has its start", f"{paired} paired, {unpaired_lines} lines without a start", unpaired_lines == 0)
 row("every start has its log line, but in locks",
     f"{len(in_lock)} without a line while locked, {len(outside)} outside", not outside)
-row("lines lost = lines reported in the event log",
-    f"{len(locks)} locks, {len(in_lock)} lost, {reported} reported", reported == len(in_lock))
+# A start that Windows refused while the log was locked lost its line too,
+# and leaves no marker: the service may report more lost lines than markers
+# show, never fewer (a line gone without a trace).
+row("every lost line reported in the event log",
+    f"{len(locks)} locks, {len(in_lock)} lost by the markers, {reported} reported"
+    + (f" (+{reported - len(in_lock)}: starts without a marker, as refused ones)" if reported > len(in_lock) else ""),
+    reported >= len(in_lock))
 row("no other event log entries", f"{len(other_entries)}" + (f": {other_entries[0][:80]}" if other_entries else ""), not other_entries)
 row("no start while disabled, removed or switched off",
     f"{len(bad_lines)} lines, {len(bad_marks)} unlogged starts; changes: " +
