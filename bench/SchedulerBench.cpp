@@ -28,8 +28,8 @@
 #include "fakes/FakeRegistry.h"
 #include "fakes/FakeRegistryWatch.h"
 #include "fakes/RedirectedRegistry.h"
-#include "store/GetINI.h"
-#include "store/M_Registry.h"
+#include "store/OptionsFile.h"
+#include "store/RegistryPath.h"
 
 #ifdef ZAMBER_BENCH_WIN32
 #include "platform/Files_win32.h"

@@ -10,7 +10,7 @@
 #include "common/Text.h"
 #include "fakes/FakeFiles.h"
 #include "fakes/FakeProfileFile.h"
-#include "store/GetINI.h"
+#include "store/OptionsFile.h"
 #include "store/INI_File.h"
 
 using zamber::fuzz::Show;

@@ -10,7 +10,7 @@
 
 #include "FuzzCheck.h"
 #include "fakes/FakeRegistry.h"
-#include "store/M_Registry.h"
+#include "store/RegistryPath.h"
 
 using zamber::fuzz::Show;
 using zamber::platform::RootKey;

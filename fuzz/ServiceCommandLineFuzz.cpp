@@ -20,7 +20,7 @@
 #include "fakes/FakeFiles.h"
 #include "fakes/FakeProfileFile.h"
 #include "service/ServiceHost.h"
-#include "store/GetINI.h"
+#include "store/OptionsFile.h"
 
 using zamber::fuzz::Show;
 namespace svc = zamber::service;

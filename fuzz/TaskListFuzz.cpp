@@ -16,7 +16,7 @@
 #include "fakes/FakeProfileFile.h"
 #include "fakes/FakeProgramStarter.h"
 #include "fakes/FakeRegistry.h"
-#include "store/M_Registry.h"
+#include "store/RegistryPath.h"
 
 using zamber::fuzz::Show;
 namespace text = zamber::text;

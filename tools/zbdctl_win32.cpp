@@ -12,7 +12,7 @@
 #include "common/Errors.h"
 #include "platform/ServiceControl_win32.h"
 #include "platform/Win32Util.h"
-#include "svcctl/modMain.h"
+#include "svcctl/ServiceByName.h"
 
 using namespace zamber;
 

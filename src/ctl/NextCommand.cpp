@@ -7,7 +7,7 @@
 #include "ctl/Session.h"
 #include "engine/NextRuns.h"
 #include "engine/ScheduleRules.h"
-#include "svcctl/modMain.h"
+#include "svcctl/ServiceByName.h"
 
 namespace zamber::ctl {
 

@@ -7,7 +7,7 @@
 #include "ctl/Json.h"
 #include "ctl/Session.h"
 #include "engine/LogFile.h"
-#include "svcctl/modMain.h"
+#include "svcctl/ServiceByName.h"
 
 namespace zamber::ctl {
 

@@ -6,7 +6,7 @@
 #include "common/Text.h"
 #include "ctl/StagingRegistry.h"
 #include "ctl/TaskView.h"
-#include "store/CProgram.h"
+#include "store/TaskRecord.h"
 
 namespace zamber::ctl {
 

@@ -13,7 +13,7 @@
 #include "ctl/RegFile.h"
 #include "ctl/Session.h"
 #include "ctl/TaskEdit.h"
-#include "store/M_Registry.h"
+#include "store/RegistryPath.h"
 #include "store/TaskName.h"
 
 namespace zamber::ctl {

@@ -1,6 +1,6 @@
 #include "disabler/Disabler.h"
 
-#include "svcctl/modMain.h"
+#include "svcctl/ServiceByName.h"
 
 namespace zamber::disabler {
 

@@ -8,8 +8,8 @@
 #include "engine/TaskCommandLine.h"
 #include "engine/TaskScheduler.h"
 #include "engine/TaskSchedulerImpl.h"
-#include "engine/modShutDown.h"
-#include "store/GetINI.h"
+#include "engine/Shutdown.h"
+#include "store/OptionsFile.h"
 
 namespace zamber {
 

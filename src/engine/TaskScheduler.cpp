@@ -7,7 +7,7 @@
 #include "engine/IntervalCodes.h"
 #include "engine/LogFile.h"
 #include "engine/TaskSchedulerImpl.h"
-#include "store/M_Registry.h"
+#include "store/RegistryPath.h"
 #include "store/TaskName.h"
 
 namespace zamber {

@@ -14,7 +14,7 @@
 #include "engine/ScheduleRules.h"
 #include "platform/Platform.h"
 #include "platform/RegistryWatch.h"
-#include "store/CProgram.h"
+#include "store/TaskRecord.h"
 
 namespace zamber {
 

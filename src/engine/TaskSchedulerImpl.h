@@ -11,7 +11,7 @@
 
 #include "engine/ScheduleRules.h"
 #include "engine/TaskScheduler.h"
-#include "store/GetINI.h"
+#include "store/OptionsFile.h"
 
 namespace zamber {
 

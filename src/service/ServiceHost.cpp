@@ -3,7 +3,7 @@
 #include <new>
 
 #include "common/Errors.h"
-#include "store/GetINI.h"
+#include "store/OptionsFile.h"
 
 namespace zamber::service {
 

@@ -20,7 +20,7 @@
 #include "service/NTService_win32.h"
 #include "service/SchedulerAdapter.h"
 #include "service/ServiceHost.h"
-#include "svcctl/modMain.h"
+#include "svcctl/ServiceByName.h"
 
 using namespace zamber;
 

@@ -5,8 +5,8 @@
 #include "common/Dates.h"
 #include "common/ScopeExit.h"
 #include "manager/model/Messages.h"
-#include "store/GetINI.h"
-#include "svcctl/modMain.h"
+#include "store/OptionsFile.h"
+#include "svcctl/ServiceByName.h"
 
 namespace zamber::manager {
 

@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "manager/model/MDIForm1.h"
+#include "manager/model/MainForm.h"
 #include "manager/win32/FormView_win32.h"
 #include "manager/win32/Pictures_win32.h"
 #include "manager/win32/Ui_win32.h"

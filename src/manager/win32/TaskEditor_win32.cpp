@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "svcctl/modMain.h"
+#include "svcctl/ServiceByName.h"
 
 namespace zamber::manager::win32 {
 

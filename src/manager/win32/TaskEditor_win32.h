@@ -6,10 +6,10 @@
 // user closed it). The generic form view draws it from its layout table.
 #pragma once
 
-#include "manager/model/MDIForm1.h"
+#include "manager/model/MainForm.h"
 #include "manager/model/ManagerContext.h"
 #include "manager/model/SharedScheduler.h"
-#include "manager/model/frmTestSched.h"
+#include "manager/model/TaskEditorForm.h"
 #include "platform/EventLog_win32.h"
 
 namespace zamber::manager::win32 {

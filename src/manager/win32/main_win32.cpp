@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "manager/model/MDIForm1.h"
+#include "manager/model/MainForm.h"
 #include "manager/model/UiMessageSink.h"
 #include "manager/win32/MainWindow_win32.h"
 #include "manager/win32/TaskEditor_win32.h"

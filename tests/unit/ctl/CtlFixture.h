@@ -22,8 +22,8 @@
 #include "fakes/FakeProgramStarter.h"
 #include "fakes/FakeRegistry.h"
 #include "fakes/FakeServiceControl.h"
-#include "store/CProgram.h"
-#include "store/M_Registry.h"
+#include "store/TaskRecord.h"
+#include "store/RegistryPath.h"
 
 namespace zamber::testing {
 

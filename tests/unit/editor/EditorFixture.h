@@ -13,7 +13,7 @@
 #include "engine/TaskScheduler.h"
 #include "fakes/FakeEventLog.h"
 #include "manager/model/Messages.h"
-#include "manager/model/frmTestSched.h"
+#include "manager/model/TaskEditorForm.h"
 #include "unit/manager/ManagerFixture.h"
 
 namespace zamber::manager::testing {

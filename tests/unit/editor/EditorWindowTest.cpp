@@ -5,7 +5,7 @@
 
 #include "EditorFixture.h"
 #include "manager/model/FormPos.h"
-#include "store/GetINI.h"
+#include "store/OptionsFile.h"
 #include "unit/store/TaskSettingsTesting.h"
 
 namespace zamber::manager {

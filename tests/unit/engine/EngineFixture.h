@@ -20,8 +20,8 @@
 #include "fakes/FakeProfileFile.h"
 #include "fakes/FakeProgramStarter.h"
 #include "fakes/FakeRegistry.h"
-#include "store/GetINI.h"
-#include "store/M_Registry.h"
+#include "store/OptionsFile.h"
+#include "store/RegistryPath.h"
 
 namespace zamber::testing {
 

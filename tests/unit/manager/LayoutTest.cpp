@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "ManagerFixture.h"
-#include "manager/model/Form1.h"
-#include "manager/model/Form3.h"
-#include "manager/model/Form5.h"
-#include "manager/model/frmSplash.h"
+#include "manager/model/LogViewerForm.h"
+#include "manager/model/AboutForm.h"
+#include "manager/model/SettingsForm.h"
+#include "manager/model/SplashForm.h"
 
 namespace zamber::manager {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "ManagerFixture.h"
-#include "manager/model/Form1.h"
+#include "manager/model/LogViewerForm.h"
 #include "manager/model/Messages.h"
 
 namespace zamber::manager {

@@ -7,11 +7,11 @@
 
 #include "ManagerFixture.h"
 #include "common/Version.h"
-#include "manager/model/Form1.h"
-#include "manager/model/Form3.h"
-#include "manager/model/Form5.h"
+#include "manager/model/LogViewerForm.h"
+#include "manager/model/AboutForm.h"
+#include "manager/model/SettingsForm.h"
 #include "manager/model/FormPos.h"
-#include "manager/model/MDIForm1.h"
+#include "manager/model/MainForm.h"
 #include "manager/model/Messages.h"
 
 namespace zamber::manager {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ManagerFixture.h"
-#include "manager/model/Form5.h"
+#include "manager/model/SettingsForm.h"
 #include "manager/model/Messages.h"
 
 namespace zamber::manager {

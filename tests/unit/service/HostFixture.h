@@ -15,7 +15,7 @@
 #include "fakes/FakeFiles.h"
 #include "fakes/FakeProfileFile.h"
 #include "service/ServiceHost.h"
-#include "store/GetINI.h"
+#include "store/OptionsFile.h"
 
 namespace zamber::service::testing {
 

@@ -28,7 +28,7 @@
 #include "fakes/FakeRegistry.h"
 #include "fakes/FakeTimeZone.h"
 #include "service/SchedulerAdapter.h"
-#include "store/M_Registry.h"
+#include "store/RegistryPath.h"
 
 namespace zamber::service::testing {
 namespace {

@@ -19,7 +19,7 @@
 #include "platform/RegistryWatch_win32.h"
 #include "platform/Registry_win32.h"
 #include "platform/Win32Util.h"
-#include "store/GetINI.h"
+#include "store/OptionsFile.h"
 
 namespace zamber::winetest {
 namespace {

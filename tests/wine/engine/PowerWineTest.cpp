@@ -3,7 +3,7 @@
 // called by a test.
 #include <gtest/gtest.h>
 
-#include "engine/modShutDown.h"
+#include "engine/Shutdown.h"
 #include "platform/Power_win32.h"
 #include "platform/Win32Util.h"
 

@@ -1,6 +1,6 @@
 #include "GuiDriver.h"
 
-#include "manager/model/MDIForm1.h"
+#include "manager/model/MainForm.h"
 #include "manager/win32/CommandIds.h"
 
 #include <commctrl.h>

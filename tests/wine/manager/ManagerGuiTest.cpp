@@ -18,7 +18,7 @@
 
 #include "GuiDriver.h"
 #include "common/Version.h"
-#include "manager/model/MDIForm1.h"
+#include "manager/model/MainForm.h"
 #include "platform/Win32Util.h"
 
 namespace zamber::gui {

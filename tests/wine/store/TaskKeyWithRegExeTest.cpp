@@ -9,8 +9,8 @@
 #include <string>
 
 #include "platform/Registry_win32.h"
-#include "store/CProgram.h"
-#include "store/M_Registry.h"
+#include "store/TaskRecord.h"
+#include "store/RegistryPath.h"
 
 namespace zamber {
 namespace {

@@ -1,4 +1,4 @@
-#include "manager/model/Form3.h"
+#include "manager/model/AboutForm.h"
 
 #include "common/Version.h"
 #include "manager/model/Messages.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/modShutDown.h"
+#include "engine/Shutdown.h"
 #include "fakes/FakePower.h"
 
 namespace zamber {

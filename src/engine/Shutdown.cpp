@@ -1,4 +1,4 @@
-#include "engine/modShutDown.h"
+#include "engine/Shutdown.h"
 
 namespace zamber::modShutDown {
 

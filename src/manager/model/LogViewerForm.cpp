@@ -1,4 +1,4 @@
-#include "manager/model/Form1.h"
+#include "manager/model/LogViewerForm.h"
 
 #include "common/Errors.h"
 #include "engine/LogFile.h"

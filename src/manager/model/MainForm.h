@@ -14,7 +14,7 @@
 
 #include "manager/model/Form.h"
 #include "manager/model/ManagerContext.h"
-#include "manager/model/frmSplash.h"
+#include "manager/model/SplashForm.h"
 
 namespace zamber::manager {
 

@@ -1,8 +1,8 @@
-#include "store/CProgram.h"
+#include "store/TaskRecord.h"
 
 #include "common/Errors.h"
 #include "common/Text.h"
-#include "store/M_Registry.h"
+#include "store/RegistryPath.h"
 #include "store/TaskName.h"
 
 namespace zamber {

@@ -1,10 +1,10 @@
-#include "manager/model/MDIForm1.h"
+#include "manager/model/MainForm.h"
 
 #include <string>
 
-#include "manager/model/Form1.h"
-#include "manager/model/Form3.h"
-#include "manager/model/Form5.h"
+#include "manager/model/LogViewerForm.h"
+#include "manager/model/AboutForm.h"
+#include "manager/model/SettingsForm.h"
 #include "manager/model/Messages.h"
 
 namespace zamber::manager {

@@ -2,8 +2,8 @@
 
 #include "common/Errors.h"
 #include "fakes/FakeRegistry.h"
-#include "store/CProgram.h"
-#include "store/M_Registry.h"
+#include "store/TaskRecord.h"
+#include "store/RegistryPath.h"
 #include "unit/store/TaskSettingsTesting.h"
 
 namespace zamber {

@@ -4,7 +4,7 @@
 
 #include "fakes/FakeFiles.h"
 #include "fakes/FakeProfileFile.h"
-#include "store/GetINI.h"
+#include "store/OptionsFile.h"
 #include "store/INI_File.h"
 
 namespace zamber {

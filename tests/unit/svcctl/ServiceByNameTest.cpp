@@ -6,7 +6,7 @@
 
 #include "common/Errors.h"
 #include "fakes/FakeServiceControl.h"
-#include "svcctl/modMain.h"
+#include "svcctl/ServiceByName.h"
 
 namespace zamber {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes/FakeRegistry.h"
-#include "store/M_Registry.h"
+#include "store/RegistryPath.h"
 
 namespace zamber::M_Registry {
 namespace {

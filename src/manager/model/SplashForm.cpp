@@ -1,4 +1,4 @@
-#include "manager/model/frmSplash.h"
+#include "manager/model/SplashForm.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "manager/model/frmTestSched.h"
+#include "manager/model/TaskEditorForm.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -8,7 +8,7 @@
 #include "manager/model/FormPos.h"
 #include "manager/model/Messages.h"
 #include "manager/model/TaskChecks.h"
-#include "store/GetINI.h"
+#include "store/OptionsFile.h"
 
 namespace zamber::manager {
 

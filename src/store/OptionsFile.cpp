@@ -1,4 +1,4 @@
-#include "store/GetINI.h"
+#include "store/OptionsFile.h"
 
 #include "store/INI_File.h"
 

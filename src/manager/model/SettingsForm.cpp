@@ -1,11 +1,11 @@
-#include "manager/model/Form5.h"
+#include "manager/model/SettingsForm.h"
 
 #include "common/Errors.h"
 #include "common/Text.h"
 #include "manager/model/Messages.h"
-#include "store/GetINI.h"
+#include "store/OptionsFile.h"
 #include "store/INI_File.h"
-#include "svcctl/modMain.h"
+#include "svcctl/ServiceByName.h"
 
 namespace zamber::manager {
 

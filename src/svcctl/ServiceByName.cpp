@@ -1,4 +1,4 @@
-#include "svcctl/modMain.h"
+#include "svcctl/ServiceByName.h"
 
 #include <cstdio>
 

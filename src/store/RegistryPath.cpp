@@ -1,4 +1,4 @@
-#include "store/M_Registry.h"
+#include "store/RegistryPath.h"
 
 #include <algorithm>
 
