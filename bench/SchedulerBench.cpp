@@ -56,7 +56,7 @@ void StoreTasks(platform::Registry& reg, int count, bool allDue) {
     for (int i = 0; i < count; ++i) {
         const std::string name = "Task " + std::to_string(i);
         const std::string key = std::string(kBaseKeyPath) + "\\" + name;
-        auto put = [&](const char* value, const std::string& text) { M_Registry::SetRegValue(reg, key, value, text); };
+        auto put = [&](const char* value, const std::string& text) { RegistryPath::WriteValue(reg, key, value, text); };
         const int kind = i % 4;
         put("Enabled", kind == 3 ? "False" : "True");
         put("Interval", interval);
@@ -75,15 +75,15 @@ void StoreTasks(platform::Registry& reg, int count, bool allDue) {
         put("Taskoption", "0");
         list += (i ? "," : "") + name;
     }
-    M_Registry::SetRegValue(reg, kSettingsKeyPath, "Programs", list);
-    M_Registry::SetRegValue(reg, kSettingsKeyPath, "SchedulerEnable", "True");
+    RegistryPath::WriteValue(reg, kSettingsKeyPath, "Programs", list);
+    RegistryPath::WriteValue(reg, kSettingsKeyPath, "SchedulerEnable", "True");
 }
 
 void RemoveTasks(platform::Registry& reg, int count) {
     for (int i = 0; i < count; ++i) {
-        M_Registry::DeleteRegKey(reg, std::string(kBaseKeyPath) + "\\Task " + std::to_string(i), "x");
+        RegistryPath::DeleteKey(reg, std::string(kBaseKeyPath) + "\\Task " + std::to_string(i), "x");
     }
-    M_Registry::DeleteRegKey(reg, kSettingsKeyPath, "Settings");
+    RegistryPath::DeleteKey(reg, kSettingsKeyPath, "Settings");
 }
 
 struct Result {
@@ -119,7 +119,7 @@ Result Measure(Backend& b, int count, bool allDue, bool watched) {
     fakes::FakeMessageSink messages;
     platform::Platform platform{*b.registry, *b.profile, *b.files, clock, starter, power, messages};
     StoreTasks(*b.registry, count, allDue);
-    GetINI::WriteOption(*b.files, *b.profile, GetINI::kShowTask, "False");
+    OptionsFile::WriteOption(*b.files, *b.profile, OptionsFile::kShowTask, "False");
     if (watched) b.letStampsSettle();
 
     Result r;
@@ -127,7 +127,7 @@ Result Measure(Backend& b, int count, bool allDue, bool watched) {
     TaskScheduler scheduler(platform, watched ? b.watch : nullptr);
     r.loadMs = MsSince(t0);
     // The first passes read what a watch holds, and the options until they settle.
-    for (int i = 0; i <= GetINI::HeldOption::kSettleSeconds; ++i) {
+    for (int i = 0; i <= OptionsFile::HeldOption::kSettleSeconds; ++i) {
         clock.Advance(1);
         scheduler.Schedule([] {});
     }
@@ -155,7 +155,7 @@ Result Measure(Backend& b, int count, bool allDue, bool watched) {
         std::printf("  (warning: only %zu starts)\n", starter.starts.size());
     }
     // Another program switches one task off.
-    M_Registry::SetRegValue(*b.registry, std::string(kBaseKeyPath) + "\\Task 0", "Enabled", "False");
+    RegistryPath::WriteValue(*b.registry, std::string(kBaseKeyPath) + "\\Task 0", "Enabled", "False");
     clock.Advance(1);
     const long before = b.reads();
     const auto c0 = Clock::now();

@@ -45,7 +45,7 @@ class BenchScheduler : public service::Scheduler {
 public:
     BenchScheduler(platform::Clock& clock, DWORD passMs, ULONGLONG endTick, std::function<void()> stop)
         : clock_(clock), passMs_(passMs), endTick_(endTick), stop_(std::move(stop)) {}
-    bool SchedulerEnable() override { return true; }
+    bool GlobalSwitch() override { return true; }
     void Schedule(const std::function<void()>& events) override {
         const dates::DateParts now = clock_.LocalNow();
         starts.push_back(now);

@@ -14,7 +14,7 @@
 #include "store/INI_File.h"
 
 using zamber::fuzz::Show;
-namespace GetINI = zamber::GetINI;
+namespace OptionsFile = zamber::OptionsFile;
 namespace INI_File = zamber::INI_File;
 
 namespace {
@@ -48,16 +48,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     zamber::fakes::FakeFiles files("C:\\Programme\\Zamber");
     zamber::fakes::FakeProfileFile profile(files);
-    const std::string path = GetINI::OptionsFilePath(files);
+    const std::string path = OptionsFile::OptionsFilePath(files);
     files.Put(path, content);
 
-    const GetINI::Options before = GetINI::GetOptions(files, profile);
+    const OptionsFile::Options before = OptionsFile::GetOptions(files, profile);
     for (const std::string& v : before) {
         FUZZ_CHECK(v.find('\n') == std::string::npos, "option " + Show(v));
         FUZZ_CHECK(zamber::text::Utf8ToUtf16(v).size() < INI_File::kReadBufferChars, "option of " + std::to_string(v.size()));
     }
     // Reading is repeatable and changes nothing.
-    FUZZ_CHECK(GetINI::GetOptions(files, profile) == before, "second read");
+    FUZZ_CHECK(OptionsFile::GetOptions(files, profile) == before, "second read");
     FUZZ_CHECK(files.ReadAllText(path) == std::string(content), "file changed by reading");
 
     std::string section = Clean(Field(spec), "]");
@@ -74,9 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(back == expected, "[" + Show(section) + "] " + Show(key) + " wrote " + Show(value) + ", read " + Show(back));
 
     // The other options read as before, unless the write named one of them.
-    const GetINI::Options after = GetINI::GetOptions(files, profile);
+    const OptionsFile::Options after = OptionsFile::GetOptions(files, profile);
     for (std::size_t i = 0; i < after.size(); ++i) {
-        const auto& k = GetINI::kOptionKeys[i];
+        const auto& k = OptionsFile::kOptionKeys[i];
         if (zamber::text::EqualsNoCase(section, k.section) && zamber::text::EqualsNoCase(key, k.key)) {
             FUZZ_CHECK(after[i] == expected, std::string(k.key) + " " + Show(after[i]));
         } else {

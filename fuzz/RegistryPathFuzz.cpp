@@ -1,5 +1,5 @@
-// Full key paths ("HKEY_LOCAL_MACHINE\Software\...") as M_Registry splits
-// them (SplitRegPath, GetHiveHandle), and a value written, read and its key
+// Full key paths ("HKEY_LOCAL_MACHINE\Software\...") as RegistryPath splits
+// them (SplitPath, RootKeyOf), and a value written, read and its key
 // deleted through them on the fake registry.
 //
 // Input: the path, a NUL byte, the value name, a NUL byte, the value (line
@@ -14,7 +14,7 @@
 
 using zamber::fuzz::Show;
 using zamber::platform::RootKey;
-namespace M_Registry = zamber::M_Registry;
+namespace RegistryPath = zamber::RegistryPath;
 
 namespace {
 
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string split = path;
     std::string hive = "left over";
     std::string subKey = "left over";
-    M_Registry::SplitRegPath(split, hive, subKey);
+    RegistryPath::SplitPath(split, hive, subKey);
 
     std::string withoutBreaks = path;
     std::erase(withoutBreaks, '\r');
@@ -53,31 +53,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         FUZZ_CHECK(hive + "\\" + subKey == split, Show(path) + ": " + Show(hive) + " | " + Show(subKey));
     }
-    const RootKey root = M_Registry::GetHiveHandle(hive);
+    const RootKey root = RegistryPath::RootKeyOf(hive);
     FUZZ_CHECK((root != RootKey::None) == IsHiveName(hive), Show(hive));
 
     // What is written through a path reads back through it; a path without a
     // known hive stores nothing and reads the default.
     zamber::fakes::FakeRegistry registry;
     const std::string kDefault = "<default>";
-    M_Registry::SetRegValue(registry, path, valueName, value);
-    const std::string back = M_Registry::GetRegValue(registry, path, valueName, kDefault);
+    RegistryPath::WriteValue(registry, path, valueName, value);
+    const std::string back = RegistryPath::ReadValue(registry, path, valueName, kDefault);
     FUZZ_CHECK(back == (root == RootKey::None ? kDefault : value),
                Show(path) + " " + Show(valueName) + " wrote " + Show(value) + ", read " + Show(back));
     // The path without its line breaks names the same key.
     if (root != RootKey::None) {
-        FUZZ_CHECK(M_Registry::GetRegValue(registry, withoutBreaks, valueName, kDefault) == value, Show(path));
+        FUZZ_CHECK(RegistryPath::ReadValue(registry, withoutBreaks, valueName, kDefault) == value, Show(path));
     }
 
     // Deleting needs a name; with one, the key is gone (it has no subkeys),
     // unless it is the hive itself.
-    M_Registry::DeleteRegKey(registry, path, "");
-    FUZZ_CHECK(M_Registry::GetRegValue(registry, path, valueName, kDefault) == back, Show(path) + " deleted without a name");
-    M_Registry::DeleteRegKey(registry, path, "task");
+    RegistryPath::DeleteKey(registry, path, "");
+    FUZZ_CHECK(RegistryPath::ReadValue(registry, path, valueName, kDefault) == back, Show(path) + " deleted without a name");
+    RegistryPath::DeleteKey(registry, path, "task");
     const bool hiveItself = subKey.find_first_not_of('\\') == std::string::npos;
     if (root != RootKey::None && !hiveItself) {
         FUZZ_CHECK(!registry.KeyExists(root, subKey), Show(path) + " still there after delete");
-        FUZZ_CHECK(M_Registry::GetRegValue(registry, path, valueName, kDefault) == kDefault, Show(path));
+        FUZZ_CHECK(RegistryPath::ReadValue(registry, path, valueName, kDefault) == kDefault, Show(path));
     }
     return 0;
 }

@@ -72,7 +72,7 @@ public:
 
 class Scheduler : public svc::Scheduler {
 public:
-    bool SchedulerEnable() override { return enabled; }
+    bool GlobalSwitch() override { return enabled; }
     void Schedule(const std::function<void()>& processPendingEvents) override {
         ++depth;
         FUZZ_CHECK(depth == 1, "passes overlap");
@@ -128,10 +128,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                            : "";
     FUZZ_CHECK(control.calls == expectedCalls, Show(argument) + " made the calls " + control.calls);
     FUZZ_CHECK(!host.TimerOn() && !window.armed, Show(argument));
-    FUZZ_CHECK(!files.FileExists(zamber::GetINI::OptionsFilePath(files)), "start-up wrote Options.ini");
+    FUZZ_CHECK(!files.FileExists(zamber::OptionsFile::OptionsFilePath(files)), "start-up wrote Options.ini");
     if (!serves) return 0;
 
-    const std::string optionsPath = zamber::GetINI::OptionsFilePath(files);
+    const std::string optionsPath = zamber::OptionsFile::OptionsFilePath(files);
     bool locked = false;
     int ticks = 0;
     for (const char r : requests) {
@@ -188,7 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         // The options file tells the run state, when it could be written.
         if (!locked && r != 'l' && state != stateBefore) {
-            const std::string recorded = zamber::GetINI::ReadOption(files, profile, zamber::GetINI::kService);
+            const std::string recorded = zamber::OptionsFile::ReadOption(files, profile, zamber::OptionsFile::kService);
             if (state == svc::HostState::Running) FUZZ_CHECK(recorded == "running", "recorded " + Show(recorded));
             if (state == svc::HostState::Paused) FUZZ_CHECK(recorded == "haltet", "recorded " + Show(recorded));
         }

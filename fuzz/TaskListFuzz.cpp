@@ -30,7 +30,7 @@ std::string Join(const std::vector<std::string>& names) {
 }
 
 std::string Programs(zamber::platform::Registry& registry) {
-    return zamber::M_Registry::GetRegValue(registry, zamber::kSettingsKeyPath, "Programs", "<missing>");
+    return zamber::RegistryPath::ReadValue(registry, zamber::kSettingsKeyPath, "Programs", "<missing>");
 }
 
 }  // namespace
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     zamber::fakes::FakePower power;
     zamber::fakes::FakeMessageSink messages;
     zamber::platform::Platform platform{registry, profile, files, clock, starter, power, messages};
-    zamber::M_Registry::SetRegValue(registry, zamber::kSettingsKeyPath, "Programs", list);
+    zamber::RegistryPath::WriteValue(registry, zamber::kSettingsKeyPath, "Programs", list);
 
     // The names of the list: split at every ",", without surrounding blanks,
     // blank ones dropped, and a name that comes again (ignoring letter case) once.
@@ -63,10 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string> names = scheduler->Names();
     FUZZ_CHECK(names == expected, Show(list) + " loaded " + Show(Join(names)) + ", expected " + Show(Join(expected)));
     FUZZ_CHECK(scheduler->Count() == names.size(), Show(list));
-    FUZZ_CHECK(scheduler->SchedulerApps() == Join(names), Show(list) + " lists " + Show(scheduler->SchedulerApps()));
+    FUZZ_CHECK(scheduler->TaskListText() == Join(names), Show(list) + " lists " + Show(scheduler->TaskListText()));
     FUZZ_CHECK(messages.messages.empty(), Show(list) + " showed " + Show(messages.messages.front()));
     for (const std::string& name : names) {
-        const zamber::CProgram* p = scheduler->Find(name);
+        const zamber::TaskRecord* p = scheduler->Find(name);
         FUZZ_CHECK(p != nullptr, Show(name));
         FUZZ_CHECK(scheduler->Find(text::FoldCase(name)) == p, Show(name) + " in other letter case");
         FUZZ_CHECK(scheduler->Find(" " + name + " ") == p, Show(name) + " with blanks");
@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(starter.starts.empty() && power.exitFlags.empty() && files.appends == 0, Show(list));
 
     // The list as stored again loads the same names.
-    zamber::M_Registry::SetRegValue(registry, zamber::kSettingsKeyPath, "Programs", scheduler->SchedulerApps());
+    zamber::RegistryPath::WriteValue(registry, zamber::kSettingsKeyPath, "Programs", scheduler->TaskListText());
     const std::vector<std::string> reloaded = zamber::TaskScheduler(platform).Names();
     FUZZ_CHECK(reloaded == names, Show(list) + " reloaded as " + Show(Join(reloaded)));
 
@@ -91,14 +91,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int removals = 0; !rest.empty() && removals < 40; ++removals) {
         const std::string victim = rest.back();
         rest.pop_back();
-        scheduler->RemoveApp(victim);
+        scheduler->RemoveTask(victim);
         FUZZ_CHECK(scheduler->Names() == rest, "after removing " + Show(victim) + " from " + Show(list));
         FUZZ_CHECK(Programs(registry) == Join(rest), "after removing " + Show(victim) + " from " + Show(list) +
                                                          ": " + Show(Programs(registry)));
     }
     FUZZ_CHECK(messages.messages.empty(), Show(list) + " showed " + Show(messages.messages.front()));
     // A name that is not there shows the lookup error and changes nothing.
-    scheduler->RemoveApp(",");
+    scheduler->RemoveTask(",");
     FUZZ_CHECK(messages.messages.size() == 1 && messages.messages[0].starts_with("RemoveApp - Error: 5, "),
                Show(list) + ": " + std::to_string(messages.messages.size()) + " messages");
     FUZZ_CHECK(scheduler->Names() == rest, Show(list));

@@ -55,7 +55,7 @@
 using zamber::fuzz::Show;
 namespace dates = zamber::dates;
 namespace text = zamber::text;
-namespace M_Registry = zamber::M_Registry;
+namespace RegistryPath = zamber::RegistryPath;
 
 namespace {
 
@@ -221,13 +221,13 @@ struct World {
 
     void Snapshot() {
         Oracle& o = oracle;
-        o.switchOn = Truth(M_Registry::GetRegValue(registry, zamber::kSettingsKeyPath, "SchedulerEnable", "False"))
+        o.switchOn = Truth(RegistryPath::ReadValue(registry, zamber::kSettingsKeyPath, "SchedulerEnable", "False"))
                          .value_or(false);
-        o.windowStyle = zamber::GetINI::GetOptions(files, profile)[zamber::GetINI::kShowTask] == "True" ? 1 : 0;
+        o.windowStyle = zamber::OptionsFile::GetOptions(files, profile)[zamber::OptionsFile::kShowTask] == "True" ? 1 : 0;
         o.tasks.clear();
         for (const std::string& name : scheduler->Names()) {
             TaskView t = loaded.at(name);
-            t.enabled = Truth(M_Registry::GetRegValue(registry, TaskKey(name), "Enabled", "False")).value_or(false);
+            t.enabled = Truth(RegistryPath::ReadValue(registry, TaskKey(name), "Enabled", "False")).value_or(false);
             o.tasks.emplace(name, t);
         }
     }
@@ -296,15 +296,15 @@ void SetUp(World& w, const std::vector<std::string>& lines, std::size_t& i) {
         const std::string name = line.substr(0, eq);
         const std::string value = line.substr(eq + 1);
         if (task) {
-            M_Registry::SetRegValue(w.registry, TaskKey(*task), name, value);
+            RegistryPath::WriteValue(w.registry, TaskKey(*task), name, value);
         } else if (name == "ShowTask") {
-            zamber::GetINI::WriteOption(w.files, w.profile, zamber::GetINI::kShowTask, value);
+            zamber::OptionsFile::WriteOption(w.files, w.profile, zamber::OptionsFile::kShowTask, value);
         } else if (name == "Clock") {
             if (const auto p = ParseClock(value)) w.clock.Set(*p);
         } else if (name == "Interpreter") {
             w.starter.commandInterpreter = value;
         } else {
-            M_Registry::SetRegValue(w.registry, zamber::kSettingsKeyPath, name, value);
+            RegistryPath::WriteValue(w.registry, zamber::kSettingsKeyPath, name, value);
         }
     }
 }
@@ -313,16 +313,16 @@ void SetUp(World& w, const std::vector<std::string>& lines, std::size_t& i) {
 void LearnTasks(World& w) {
     for (const std::string& name : w.scheduler->Names()) {
         const std::string key = TaskKey(name);
-        const std::string path = text::Trim(M_Registry::GetRegValue(w.registry, key, "Path", ""));
-        const std::string parameters = text::Trim(M_Registry::GetRegValue(w.registry, key, "Parameters", ""));
+        const std::string path = text::Trim(RegistryPath::ReadValue(w.registry, key, "Path", ""));
+        const std::string parameters = text::Trim(RegistryPath::ReadValue(w.registry, key, "Parameters", ""));
         TaskView t;
         t.commandLine = zamber::BuildTaskCommandLine(path, parameters, w.starter.commandInterpreter);
-        const auto kind = text::ParseNumber(M_Registry::GetRegValue(w.registry, key, "Taskoption", ""));
+        const auto kind = text::ParseNumber(RegistryPath::ReadValue(w.registry, key, "Taskoption", ""));
         t.mayEndWindows = kind && (text::RoundHalfEven(*kind) == 1.0 || text::RoundHalfEven(*kind) == 2.0);
         w.loaded[name] = t;
         // Loading leaves each stored flag in its canonical form, or as it was when it is no truth value.
         for (const char* flag : kFlagNames) {
-            const std::string v = M_Registry::GetRegValue(w.registry, key, flag, "\n");
+            const std::string v = RegistryPath::ReadValue(w.registry, key, flag, "\n");
             FUZZ_CHECK(v != "\n", Show(name) + " has no " + flag + " after loading");
             FUZZ_CHECK(v == "True" || v == "False" || !Truth(v), Show(name) + " " + flag + " = " + Show(v));
         }
@@ -345,13 +345,13 @@ void RunSteps(World& w, const std::vector<std::string>& lines, std::size_t i) {
             w.Advance(seconds, ms);
             w.Pass();
         } else if (line.starts_with("set ") && SplitAssignment(line.substr(4), a, b, c)) {
-            M_Registry::SetRegValue(w.registry, TaskKey(a), b, c);
+            RegistryPath::WriteValue(w.registry, TaskKey(a), b, c);
         } else if (line.starts_with("del ")) {
-            M_Registry::DeleteRegKey(w.registry, TaskKey(line.substr(4)), line.substr(4));
+            RegistryPath::DeleteKey(w.registry, TaskKey(line.substr(4)), line.substr(4));
         } else if (line.starts_with("remove ")) {
-            w.scheduler->RemoveApp(line.substr(7));
+            w.scheduler->RemoveTask(line.substr(7));
         } else if (line.starts_with("show ")) {
-            zamber::GetINI::WriteOption(w.files, w.profile, zamber::GetINI::kShowTask, line.substr(5));
+            zamber::OptionsFile::WriteOption(w.files, w.profile, zamber::OptionsFile::kShowTask, line.substr(5));
         } else if (line == "lock") {
             w.files.Lock(zamber::LogFile::FilePath(w.files));
         } else if (line == "unlock") {
@@ -360,7 +360,7 @@ void RunSteps(World& w, const std::vector<std::string>& lines, std::size_t i) {
             w.starter.FailWhenContains(line.substr(5));
         } else if (line.starts_with("events remove ")) {
             const std::string name = line.substr(14);
-            w.duringNextPass.push_back([&w, name] { w.scheduler->RemoveApp(name); });
+            w.duringNextPass.push_back([&w, name] { w.scheduler->RemoveTask(name); });
         } else if (line == "events nested") {
             w.duringNextPass.push_back([&w] { w.NestedPass(); });
         } else if (line == "events clock") {

@@ -100,14 +100,14 @@ int Wait(const std::string& name, DWORD state, int seconds) {
     }
 }
 
-int ServiceCall(modMain::FailureMode mode, const std::string& op, const std::string& name, int startType) {
+int ServiceCall(ServiceByName::FailureMode mode, const std::string& op, const std::string& name, int startType) {
     platform::Win32ServiceControl scm;
-    modMain::ServiceCtl ctl{scm, mode, "zbdctl"};
+    ServiceByName::ServiceAccess ctl{scm, mode, "zbdctl"};
     try {
         bool ok = false;
-        if (op == "start") ok = modMain::StartNTService(ctl, name);
-        else if (op == "stop") ok = modMain::StopNTService(ctl, name);
-        else ok = modMain::SetServiceStartType(ctl, name, startType);
+        if (op == "start") ok = ServiceByName::Start(ctl, name);
+        else if (op == "stop") ok = ServiceByName::Stop(ctl, name);
+        else ok = ServiceByName::SetStartType(ctl, name, startType);
         std::printf("%s\n", ok ? "true" : "false");
         return 0;
     } catch (const ZamberError& e) {
@@ -168,12 +168,12 @@ int main(int argc, char** argv) {
     if (cmd == "control" && a.size() == 3) return Control(a[1], a[2]);
     if (cmd == "wait" && a.size() == 4) return Wait(a[1], std::strtoul(a[2].c_str(), nullptr, 10), std::atoi(a[3].c_str()));
     if ((cmd == "raise" || cmd == "swallow") && a.size() >= 3) {
-        return ServiceCall(cmd == "raise" ? modMain::FailureMode::Raise : modMain::FailureMode::Swallow, a[1], a[2],
+        return ServiceCall(cmd == "raise" ? ServiceByName::FailureMode::Raise : ServiceByName::FailureMode::Swallow, a[1], a[2],
                            a.size() > 3 ? std::atoi(a[3].c_str()) : 4);
     }
     if (cmd == "errortext" && a.size() == 2) {
         platform::Win32ServiceControl scm;
-        std::printf("%s\n", modMain::GetErrorText(scm, static_cast<std::int32_t>(std::strtol(a[1].c_str(), nullptr, 10))).c_str());
+        std::printf("%s\n", ServiceByName::ErrorText(scm, static_cast<std::int32_t>(std::strtol(a[1].c_str(), nullptr, 10))).c_str());
         return 0;
     }
     if (cmd == "enum") return Enumerate();

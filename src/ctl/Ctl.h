@@ -6,7 +6,7 @@
 // Every rule comes from the rest of the system: the table of stored fields
 // and the kinds (store), the name rule, the editor's checks before saving
 // and their messages (engine/TaskChecks), the scheduler object for every
-// write, modMain for the service, the engine's log file path.
+// write, ServiceByName for the service, the engine's log file path.
 #pragma once
 
 #include <string>

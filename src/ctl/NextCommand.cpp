@@ -46,7 +46,7 @@ int CmdNext(Session& s, std::span<const std::string> words) {
     std::string notes;
     bool switchOn = false;
     try {
-        switchOn = s.Scheduler().SchedulerEnable();
+        switchOn = s.Scheduler().GlobalSwitch();
     } catch (const ZamberError&) {
     }
     if (!switchOn) {
@@ -57,7 +57,7 @@ int CmdNext(Session& s, std::span<const std::string> words) {
     // Only a service that runs or is paused holds the timing it showed; a
     // stopped one starts anew (every task due after its start delay).
     std::uint32_t state = 0;
-    const bool serviceUp = s.context.services.QueryState(modMain::kServiceName, state) == 0 &&
+    const bool serviceUp = s.context.services.QueryState(ServiceByName::kServiceName, state) == 0 &&
                            (state == platform::kServiceRunning || state == platform::kServicePaused);
     if (!serviceUp) {
         notes += "Der Dienst läuft nicht: die Zeiten gelten, wenn er jetzt gestartet wird.\n";
@@ -74,7 +74,7 @@ int CmdNext(Session& s, std::span<const std::string> words) {
     bool someUnknown = false;
     for (std::size_t i = 0; i < names.size(); ++i) {
         TaskSettings settings;
-        s.Scheduler().LoadApp(names[i], settings);
+        s.Scheduler().LoadTask(names[i], settings);
         if (!settings.enabled) continue;
         const auto it = published.find(names[i]);
         const bool known = it != published.end();

@@ -24,7 +24,7 @@ constexpr std::uint32_t kPollMs = 250;
 // As long as the editor waits for the service to stop before it restarts it.
 constexpr long kDefaultTimeoutSeconds = 30;
 
-const std::string kServiceName = modMain::kServiceName;
+const std::string kServiceName = ServiceByName::kServiceName;
 
 std::string AdminHint() {
     return "Zugriff verweigert: Den Dienst " + kServiceName +
@@ -38,7 +38,7 @@ std::string AdminHint() {
         throw Failure(kServiceError, "Der Dienst " + kServiceName + " (Ostrana Zamber) ist nicht installiert.");
     }
     throw Failure(kServiceError, std::string(what) + "\nFehler " +
-                                     modMain::GetErrorText(s.context.services, static_cast<std::int32_t>(code)));
+                                     ServiceByName::ErrorText(s.context.services, static_cast<std::int32_t>(code)));
 }
 
 std::uint32_t CurrentState(Session& s) {
@@ -49,10 +49,10 @@ std::uint32_t CurrentState(Session& s) {
     return state;
 }
 
-// Runs a request of modMain, which raises the service error of the system.
+// Runs a request of ServiceByName, which raises the service error of the system.
 template <typename Request>
 void Send(Session& s, Request request, std::string_view what) {
-    modMain::ServiceCtl ctl{s.context.services, modMain::FailureMode::Raise, "zamberctl"};
+    ServiceByName::ServiceAccess ctl{s.context.services, ServiceByName::FailureMode::Raise, "zamberctl"};
     try {
         request(ctl, kServiceName);
     } catch (const ZamberError& e) {
@@ -104,12 +104,12 @@ void Announce(Session& s, std::uint32_t state) {
 }
 
 void StartAndWait(Session& s, long timeout) {
-    Send(s, modMain::StartNTService, "Der Dienst " + kServiceName + " konnte nicht gestartet werden.");
+    Send(s, ServiceByName::Start, "Der Dienst " + kServiceName + " konnte nicht gestartet werden.");
     WaitFor(s, platform::kServiceRunning, timeout);
 }
 
 void StopAndWait(Session& s, long timeout) {
-    Send(s, modMain::StopNTService, "Der Dienst " + kServiceName + " konnte nicht gestoppt werden.");
+    Send(s, ServiceByName::Stop, "Der Dienst " + kServiceName + " konnte nicht gestoppt werden.");
     WaitFor(s, platform::kServiceStopped, timeout);
 }
 
@@ -143,7 +143,7 @@ int CmdStatus(Session& s, std::span<const std::string> words) {
     std::optional<bool> enabled;
     std::string switchText;
     try {
-        enabled = s.Scheduler().SchedulerEnable();
+        enabled = s.Scheduler().GlobalSwitch();
         switchText = *enabled ? "ein" : "aus";
     } catch (const ZamberError&) {
         switchText = "ungültig gespeichert (weder True noch False)";
@@ -174,7 +174,7 @@ int CmdStatus(Session& s, std::span<const std::string> words) {
         json.Key("SchedulerEnable");
         if (enabled) json.Bool(*enabled); else json.Null();
         json.Key("Tasks").Int(static_cast<std::int64_t>(tasks));
-        json.Key("Programs").String(s.Scheduler().SchedulerApps());
+        json.Key("Programs").String(s.Scheduler().TaskListText());
         json.Key("LogFile").String(logPath);
         json.Key("LogSize");
         if (logSize) json.Int(static_cast<std::int64_t>(*logSize)); else json.Null();
@@ -214,7 +214,7 @@ int CmdSwitch(Session& s, std::span<const std::string> words) {
     if (args.positionals.empty()) {
         bool on = false;
         try {
-            on = s.Scheduler().SchedulerEnable();
+            on = s.Scheduler().GlobalSwitch();
         } catch (const ZamberError&) {
             s.Out("Der globale Schalter ist ungültig gespeichert (weder True noch False): es wird nichts gestartet.\n");
             return kDone;
@@ -230,7 +230,7 @@ int CmdSwitch(Session& s, std::span<const std::string> words) {
         throw Failure(kRefused, Quoted(word) + " ist kein Zustand des globalen Schalters: on oder off.");
     }
     s.BeginWrites();
-    s.Scheduler().SetSchedulerEnable(on);
+    s.Scheduler().SetGlobalSwitch(on);
     s.EndWrites();
     s.Out(std::string("Der globale Schalter ist ") + (on ? "ein: der Dienst startet die Tasks." :
                                                            "aus: der Dienst startet keine Tasks.") + "\n");
@@ -269,7 +269,7 @@ int CmdService(Session& s, std::span<const std::string> words) {
             throw Failure(kServiceError, "Der Dienst " + kServiceName + " läuft nicht und kann nicht angehalten werden.");
         }
         if (state == kServiceRunning) {
-            Send(s, modMain::PauseNTService, "Der Dienst " + kServiceName + " konnte nicht angehalten werden.");
+            Send(s, ServiceByName::Pause, "Der Dienst " + kServiceName + " konnte nicht angehalten werden.");
             WaitFor(s, kServicePaused, timeout);
         }
         Announce(s, kServicePaused);
@@ -279,7 +279,7 @@ int CmdService(Session& s, std::span<const std::string> words) {
                           "Der Dienst " + kServiceName + " läuft nicht; \"zamberctl service start\" startet ihn.");
         }
         if (state == kServicePaused) {
-            Send(s, modMain::ContinueNTService, "Der Dienst " + kServiceName + " konnte nicht fortgesetzt werden.");
+            Send(s, ServiceByName::Continue, "Der Dienst " + kServiceName + " konnte nicht fortgesetzt werden.");
             WaitFor(s, kServiceRunning, timeout);
         }
         Announce(s, kServiceRunning);

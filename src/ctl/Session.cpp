@@ -123,7 +123,7 @@ TaskScheduler& Session::Scheduler() {
 }
 
 std::string Session::ExistingTask(std::string_view name) {
-    const CProgram* task = Scheduler().Find(name);
+    const TaskRecord* task = Scheduler().Find(name);
     if (task == nullptr) throw Failure(kNoSuchTask, "Der Task " + Quoted(name) + " wurde nicht gefunden.");
     return task->Name();
 }

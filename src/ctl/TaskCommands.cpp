@@ -27,7 +27,7 @@ std::string Pad(std::string s, std::size_t width) {
 
 TaskSettings Settings(Session& s, const std::string& name) {
     TaskSettings settings;
-    s.Scheduler().LoadApp(name, settings);
+    s.Scheduler().LoadTask(name, settings);
     return settings;
 }
 
@@ -102,7 +102,7 @@ int CmdAdd(Session& s, std::span<const std::string> words) {
     const Args args = ParseArgs(words, kEditOptions, "add");
     ExpectPositionals(args, 1, 1, "add");
     const std::string& name = args.positionals[0];
-    if (const CProgram* existing = s.Scheduler().Find(name)) {
+    if (const TaskRecord* existing = s.Scheduler().Find(name)) {
         throw Failure(kRefused, "Ein Task mit dem Namen " + Quoted(existing->Name()) +
                                     " existiert bereits. Ändern Sie ihn mit \"zamberctl set\".");
     }
@@ -114,7 +114,7 @@ int CmdAdd(Session& s, std::span<const std::string> words) {
     ApplyEdits(args, input, [&](std::string_view p) { return s.context.host.FullPath(p); });
     CheckTask(input, s.context.files, !args.Has("no-check-path"));
     s.BeginWrites();
-    s.Scheduler().SaveApp(input.name, TaskChecks::SettingsToStore(input));
+    s.Scheduler().SaveTask(input.name, TaskChecks::SettingsToStore(input));
     s.EndWrites();
     s.Out("Der Task " + Quoted(text::Trim(name)) + " wurde angelegt.\n" + ServiceHint());
     return kDone;
@@ -132,7 +132,7 @@ int CmdSet(Session& s, std::span<const std::string> words) {
     ApplyEdits(args, input, [&](std::string_view p) { return s.context.host.FullPath(p); });
     CheckTask(input, s.context.files, !args.Has("no-check-path"));
     s.BeginWrites();
-    s.Scheduler().SaveApp(name, TaskChecks::SettingsToStore(input));
+    s.Scheduler().SaveTask(name, TaskChecks::SettingsToStore(input));
     s.EndWrites();
     s.Out("Der Task " + Quoted(name) + " wurde geändert.\n" + ServiceHint());
     return kDone;
@@ -147,7 +147,7 @@ int CmdRename(Session& s, std::span<const std::string> words) {
         s.Out("Der Task heißt bereits " + Quoted(oldName) + ".\n");
         return kDone;
     }
-    const CProgram* other = s.Scheduler().Find(newName);
+    const TaskRecord* other = s.Scheduler().Find(newName);
     if (other != nullptr && !text::EqualsNoCase(other->Name(), oldName)) {
         throw Failure(kRefused, "Ein Task mit dem Namen " + Quoted(other->Name()) + " existiert bereits.");
     }
@@ -156,8 +156,8 @@ int CmdRename(Session& s, std::span<const std::string> words) {
     CheckTask(input, s.context.files, !args.Has("no-check-path"));
     // As the editor renames: the old name goes, the task is stored under the new one.
     s.BeginWrites();
-    s.Scheduler().RemoveApp(oldName);
-    s.Scheduler().SaveApp(newName, TaskChecks::SettingsToStore(input));
+    s.Scheduler().RemoveTask(oldName);
+    s.Scheduler().SaveTask(newName, TaskChecks::SettingsToStore(input));
     s.EndWrites();
     s.Out("Der Task " + Quoted(oldName) + " heißt jetzt " + Quoted(text::Trim(newName)) + ".\n" + ServiceHint());
     return kDone;
@@ -168,7 +168,7 @@ int CmdRemove(Session& s, std::span<const std::string> words) {
     ExpectPositionals(args, 1, 1, "remove");
     const std::string name = s.ExistingTask(args.positionals[0]);
     s.BeginWrites();
-    s.Scheduler().RemoveApp(name);
+    s.Scheduler().RemoveTask(name);
     s.EndWrites();
     s.Out("Der Task " + Quoted(name) + " wurde gelöscht.\n" + ServiceHint());
     return kDone;

@@ -33,7 +33,7 @@ void SetTime(TaskChecks::TaskInput& in, TimeMember member, const std::string& ty
 void SetDays(TaskChecks::TaskInput& in, std::string_view value) {
     TaskSettings& s = in.settings;
     if (text::EqualsNoCase(value, "off")) {
-        s.enhancedOptions = false;
+        s.moreSettings = false;
         return;
     }
     std::array<bool, 7> days{};
@@ -60,13 +60,13 @@ void SetDays(TaskChecks::TaskInput& in, std::string_view value) {
         }
     }
     for (std::size_t i = 0; i < days.size(); ++i) s.*kDayFlags[i] = days[i];
-    s.enhancedOptions = true;
+    s.moreSettings = true;
 }
 
 void SetWindow(TaskChecks::TaskInput& in, std::string_view value) {
     TaskSettings& s = in.settings;
     if (text::EqualsNoCase(value, "off")) {
-        s.timeLimitation = false;
+        s.timeWindow = false;
         return;
     }
     const auto dash = value.find('-');
@@ -74,23 +74,23 @@ void SetWindow(TaskChecks::TaskInput& in, std::string_view value) {
         throw Failure(kRefused, Quoted(value) + " ist kein Zeitfenster. Verwenden Sie Start-Ende, zum Beispiel "
                                                 "08:00-17:30 (oder off).");
     }
-    SetTime(in, &TaskSettings::startTime, CommandLineTime(text::Trim(value.substr(0, dash))));
-    SetTime(in, &TaskSettings::stopTime, CommandLineTime(text::Trim(value.substr(dash + 1))));
-    s.timeLimitation = true;
-    s.startTimeTrigger = false;  // "Startzeit/Endzeit" clears "Nur Startzeit"
-    s.enhancedOptions = true;
+    SetTime(in, &TaskSettings::windowStart, CommandLineTime(text::Trim(value.substr(0, dash))));
+    SetTime(in, &TaskSettings::windowEnd, CommandLineTime(text::Trim(value.substr(dash + 1))));
+    s.timeWindow = true;
+    s.startTimeOnly = false;  // "Startzeit/Endzeit" clears "Nur Startzeit"
+    s.moreSettings = true;
 }
 
 void SetStartTime(TaskChecks::TaskInput& in, std::string_view value) {
     TaskSettings& s = in.settings;
     if (text::EqualsNoCase(value, "off")) {
-        s.startTimeTrigger = false;
+        s.startTimeOnly = false;
         return;
     }
-    SetTime(in, &TaskSettings::startTime2, CommandLineTime(value));
-    s.startTimeTrigger = true;
-    s.timeLimitation = false;  // "Nur Startzeit" clears "Startzeit/Endzeit"
-    s.enhancedOptions = true;
+    SetTime(in, &TaskSettings::fixedStartTime, CommandLineTime(value));
+    s.startTimeOnly = true;
+    s.timeWindow = false;  // "Nur Startzeit" clears "Startzeit/Endzeit"
+    s.moreSettings = true;
 }
 
 void SetKind(TaskChecks::TaskInput& in, std::string_view value) {
@@ -133,9 +133,9 @@ void SetStoredValue(TaskChecks::TaskInput& in, std::string_view assignment) {
         case StoredForm::Kind: {
             // The record's own conversion of the stored text.
             StagingRegistry none;
-            CProgram record(none);
+            TaskRecord record(none);
             try {
-                record.SetTaskoption(valueText);
+                record.SetKindText(valueText);
             } catch (const ZamberError&) {
                 throw Failure(kRefused, Quoted(valueText) + " ist für " + field->valueName + " keine Zahl.");
             }

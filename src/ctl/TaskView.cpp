@@ -68,7 +68,7 @@ std::string KindText(TaskKind kind, bool detailed) {
 }
 
 std::string DaysText(const TaskSettings& s, bool detailed) {
-    if (!s.enhancedOptions) return detailed ? "jeden Tag (weitere Einstellungen aus)" : "jeden Tag";
+    if (!s.moreSettings) return detailed ? "jeden Tag (weitere Einstellungen aus)" : "jeden Tag";
     std::string days;
     for (std::size_t i = 0; i < kDayFlags.size(); ++i) {
         if (!(s.*kDayFlags[i])) continue;
@@ -78,18 +78,18 @@ std::string DaysText(const TaskSettings& s, bool detailed) {
     return days.empty() ? "keine" : days;
 }
 
-bool WindowApplies(const TaskSettings& s) { return s.enhancedOptions && s.timeLimitation; }
+bool WindowApplies(const TaskSettings& s) { return s.moreSettings && s.timeWindow; }
 
 std::string WindowText(const TaskSettings& s, bool) {
     if (!WindowApplies(s)) return "-";
-    return ShortTime(s.startTime) + "-" + ShortTime(s.stopTime);
+    return ShortTime(s.windowStart) + "-" + ShortTime(s.windowEnd);
 }
 
 std::string StartTimeText(const TaskSettings& s, bool detailed) {
-    if (!s.enhancedOptions || !s.startTimeTrigger) return "-";
+    if (!s.moreSettings || !s.startTimeOnly) return "-";
     // The window rules when both are set.
-    if (WindowApplies(s)) return detailed ? ShortTime(s.startTime2) + " (ohne Wirkung: das Zeitfenster gilt)" : "-";
-    return ShortTime(s.startTime2);
+    if (WindowApplies(s)) return detailed ? ShortTime(s.fixedStartTime) + " (ohne Wirkung: das Zeitfenster gilt)" : "-";
+    return ShortTime(s.fixedStartTime);
 }
 
 // A group of stored fields shown as one item.
@@ -111,12 +111,12 @@ const View kViews[] = {
      [](const TaskSettings& s, bool d) { return CodeText(s.delay, d); }},
     {"Tage",
      "Tage",
-     {&TaskSettings::enhancedOptions, &TaskSettings::monday, &TaskSettings::thuesday, &TaskSettings::wednesday,
+     {&TaskSettings::moreSettings, &TaskSettings::monday, &TaskSettings::tuesday, &TaskSettings::wednesday,
       &TaskSettings::thursday, &TaskSettings::friday, &TaskSettings::saturday, &TaskSettings::sunday},
      DaysText},
-    {"Zeitfenster", "Zeitfenster", {&TaskSettings::timeLimitation, &TaskSettings::startTime, &TaskSettings::stopTime},
+    {"Zeitfenster", "Zeitfenster", {&TaskSettings::timeWindow, &TaskSettings::windowStart, &TaskSettings::windowEnd},
      WindowText},
-    {"Startzeit", "Startzeit", {&TaskSettings::startTimeTrigger, &TaskSettings::startTime2}, StartTimeText},
+    {"Startzeit", "Startzeit", {&TaskSettings::startTimeOnly, &TaskSettings::fixedStartTime}, StartTimeText},
     {"Pfad", "Pfad", {&TaskSettings::path}, [](const TaskSettings& s, bool) { return OrDash(s.path); }},
     {"Parameter", "Parameter", {&TaskSettings::parameters},
      [](const TaskSettings& s, bool) { return OrDash(s.parameters); }},

@@ -32,7 +32,7 @@ std::string SubKeyOf(const std::string& fullKeyPath) {
     std::string path = fullKeyPath;
     std::string hive;
     std::string subKey;
-    M_Registry::SplitRegPath(path, hive, subKey);
+    RegistryPath::SplitPath(path, hive, subKey);
     return subKey;
 }
 
@@ -69,8 +69,8 @@ int CmdExport(Session& s, std::span<const std::string> words) {
     staging.scheduler = std::make_unique<TaskScheduler>(staging.platform);
     for (const std::string& name : chosen) {
         TaskSettings settings;
-        real.LoadApp(name, settings);
-        staging.scheduler->SaveApp(name, settings);
+        real.LoadTask(name, settings);
+        staging.scheduler->SaveTask(name, settings);
     }
 
     std::vector<RegFile::Key> keys;
@@ -90,7 +90,7 @@ int CmdExport(Session& s, std::span<const std::string> words) {
         keys.push_back(std::move(key));
     }
     // The list comes last: a file cut off before its end lacks it, and import refuses it.
-    keys.push_back({kSettingsKeyPath, {{std::string(kProgramsValue), staging.scheduler->SchedulerApps()}}});
+    keys.push_back({kSettingsKeyPath, {{std::string(kProgramsValue), staging.scheduler->TaskListText()}}});
     const std::string fileText = RegFile::Text(keys);
     const std::string bytes = RegFile::Encode(fileText);
 
@@ -199,9 +199,9 @@ int CmdImport(Session& s, std::span<const std::string> words) {
                 case StoredForm::TimeOfDay: readable = dates::ParseTime(v.data).has_value(); break;
                 case StoredForm::Kind: {
                     StagingRegistry none;
-                    CProgram record(none);
+                    TaskRecord record(none);
                     try {
-                        record.SetTaskoption(v.data);
+                        record.SetKindText(v.data);
                     } catch (const ZamberError&) {
                         readable = false;
                     }
@@ -230,7 +230,7 @@ int CmdImport(Session& s, std::span<const std::string> words) {
     std::string refusals;
     for (const std::string& name : order) {
         TaskSettings settings;
-        staging.scheduler->LoadApp(name, settings);
+        staging.scheduler->LoadTask(name, settings);
         inputs.push_back(TaskChecks::InputOfStoredTask(name, settings));
         try {
             CheckTask(inputs.back(), s.context.files, !args.Has("no-check-path"));
@@ -247,7 +247,7 @@ int CmdImport(Session& s, std::span<const std::string> words) {
     std::size_t added = 0;
     for (const TaskChecks::TaskInput& input : inputs) added += real.Find(input.name) == nullptr ? 1 : 0;
     s.BeginWrites();
-    for (const TaskChecks::TaskInput& input : inputs) real.SaveApp(input.name, TaskChecks::SettingsToStore(input));
+    for (const TaskChecks::TaskInput& input : inputs) real.SaveTask(input.name, TaskChecks::SettingsToStore(input));
     s.EndWrites();
     s.Out(std::to_string(inputs.size()) + (inputs.size() == 1 ? " Task wurde" : " Tasks wurden") + " importiert (" +
           std::to_string(added) + " neu, " + std::to_string(inputs.size() - added) + " geändert).\n" +

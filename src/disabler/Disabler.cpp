@@ -5,9 +5,9 @@
 namespace zamber::disabler {
 
 void DisableAndStop(platform::ServiceControl& scm) {
-    modMain::ServiceCtl ctl{scm, modMain::FailureMode::Swallow, kTitle};
-    modMain::SetServiceStartType(ctl, modMain::kServiceName, 4);
-    modMain::StopNTService(ctl, modMain::kServiceName);
+    ServiceByName::ServiceAccess ctl{scm, ServiceByName::FailureMode::Swallow, kTitle};
+    ServiceByName::SetStartType(ctl, ServiceByName::kServiceName, 4);
+    ServiceByName::Stop(ctl, ServiceByName::kServiceName);
 }
 
 }  // namespace zamber::disabler

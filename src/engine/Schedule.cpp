@@ -35,7 +35,7 @@ public:
             if (!s_.Switch()) return false;
         }
         const ClockReading now = Reading();
-        const CProgram& p = *e.program;
+        const TaskRecord& p = *e.program;
         TaskTiming timing = e.Timing();
         const StartBy by = zamber::Look([&p](FlagMember flag) { return p.GetFlag(flag); }, e.times, timing, now);
         s_.SetTiming(e, timing);
@@ -56,7 +56,7 @@ private:
         return *reading_;
     }
 
-    void Dispatch(const CProgram& p) {
+    void Dispatch(const TaskRecord& p) {
         std::uint32_t result = 0;
         const TaskKindInfo* kind = FindTaskKind(p.Kind());  // nullptr: a number that names no kind starts nothing
         if (kind != nullptr && kind->startsProgram) {
@@ -67,7 +67,7 @@ private:
                 result = s_.platform.starter.Start(commandLine, windowStyle_);
             }
         } else if (kind != nullptr) {
-            modShutDown::ShutDownWindows(s_.platform.power, kind->shutdownMode, kind->shutdownForce);
+            Shutdown::ShutDownWindows(s_.platform.power, kind->shutdownMode, kind->shutdownForce);
             result = 1;
         }
         const std::string stamp = "[" + s_.platform.clock.FormatGeneralDate(dates::FromSerialSeconds(s_.Now().wall)) + "]";
@@ -113,7 +113,7 @@ void TaskScheduler::Schedule(const std::function<void()>& processPendingEvents) 
     const int windowStyle = s.ShowTask() == "True" ? 1 : 0;
     Pass pass(s, windowStyle, processPendingEvents);
     try {
-        if (!SchedulerEnable() || s.entries.empty()) {
+        if (!GlobalSwitch() || s.entries.empty()) {
             s.ForgetMissed();  // switched off: what passes meanwhile is not made up
             return;
         }

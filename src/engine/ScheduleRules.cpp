@@ -36,7 +36,7 @@ bool DayFlag(const FlagReader& flag, std::int64_t day) {
     return false;
 }
 
-bool SpansMidnight(const TaskTimes& t) { return t.stopTime < t.startTime; }
+bool SpansMidnight(const TaskTimes& t) { return t.windowEnd < t.windowStart; }
 
 // The day whose window holds this moment, both ends included; nothing
 // outside every window.
@@ -44,11 +44,11 @@ std::optional<std::int64_t> WindowDay(const TaskTimes& t, std::int64_t wall) {
     const std::int64_t s = SecondsOfDay(wall);
     const std::int64_t day = DayOf(wall);
     if (SpansMidnight(t)) {
-        if (s >= t.startTime) return day;
-        if (s <= t.stopTime) return day - 1;
+        if (s >= t.windowStart) return day;
+        if (s <= t.windowEnd) return day - 1;
         return std::nullopt;
     }
-    if (s >= t.startTime && s <= t.stopTime) return day;
+    if (s >= t.windowStart && s <= t.windowEnd) return day;
     return std::nullopt;
 }
 
@@ -75,24 +75,24 @@ std::int64_t MadeUpFrom(const ClockReading& last, const ClockReading& now) {
 StartBy StartTimeRule(const FlagReader& flag, const TaskTimes& t, TaskTiming& timing, ClockReading now) {
     const std::int64_t from = MadeUpFrom(timing.lastLook, now);
     // Today's moment, or yesterday's when a few hours passed across midnight.
-    for (std::int64_t day = DayOf(now.wall); day * kDay + t.startTime2 > from; --day) {
-        const std::int64_t moment = day * kDay + t.startTime2;
+    for (std::int64_t day = DayOf(now.wall); day * kDay + t.fixedStartTime > from; --day) {
+        const std::int64_t moment = day * kDay + t.fixedStartTime;
         if (moment > now.wall || day == timing.firedDay || !DayFlag(flag, day)) continue;
         timing.firedDay = day;
-        return StartBy::StartTime;
+        return StartBy::FixedTime;
     }
     return StartBy::None;
 }
 
 StartBy Decide(const FlagReader& flag, const TaskTimes& t, TaskTiming& timing, ClockReading now) {
     if (!flag(&TaskSettings::enabled)) return StartBy::None;
-    if (!flag(&TaskSettings::enhancedOptions)) return IntervalRule(t, timing, now.wall);
-    if (flag(&TaskSettings::timeLimitation)) {
+    if (!flag(&TaskSettings::moreSettings)) return IntervalRule(t, timing, now.wall);
+    if (flag(&TaskSettings::timeWindow)) {
         const std::optional<std::int64_t> day = WindowDay(t, now.wall);
         if (!day || !DayFlag(flag, *day)) return StartBy::None;
         return IntervalRule(t, timing, now.wall);
     }
-    if (flag(&TaskSettings::startTimeTrigger)) return StartTimeRule(flag, t, timing, now);
+    if (flag(&TaskSettings::startTimeOnly)) return StartTimeRule(flag, t, timing, now);
     if (!DayFlag(flag, DayOf(now.wall))) return StartBy::None;
     return IntervalRule(t, timing, now.wall);
 }
@@ -100,20 +100,20 @@ StartBy Decide(const FlagReader& flag, const TaskTimes& t, TaskTiming& timing, C
 }  // namespace
 
 TaskTimes TimesOf(std::string_view interval, std::string_view delay, TaskKind kind, dates::Date startTime,
-                  dates::Date stopTime, dates::Date startTime2) {
+                  dates::Date stopTime, dates::Date fixedStartTime) {
     const TaskKindInfo* info = FindTaskKind(kind);
     TaskTimes t;
     t.interval = GetIntervalSeconds(interval);
     t.delay = GetIntervalSeconds(delay);
     t.needsInterval = info != nullptr && info->needsInterval;
-    t.startTime = dates::SecondsOfDay(startTime);
-    t.stopTime = dates::SecondsOfDay(stopTime);
-    t.startTime2 = dates::SecondsOfDay(startTime2);
+    t.windowStart = dates::SecondsOfDay(startTime);
+    t.windowEnd = dates::SecondsOfDay(stopTime);
+    t.fixedStartTime = dates::SecondsOfDay(fixedStartTime);
     return t;
 }
 
 TaskTimes TimesOf(const TaskSettings& s) {
-    return TimesOf(s.interval, s.delay, s.kind, s.startTime, s.stopTime, s.startTime2);
+    return TimesOf(s.interval, s.delay, s.kind, s.windowStart, s.windowEnd, s.fixedStartTime);
 }
 
 TaskTiming FirstTiming(const TaskTimes& times, ClockReading now) {
@@ -150,21 +150,21 @@ std::optional<std::int64_t> NextStart(const TaskSettings& s, const TaskTiming& t
     // the first second from the next run time on at which it applies.
     const std::int64_t first = now.wall + 1;
     if (!s.enabled) return std::nullopt;
-    if (s.enhancedOptions && !s.timeLimitation && s.startTimeTrigger) {
+    if (s.moreSettings && !s.timeWindow && s.startTimeOnly) {
         for (std::int64_t day = DayOf(first); day <= DayOf(first) + 7; ++day) {
-            const std::int64_t moment = day * kDay + t.startTime2;
+            const std::int64_t moment = day * kDay + t.fixedStartTime;
             if (moment >= first && day != after.firedDay && DayFlag(flag, day)) return moment;
         }
         return std::nullopt;
     }
     if (!IntervalUsable(t)) return std::nullopt;
     const std::int64_t due = std::max(first, after.nextRun);
-    if (!s.enhancedOptions) return due;
-    if (s.timeLimitation) {
+    if (!s.moreSettings) return due;
+    if (s.timeWindow) {
         // Windows of later days begin later; one across midnight may hold `due` from the day before.
         for (std::int64_t day = DayOf(due) - 1; day <= DayOf(due) + 7; ++day) {
-            const std::int64_t open = day * kDay + t.startTime;
-            const std::int64_t close = day * kDay + t.stopTime + (SpansMidnight(t) ? kDay : 0);
+            const std::int64_t open = day * kDay + t.windowStart;
+            const std::int64_t close = day * kDay + t.windowEnd + (SpansMidnight(t) ? kDay : 0);
             if (close >= due && DayFlag(flag, day)) return std::max(open, due);
         }
         return std::nullopt;

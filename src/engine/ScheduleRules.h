@@ -55,12 +55,12 @@ struct TaskTimes {
     std::int32_t interval = 0;  // seconds; 0 for an empty or invalid interval code
     std::int32_t delay = 0;     // seconds of the start delay
     bool needsInterval = false;  // reboot and shutdown: never by interval without a real one
-    int startTime = 0;           // the window, seconds of the day
-    int stopTime = 0;
-    int startTime2 = 0;  // the fixed start time, seconds of the day
+    int windowStart = 0;         // the window, seconds of the day
+    int windowEnd = 0;
+    int fixedStartTime = 0;      // the fixed start time, seconds of the day
 };
 TaskTimes TimesOf(std::string_view interval, std::string_view delay, TaskKind kind, dates::Date startTime,
-                  dates::Date stopTime, dates::Date startTime2);
+                  dates::Date stopTime, dates::Date fixedStartTime);
 TaskTimes TimesOf(const TaskSettings& settings);
 
 // Reads one stored flag; may raise (a stored text that is no truth value).
@@ -69,7 +69,7 @@ using FlagReader = std::function<bool(FlagMember)>;
 enum class StartBy {
     None,       // the task is not started in this look
     Interval,   // due by its next run time, which has moved on by the interval
-    StartTime,  // its fixed start time has come
+    FixedTime,  // its fixed start time has come
 };
 
 // The timing of a task that is loaded or added now: due after its start

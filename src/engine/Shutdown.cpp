@@ -1,6 +1,6 @@
 #include "engine/Shutdown.h"
 
-namespace zamber::modShutDown {
+namespace zamber::Shutdown {
 
 namespace {
 constexpr std::uint32_t kPlatformWin32NT = 2;
@@ -46,4 +46,4 @@ bool IsWindows2000OrLater(platform::Power& power) {
 
 void KillProgramManager(platform::Power& power) { power.KillProgramManager(); }
 
-}  // namespace zamber::modShutDown
+}  // namespace zamber::Shutdown

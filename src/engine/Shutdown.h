@@ -6,7 +6,7 @@
 
 #include "platform/Power.h"
 
-namespace zamber::modShutDown {
+namespace zamber::Shutdown {
 
 // ExitWindowsEx flags.
 inline constexpr std::uint32_t kEwxLogoff = 0x0;
@@ -35,4 +35,4 @@ bool IsWindowsNT(platform::Power& power);
 bool IsWindows2000OrLater(platform::Power& power);
 void KillProgramManager(platform::Power& power);
 
-}  // namespace zamber::modShutDown
+}  // namespace zamber::Shutdown

@@ -83,9 +83,9 @@ FieldsInUse InUse(const TaskSettings& s) {
     FieldsInUse in;
     const TaskKindInfo* kind = FindTaskKind(s.kind);
     in.programFields = kind == nullptr || kind->startsProgram;
-    in.timeWindow = s.enhancedOptions && s.timeLimitation;
-    in.startTime = s.enhancedOptions && s.startTimeTrigger && !s.timeLimitation;
-    in.interval = !in.startTime;
+    in.timeWindow = s.moreSettings && s.timeWindow;
+    in.fixedStart = s.moreSettings && s.startTimeOnly && !s.timeWindow;
+    in.interval = !in.fixedStart;
     return in;
 }
 
@@ -113,12 +113,12 @@ std::optional<std::string> CheckBeforeSave(const TaskInput& in, platform::Files&
     if (use.programFields && !IsBlank(s.delay) && !IsValidIntervalCode(text::Trim(s.delay))) return kInvalidDelay;
     if (auto refusal = TaskName::Check(in.name)) return refusal;
     const bool anyDay = std::any_of(kDayFlags.begin(), kDayFlags.end(), [&](FlagMember day) { return s.*day; });
-    if (s.enhancedOptions && !anyDay) return kNoDay;
+    if (s.moreSettings && !anyDay) return kNoDay;
     // A time field in use must hold a time of day that can be stored.
-    const std::string& startTime = in.TimeText(&TaskSettings::startTime);
-    const std::string& stopTime = in.TimeText(&TaskSettings::stopTime);
+    const std::string& startTime = in.TimeText(&TaskSettings::windowStart);
+    const std::string& stopTime = in.TimeText(&TaskSettings::windowEnd);
     if (use.timeWindow && !(IsReadableTime(startTime) && IsReadableTime(stopTime))) return kNoTimeWindow;
-    if (use.startTime && !IsReadableTime(in.TimeText(&TaskSettings::startTime2))) return kNoStartTime;
+    if (use.fixedStart && !IsReadableTime(in.TimeText(&TaskSettings::fixedStartTime))) return kNoStartTime;
     if (checkProgramFile && kind->startsProgram && !files.FileExists(s.path)) return kPathNotFound;
     return std::nullopt;
 }

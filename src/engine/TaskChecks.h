@@ -62,8 +62,8 @@ struct TaskInput {
 struct FieldsInUse {
     bool programFields = true;  // path, parameters and delay: the kind starts a program
     bool interval = true;
-    bool timeWindow = false;    // Time1 and Time2
-    bool startTime = false;     // Time3
+    bool timeWindow = false;    // windowStartField and windowEndField
+    bool fixedStart = false;    // fixedStartField
 };
 FieldsInUse InUse(const TaskSettings& settings);
 

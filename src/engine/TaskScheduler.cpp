@@ -14,7 +14,7 @@ namespace zamber {
 
 namespace {
 
-// Runs one step of LoadApp, SaveApp or RemoveApp; a raised error skips only that step.
+// Runs one step of LoadTask, SaveTask or RemoveTask; a raised error skips only that step.
 template <typename F>
 void Step(F&& f) {
     try {
@@ -33,14 +33,14 @@ const BaseKey& TheBaseKey() {
         std::string path = kBaseKeyPath;
         std::string hive;
         std::string subKey;
-        M_Registry::SplitRegPath(path, hive, subKey);
-        return BaseKey{M_Registry::GetHiveHandle(hive), subKey};
+        RegistryPath::SplitPath(path, hive, subKey);
+        return BaseKey{RegistryPath::RootKeyOf(hive), subKey};
     }();
     return base;
 }
 
 std::string StoredSwitch(platform::Registry& registry) {
-    return M_Registry::GetRegValue(registry, kSettingsKeyPath, "SchedulerEnable", "False");
+    return RegistryPath::ReadValue(registry, kSettingsKeyPath, "SchedulerEnable", "False");
 }
 
 // A truth value, or nothing for a text that is none.
@@ -99,8 +99,8 @@ bool TaskEntry::SetTiming(const TaskTiming& t) {
 }
 
 void TaskEntry::TakeTimes() {
-    const CProgram& p = *program;
-    times = TimesOf(p.Interval(), p.Delay(), p.Kind(), p.StartTime(), p.StopTime(), p.StartTime2());
+    const TaskRecord& p = *program;
+    times = TimesOf(p.Interval(), p.Delay(), p.Kind(), p.WindowStart(), p.WindowEnd(), p.FixedStartTime());
 }
 
 ClockReading SchedulerState::Now() {
@@ -142,7 +142,7 @@ void SchedulerState::SetFirstRunTime(TaskEntry& e, ClockReading now) {
 }
 
 void SchedulerState::StorePrograms() {
-    M_Registry::SetRegValue(platform.registry, kSettingsKeyPath, "Programs", JoinNames(entries));
+    RegistryPath::WriteValue(platform.registry, kSettingsKeyPath, "Programs", JoinNames(entries));
 }
 
 void SchedulerState::RefreshHeld() {
@@ -218,14 +218,14 @@ void SchedulerState::ReportLostLogLines() {
 TaskScheduler::TaskScheduler(platform::Platform& platform, platform::RegistryWatch* watch)
     : impl_(std::make_unique<Impl>(platform, watch)) {
     Impl& s = *impl_;
-    const std::string list = M_Registry::GetRegValue(s.platform.registry, kSettingsKeyPath, "Programs", "");
+    const std::string list = RegistryPath::ReadValue(s.platform.registry, kSettingsKeyPath, "Programs", "");
     if (list.empty()) return;
     for (const std::string& element : text::Split(list, ',')) {
         std::string key = text::Trim(element);
         // A blank element is no task; a repeated name is the same task key.
         if (key.empty() || s.FindEntry(key) != nullptr) continue;
         auto entry = std::make_shared<TaskEntry>();
-        entry->program = std::make_unique<CProgram>(s.platform.registry);
+        entry->program = std::make_unique<TaskRecord>(s.platform.registry);
         entry->program->Load(kBaseKeyPath, element);
         entry->key = std::move(key);
         s.SetFirstRunTime(*entry, s.Now());
@@ -242,7 +242,7 @@ TaskScheduler::~TaskScheduler() {
     }
 }
 
-void TaskScheduler::LoadApp(std::string_view name, TaskSettings& out) {
+void TaskScheduler::LoadTask(std::string_view name, TaskSettings& out) {
     TaskEntry* e = impl_->FindEntry(name);
     if (e == nullptr) {
         impl_->ShowLookupError("LoadApp", kErrInvalidArgument);
@@ -252,7 +252,7 @@ void TaskScheduler::LoadApp(std::string_view name, TaskSettings& out) {
     e->program->Get(out);
 }
 
-void TaskScheduler::SaveApp(std::string_view name, const TaskSettings& settings) {
+void TaskScheduler::SaveTask(std::string_view name, const TaskSettings& settings) {
     Impl& s = *impl_;
     if (TaskName::Check(name)) {
         s.ShowLookupError("SaveApp", kErrInvalidArgument);
@@ -262,7 +262,7 @@ void TaskScheduler::SaveApp(std::string_view name, const TaskSettings& settings)
     const bool added = e == nullptr;
     if (added) {
         auto entry = std::make_shared<TaskEntry>();
-        entry->program = std::make_unique<CProgram>(s.platform.registry);
+        entry->program = std::make_unique<TaskRecord>(s.platform.registry);
         entry->program->Load(kBaseKeyPath, name);
         if (s.holding) entry->program->HoldFlags();
         entry->key = entry->program->Name();
@@ -271,7 +271,7 @@ void TaskScheduler::SaveApp(std::string_view name, const TaskSettings& settings)
         ++s.generation;
         e = s.entries.back().get();
     }
-    CProgram& p = *e->program;
+    TaskRecord& p = *e->program;
     p.Set(settings);
     e->TakeTimes();
     Step([&] { p.Save(); });
@@ -280,7 +280,7 @@ void TaskScheduler::SaveApp(std::string_view name, const TaskSettings& settings)
     Step([&] { s.StorePrograms(); });
 }
 
-void TaskScheduler::RemoveApp(std::string_view name) {
+void TaskScheduler::RemoveTask(std::string_view name) {
     Impl& s = *impl_;
     TaskEntry* e = s.FindEntry(name);
     if (e == nullptr) {
@@ -302,15 +302,15 @@ std::vector<TaskScheduler::PlannedStart> TaskScheduler::NextStarts() {
     std::vector<PlannedStart> planned;
     planned.reserve(s.entries.size());
     for (const auto& e : s.entries) {
-        const CProgram& p = *e->program;
+        const TaskRecord& p = *e->program;
         PlannedStart start{e->key, std::nullopt};
         TaskSettings settings;
         settings.interval = p.Interval();
         settings.delay = p.Delay();
         settings.kind = p.Kind();
-        settings.startTime = p.StartTime();
-        settings.stopTime = p.StopTime();
-        settings.startTime2 = p.StartTime2();
+        settings.windowStart = p.WindowStart();
+        settings.windowEnd = p.WindowEnd();
+        settings.fixedStartTime = p.FixedStartTime();
         try {
             for (const StoredField& field : kTaskFields) {
                 if (field.form == StoredForm::Flag) field.Flag(settings) = p.GetFlag(std::get<FlagMember>(field.member));
@@ -333,19 +333,19 @@ std::vector<TaskScheduler::TimedTask> TaskScheduler::Timings() const {
     return timings;
 }
 
-bool TaskScheduler::SchedulerEnable() const { return impl_->Switch(); }
+bool TaskScheduler::GlobalSwitch() const { return impl_->Switch(); }
 
-void TaskScheduler::SetSchedulerEnable(bool on) {
-    M_Registry::SetRegValue(impl_->platform.registry, kSettingsKeyPath, "SchedulerEnable", text::BoolText(on));
+void TaskScheduler::SetGlobalSwitch(bool on) {
+    RegistryPath::WriteValue(impl_->platform.registry, kSettingsKeyPath, "SchedulerEnable", text::BoolText(on));
     // A held switch stays true to the registry, also when the write failed.
     if (impl_->holding) impl_->heldSwitch = JudgeTruth(StoredSwitch(impl_->platform.registry));
 }
 
-std::string TaskScheduler::SchedulerApps() const { return JoinNames(impl_->entries); }
+std::string TaskScheduler::TaskListText() const { return JoinNames(impl_->entries); }
 
 std::size_t TaskScheduler::Count() const { return impl_->entries.size(); }
 
-const CProgram* TaskScheduler::Find(std::string_view name) const {
+const TaskRecord* TaskScheduler::Find(std::string_view name) const {
     const TaskEntry* e = impl_->FindEntry(name);
     return e == nullptr ? nullptr : e->program.get();
 }

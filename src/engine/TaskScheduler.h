@@ -1,4 +1,4 @@
-// The scheduler object: every stored task as a CProgram, loaded once at
+// The scheduler object: every stored task as a TaskRecord, loaded once at
 // creation, plus the global switch and the scheduling pass.
 #pragma once
 
@@ -54,7 +54,7 @@ public:
     // rules of ScheduleRules.h: if it looks now and every second after and
     // nothing changes. Nothing for a task it would never start, or whose
     // stored flags cannot be read. The global switch is not looked at: with
-    // it off no task starts at all (SchedulerEnable tells). The timing lives
+    // it off no task starts at all (GlobalSwitch tells). The timing lives
     // in memory only, so the object of another program than the service
     // answers for a service started when that object was created.
     struct PlannedStart {
@@ -77,24 +77,24 @@ public:
     // Names are looked up without letter case and without surrounding blanks.
     // The stored flags are read at this moment; one that is not a truth
     // value leaves its member of out as it was.
-    void LoadApp(std::string_view name, TaskSettings& out);
+    void LoadTask(std::string_view name, TaskSettings& out);
     // Refuses (with the "SaveApp - Error: 5, ..." box) a name that
     // TaskName::Check refuses; the editor checks it first and says why.
-    void SaveApp(std::string_view name, const TaskSettings& settings);
+    void SaveTask(std::string_view name, const TaskSettings& settings);
     // Takes the task off the list; deletes its key unless that is the settings key.
-    void RemoveApp(std::string_view name);
+    void RemoveTask(std::string_view name);
 
     // The global switch, read and written at every access. Get raises 13 when
     // the stored text is not a truth value.
-    bool SchedulerEnable() const;
-    void SetSchedulerEnable(bool on);
+    bool GlobalSwitch() const;
+    void SetGlobalSwitch(bool on);
 
     // Task names in collection order, joined by ",".
-    std::string SchedulerApps() const;
+    std::string TaskListText() const;
 
     // Read access for the editor and the tests.
     std::size_t Count() const;
-    const CProgram* Find(std::string_view name) const;  // without letter case; nullptr when absent
+    const TaskRecord* Find(std::string_view name) const;  // without letter case; nullptr when absent
     std::vector<std::string> Names() const;              // collection keys in order
 
 private:

@@ -17,8 +17,8 @@ namespace zamber {
 
 struct TaskEntry {
     std::string key;  // the task name without surrounding blanks, as first added
-    std::unique_ptr<CProgram> program;
-    TaskTimes times;  // of the record's in-memory settings, taken again when SaveApp changes them
+    std::unique_ptr<TaskRecord> program;
+    TaskTimes times;  // of the record's in-memory settings, taken again when SaveTask changes them
     // The timing besides the next run time, which the record holds.
     ClockReading lastLook;
     std::int64_t firedDay = std::numeric_limits<std::int64_t>::min();
@@ -46,7 +46,7 @@ struct SchedulerState {
     std::optional<std::uint64_t> switchStamp;  // the settings key's, as for a task
     std::uint64_t switchAt = 0;
     // "ShowTask", read again when Options.ini changed.
-    GetINI::HeldOption showTask{GetINI::kShowTask};
+    OptionsFile::HeldOption showTask{OptionsFile::kShowTask};
 
     // Collection order; shared so that a pass can finish a task that events
     // removed meanwhile.

@@ -11,7 +11,7 @@ class TaskSchedulerAdapter : public Scheduler {
 public:
     TaskSchedulerAdapter(platform::Platform& platform, platform::RegistryWatch* watch)
         : scheduler_(platform, watch), publisher_(platform.registry) {}
-    bool SchedulerEnable() override { return scheduler_.SchedulerEnable(); }
+    bool GlobalSwitch() override { return scheduler_.GlobalSwitch(); }
     void Schedule(const std::function<void()>& processPendingEvents) override {
         scheduler_.Schedule(processPendingEvents);
         publisher_.Publish(scheduler_);

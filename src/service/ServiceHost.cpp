@@ -177,7 +177,7 @@ void ServiceHost::OnTick() {
 void ServiceHost::RunScheduler() {
     ++passes;
     try {
-        if (scheduler_->SchedulerEnable()) {
+        if (scheduler_->GlobalSwitch()) {
             scheduler_->Schedule([this] { s_.window.ProcessPendingEvents(); });
         } else {
             scheduler_->ForgetMissed();  // what passes while the switch is off is not made up
@@ -195,7 +195,7 @@ void ServiceHost::RunScheduler() {
 }
 
 void ServiceHost::WriteServiceOption(std::string_view value) {
-    GetINI::WriteOption(s_.files, s_.profile, GetINI::kService, value);
+    OptionsFile::WriteOption(s_.files, s_.profile, OptionsFile::kService, value);
 }
 
 void ServiceHost::TimerOnNow() {

@@ -79,7 +79,7 @@ inline constexpr int kTimerRetries = 1;
 class Scheduler {
 public:
     virtual ~Scheduler() = default;
-    virtual bool SchedulerEnable() = 0;
+    virtual bool GlobalSwitch() = 0;
     virtual void Schedule(const std::function<void()>& processPendingEvents) = 0;
     // No pass ran up to now on purpose (not started yet, paused, switch
     // off): start times that passed meanwhile are not made up.

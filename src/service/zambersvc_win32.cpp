@@ -61,11 +61,11 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     platform::Win32Clock clock;
     platform::Win32ProgramStarter starter;
     platform::Win32Power power;
-    platform::Win32EventLog eventLog(modMain::kServiceName);
+    platform::Win32EventLog eventLog(ServiceByName::kServiceName);
     service::EventLogMessageSink sink(eventLog);
     platform::Platform platform{registry, profile, files, clock, starter, power, sink};
 
-    service::NTService ntservice(eventLog, modMain::kServiceName, modMain::kServiceDisplayName);
+    service::NTService ntservice(eventLog, ServiceByName::kServiceName, ServiceByName::kServiceDisplayName);
     g_ntservice = &ntservice;
     service::Win32HostWindow window;
     const DWORD windowError = window.Handle() == nullptr ? ::GetLastError() : 0;

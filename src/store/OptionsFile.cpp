@@ -2,7 +2,7 @@
 
 #include "store/INI_File.h"
 
-namespace zamber::GetINI {
+namespace zamber::OptionsFile {
 
 std::string OptionsFilePath(platform::Files& files) { return files.ProgramFolder() + "\\Options.ini"; }
 
@@ -43,4 +43,4 @@ const std::string& HeldOption::Read(platform::Files& files, platform::ProfileFil
     return value_;
 }
 
-}  // namespace zamber::GetINI
+}  // namespace zamber::OptionsFile

@@ -9,7 +9,7 @@
 #include "platform/Files.h"
 #include "platform/ProfileFile.h"
 
-namespace zamber::GetINI {
+namespace zamber::OptionsFile {
 
 enum OptionIndex { kStartType = 0, kService = 1, kLastPath = 2, kShowTask = 3 };
 using Options = std::array<std::string, 4>;
@@ -58,4 +58,4 @@ private:
     std::int64_t firstSeen_ = 0;
 };
 
-}  // namespace zamber::GetINI
+}  // namespace zamber::OptionsFile

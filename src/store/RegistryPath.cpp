@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-namespace zamber::M_Registry {
+namespace zamber::RegistryPath {
 
 using platform::RootKey;
 
-RootKey GetHiveHandle(std::string_view hiveName) {
+RootKey RootKeyOf(std::string_view hiveName) {
     if (hiveName == "HKEY_CURRENT_USER") return RootKey::CurrentUser;
     if (hiveName == "HKEY_LOCAL_MACHINE") return RootKey::LocalMachine;
     if (hiveName == "HKEY_USERS") return RootKey::Users;
@@ -15,7 +15,7 @@ RootKey GetHiveHandle(std::string_view hiveName) {
     return RootKey::None;
 }
 
-void SplitRegPath(std::string& fullKeyPath, std::string& hiveName, std::string& subKeyPath) {
+void SplitPath(std::string& fullKeyPath, std::string& hiveName, std::string& subKeyPath) {
     std::erase(fullKeyPath, '\r');
     std::erase(fullKeyPath, '\n');
     const auto pos = fullKeyPath.find('\\');
@@ -38,13 +38,13 @@ struct Target {
 Target Resolve(std::string& fullKeyPath) {
     std::string hive;
     std::string subKey;
-    SplitRegPath(fullKeyPath, hive, subKey);
-    return {GetHiveHandle(hive), std::move(subKey)};
+    SplitPath(fullKeyPath, hive, subKey);
+    return {RootKeyOf(hive), std::move(subKey)};
 }
 
 }  // namespace
 
-std::string GetRegValue(platform::Registry& reg, std::string fullKeyPath, std::string_view valueName,
+std::string ReadValue(platform::Registry& reg, std::string fullKeyPath, std::string_view valueName,
                         std::string_view defaultValue) {
     const Target t = Resolve(fullKeyPath);
     if (t.root == RootKey::None) return std::string(defaultValue);
@@ -53,7 +53,7 @@ std::string GetRegValue(platform::Registry& reg, std::string fullKeyPath, std::s
     return value ? std::move(*value) : std::string(defaultValue);
 }
 
-std::vector<std::optional<std::string>> GetRegValues(platform::Registry& reg, std::string fullKeyPath,
+std::vector<std::optional<std::string>> ReadValues(platform::Registry& reg, std::string fullKeyPath,
                                                      std::span<const std::string_view> valueNames) {
     const Target t = Resolve(fullKeyPath);
     if (t.root == RootKey::None) return std::vector<std::optional<std::string>>(valueNames.size());
@@ -62,18 +62,18 @@ std::vector<std::optional<std::string>> GetRegValues(platform::Registry& reg, st
     return values;
 }
 
-void SetRegValue(platform::Registry& reg, std::string fullKeyPath, std::string_view valueName,
+void WriteValue(platform::Registry& reg, std::string fullKeyPath, std::string_view valueName,
                  std::string_view value) {
     const Target t = Resolve(fullKeyPath);
     if (t.root == RootKey::None) return;
     reg.SetString(t.root, t.subKey, valueName, value);
 }
 
-void DeleteRegKey(platform::Registry& reg, std::string fullKeyPath, std::string_view name) {
+void DeleteKey(platform::Registry& reg, std::string fullKeyPath, std::string_view name) {
     if (name.empty()) return;
     const Target t = Resolve(fullKeyPath);
     if (t.root == RootKey::None) return;
     reg.DeleteKey(t.root, t.subKey);
 }
 
-}  // namespace zamber::M_Registry
+}  // namespace zamber::RegistryPath

@@ -11,22 +11,22 @@
 
 #include "platform/Registry.h"
 
-namespace zamber::M_Registry {
+namespace zamber::RegistryPath {
 
-std::string GetRegValue(platform::Registry& reg, std::string fullKeyPath, std::string_view valueName,
+std::string ReadValue(platform::Registry& reg, std::string fullKeyPath, std::string_view valueName,
                         std::string_view defaultValue);
 // Several values of one key at once (the key opened once): each value's
 // text, or nothing when it is missing or cannot be read.
-std::vector<std::optional<std::string>> GetRegValues(platform::Registry& reg, std::string fullKeyPath,
+std::vector<std::optional<std::string>> ReadValues(platform::Registry& reg, std::string fullKeyPath,
                                                      std::span<const std::string_view> valueNames);
-void SetRegValue(platform::Registry& reg, std::string fullKeyPath, std::string_view valueName,
+void WriteValue(platform::Registry& reg, std::string fullKeyPath, std::string_view valueName,
                  std::string_view value);
 // Deletes the key the path names, with its values; nothing when name is empty.
-void DeleteRegKey(platform::Registry& reg, std::string fullKeyPath, std::string_view name);
+void DeleteKey(platform::Registry& reg, std::string fullKeyPath, std::string_view name);
 
 // Exact, case-sensitive lookup of the five hive names.
-platform::RootKey GetHiveHandle(std::string_view hiveName);
+platform::RootKey RootKeyOf(std::string_view hiveName);
 // Removes CR and LF from the path (in place), then splits at the first backslash.
-void SplitRegPath(std::string& fullKeyPath, std::string& hiveName, std::string& subKeyPath);
+void SplitPath(std::string& fullKeyPath, std::string& hiveName, std::string& subKeyPath);
 
-}  // namespace zamber::M_Registry
+}  // namespace zamber::RegistryPath

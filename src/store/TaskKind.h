@@ -24,7 +24,7 @@ struct TaskKindInfo {
     // the start of the service (or it would end Windows again right after
     // every boot), and without a valid interval it never runs by interval.
     bool needsInterval;
-    // The mode and force handed to modShutDown::ShutDownWindows (mode 2
+    // The mode and force handed to Shutdown::ShutDownWindows (mode 2
     // reboot, 1 shut down; force 2 ends programs that hang); unused when it starts a program.
     int shutdownMode;
     int shutdownForce;

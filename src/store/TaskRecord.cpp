@@ -7,8 +7,8 @@
 
 namespace zamber {
 
-using M_Registry::GetRegValue;
-using M_Registry::SetRegValue;
+using RegistryPath::ReadValue;
+using RegistryPath::WriteValue;
 
 namespace {
 
@@ -59,7 +59,7 @@ constexpr FlagValues kFlagValues = [] {
 
 // The flags' texts as stored now, a missing one as it reads.
 std::array<std::string, kFlagCount> ReadFlagTexts(platform::Registry& registry, const std::string& keyPath) {
-    const auto stored = M_Registry::GetRegValues(registry, keyPath, kFlagValues.names);
+    const auto stored = RegistryPath::ReadValues(registry, keyPath, kFlagValues.names);
     std::array<std::string, kFlagCount> texts;
     for (std::size_t i = 0; i < kFlagCount; ++i) texts[i] = stored[i].value_or(kTaskFields[kFlagValues.rows[i]].absent);
     return texts;
@@ -67,9 +67,9 @@ std::array<std::string, kFlagCount> ReadFlagTexts(platform::Registry& registry, 
 
 }  // namespace
 
-CProgram::CProgram(platform::Registry& registry) : registry_(registry) {}
+TaskRecord::TaskRecord(platform::Registry& registry) : registry_(registry) {}
 
-CProgram::HeldFlag CProgram::Judge(std::string_view stored) {
+TaskRecord::HeldFlag TaskRecord::Judge(std::string_view stored) {
     try {
         return text::ToBool(stored) ? HeldFlag::True : HeldFlag::False;
     } catch (const ZamberError&) {
@@ -77,7 +77,7 @@ CProgram::HeldFlag CProgram::Judge(std::string_view stored) {
     }
 }
 
-bool CProgram::ReadFlag(const StoredField& field) const {
+bool TaskRecord::ReadFlag(const StoredField& field) const {
     if (held_) {
         switch ((*held_)[RowOf(field)]) {
             case HeldFlag::True: return true;
@@ -86,29 +86,29 @@ bool CProgram::ReadFlag(const StoredField& field) const {
         }
         RaiseError(kErrTypeMismatch);
     }
-    return text::ToBool(GetRegValue(registry_, keyPath_, field.valueName, field.absent));
+    return text::ToBool(ReadValue(registry_, keyPath_, field.valueName, field.absent));
 }
 
-void CProgram::WriteFlag(const StoredField& field, bool value) {
-    SetRegValue(registry_, keyPath_, field.valueName, text::BoolText(value));
+void TaskRecord::WriteFlag(const StoredField& field, bool value) {
+    WriteValue(registry_, keyPath_, field.valueName, text::BoolText(value));
     // What the registry holds now, also when the write failed.
-    if (held_) (*held_)[RowOf(field)] = Judge(GetRegValue(registry_, keyPath_, field.valueName, field.absent));
+    if (held_) (*held_)[RowOf(field)] = Judge(ReadValue(registry_, keyPath_, field.valueName, field.absent));
 }
 
-void CProgram::HoldFlags() {
+void TaskRecord::HoldFlags() {
     const std::array<std::string, kFlagCount> stored = ReadFlagTexts(registry_, keyPath_);
     std::array<HeldFlag, kFieldCount> held{};
     for (std::size_t i = 0; i < kFlagCount; ++i) held[kFlagValues.rows[i]] = Judge(stored[i]);
     held_ = held;
 }
 
-bool CProgram::GetFlag(FlagMember flag) const { return ReadFlag(FlagField(flag)); }
+bool TaskRecord::GetFlag(FlagMember flag) const { return ReadFlag(FlagField(flag)); }
 
-void CProgram::SetFlag(FlagMember flag, bool value) { WriteFlag(FlagField(flag), value); }
+void TaskRecord::SetFlag(FlagMember flag, bool value) { WriteFlag(FlagField(flag), value); }
 
-std::string CProgram::Taskoption() const { return std::to_string(static_cast<std::int16_t>(memory_.kind)); }
+std::string TaskRecord::KindText() const { return std::to_string(static_cast<std::int16_t>(memory_.kind)); }
 
-void CProgram::SetTaskoption(std::string_view textValue) {
+void TaskRecord::SetKindText(std::string_view textValue) {
     const auto number = text::ParseNumber(textValue);
     if (!number) RaiseError(kErrTypeMismatch);
     const double rounded = text::RoundHalfEven(*number);
@@ -116,19 +116,19 @@ void CProgram::SetTaskoption(std::string_view textValue) {
     memory_.kind = static_cast<TaskKind>(static_cast<std::int16_t>(rounded));
 }
 
-std::string CProgram::StoredText(const StoredField& field) const {
+std::string TaskRecord::StoredText(const StoredField& field) const {
     switch (field.form) {
         case StoredForm::Text:
         case StoredForm::IntervalCode: return field.Text(memory_);
         case StoredForm::Flag: return text::BoolText(ReadFlag(field));
         // Always "HH:MM:SS", whatever the locale.
         case StoredForm::TimeOfDay: return dates::FormatTime(field.Time(memory_));
-        case StoredForm::Kind: return Taskoption();
+        case StoredForm::Kind: return KindText();
     }
     return {};
 }
 
-void CProgram::TakeStoredText(const StoredField& field, const std::string& stored) {
+void TaskRecord::TakeStoredText(const StoredField& field, const std::string& stored) {
     switch (field.form) {
         case StoredForm::Text:
         case StoredForm::IntervalCode: field.Text(memory_) = text::Trim(stored); break;
@@ -136,11 +136,11 @@ void CProgram::TakeStoredText(const StoredField& field, const std::string& store
         case StoredForm::TimeOfDay:
             if (const auto t = dates::ParseTime(stored)) field.Time(memory_) = *t;
             break;
-        case StoredForm::Kind: SetTaskoption(stored); break;
+        case StoredForm::Kind: SetKindText(stored); break;
     }
 }
 
-void CProgram::Load(std::string_view baseKeyPath, std::string_view taskName) {
+void TaskRecord::Load(std::string_view baseKeyPath, std::string_view taskName) {
     name_ = text::Trim(taskName);
     keyPath_ = text::Trim(baseKeyPath) + "\\" + name_;
     const bool hold = HoldsFlags();
@@ -148,7 +148,7 @@ void CProgram::Load(std::string_view baseKeyPath, std::string_view taskName) {
     // Every value read at once, then taken step by step. A flag is written
     // back in canonical form: created when missing, rewritten when stored
     // otherwise ("1", "true"); one stored so already stays untouched.
-    const auto stored = M_Registry::GetRegValues(registry_, keyPath_, kAllNames);
+    const auto stored = RegistryPath::ReadValues(registry_, keyPath_, kAllNames);
     for (std::size_t i = 0; i < kFieldCount; ++i) {
         const StoredField& field = kTaskFields[i];
         const std::string value = stored[i].value_or(field.absent);
@@ -158,11 +158,11 @@ void CProgram::Load(std::string_view baseKeyPath, std::string_view taskName) {
     if (hold) HoldFlags();
 }
 
-void CProgram::Save() {
-    for (const StoredField& field : kTaskFields) SetRegValue(registry_, keyPath_, field.valueName, StoredText(field));
+void TaskRecord::Save() {
+    for (const StoredField& field : kTaskFields) WriteValue(registry_, keyPath_, field.valueName, StoredText(field));
 }
 
-void CProgram::Get(TaskSettings& out) const {
+void TaskRecord::Get(TaskSettings& out) const {
     // The flags as held, or read now, all at once.
     std::array<std::string, kFlagCount> stored;
     if (!held_) stored = ReadFlagTexts(registry_, keyPath_);
@@ -177,7 +177,7 @@ void CProgram::Get(TaskSettings& out) const {
     }
 }
 
-void CProgram::Set(const TaskSettings& in) {
+void TaskRecord::Set(const TaskSettings& in) {
     for (const StoredField& field : kTaskFields) {
         switch (field.form) {
             case StoredForm::Flag: WriteFlag(field, field.Flag(in)); break;
@@ -188,10 +188,10 @@ void CProgram::Set(const TaskSettings& in) {
     }
 }
 
-void CProgram::Remove() {
+void TaskRecord::Remove() {
     // The settings key holds the global switch and the list of tasks.
     if (TaskName::IsSettingsKey(name_)) return;
-    M_Registry::DeleteRegKey(registry_, keyPath_, name_);
+    RegistryPath::DeleteKey(registry_, keyPath_, name_);
 }
 
 }  // namespace zamber

@@ -24,9 +24,9 @@ namespace zamber {
 inline constexpr const char* kBaseKeyPath = "HKEY_LOCAL_MACHINE\\Software\\Tavrel\\Orvik";
 inline constexpr const char* kSettingsKeyPath = "HKEY_LOCAL_MACHINE\\Software\\Tavrel\\Orvik\\Settings";
 
-class CProgram {
+class TaskRecord {
 public:
-    explicit CProgram(platform::Registry& registry);
+    explicit TaskRecord(platform::Registry& registry);
 
     // Binds the record to base\name and reads every value of the table. Each
     // value is read on its own and a failure skips only that value; flags are
@@ -67,16 +67,16 @@ public:
     const std::string& Parameters() const { return memory_.parameters; }
     const std::string& Interval() const { return memory_.interval; }
     const std::string& Delay() const { return memory_.delay; }
-    dates::Date StartTime() const { return memory_.startTime; }
-    dates::Date StopTime() const { return memory_.stopTime; }
-    dates::Date StartTime2() const { return memory_.startTime2; }
+    dates::Date WindowStart() const { return memory_.windowStart; }
+    dates::Date WindowEnd() const { return memory_.windowEnd; }
+    dates::Date FixedStartTime() const { return memory_.fixedStartTime; }
     TaskKind Kind() const { return memory_.kind; }
 
     // The kind as decimal text ("0", "1", "2").
-    std::string Taskoption() const;
+    std::string KindText() const;
     // Converts the text to the nearest integer (half to even); raises 13 for
     // text that is not a number and 6 outside the 16-bit range, keeping the old value.
-    void SetTaskoption(std::string_view text);
+    void SetKindText(std::string_view text);
 
     // Never stored: set by the scheduler object and the pass.
     dates::Date NextRunTime() const { return nextRunTime_; }

@@ -1,6 +1,6 @@
 // A task's settings as plain data, and the one table of the values a task key
 // stores them in. The table drives loading and saving a task record, the
-// scheduler object's LoadApp and SaveApp, and the editor's fill, clear and
+// scheduler object's LoadTask and SaveTask, and the editor's fill, clear and
 // read-back: a new stored option is a member here, a row in the table, the
 // rule that uses it and its control in the editor.
 #pragma once
@@ -18,23 +18,23 @@ namespace zamber {
 
 struct TaskSettings {
     bool enabled = false;
-    std::string interval;           // interval code: how often
-    std::string delay;              // interval code: how long after the start of the service
-    std::string parameters;         // handed to the program after its path
-    std::string path;               // the program or batch file
-    bool enhancedOptions = false;   // the days and the times below apply
+    std::string interval;              // interval code: how often
+    std::string delay;                 // interval code: how long after the start of the service
+    std::string parameters;            // handed to the program after its path
+    std::string path;                  // the program or batch file
+    bool moreSettings = false;         // the days and the times below apply
     bool monday = false;
-    bool thuesday = false;          // Tuesday, named as stored
+    bool tuesday = false;              // stored as "Thuesday"
     bool wednesday = false;
     bool thursday = false;
     bool friday = false;
     bool saturday = false;
     bool sunday = false;
-    bool timeLimitation = false;    // runs only between startTime and stopTime
-    dates::Date startTime = 0.0;    // times of day (zero date part)
-    dates::Date stopTime = 0.0;
-    dates::Date startTime2 = 0.0;   // the one start time of startTimeTrigger
-    bool startTimeTrigger = false;  // runs once a day at startTime2, not by interval
+    bool timeWindow = false;           // runs only between windowStart and windowEnd
+    dates::Date windowStart = 0.0;     // times of day (zero date part)
+    dates::Date windowEnd = 0.0;
+    dates::Date fixedStartTime = 0.0;  // the one start time of startTimeOnly
+    bool startTimeOnly = false;        // runs once a day at fixedStartTime, not by interval
     TaskKind kind = TaskKind::Normal;
 };
 
@@ -46,7 +46,7 @@ using FieldMember = std::variant<TextMember, FlagMember, TimeMember, KindMember>
 
 // The week days' flags, Monday first, as the editor's day boxes show them.
 inline constexpr std::array<FlagMember, 7> kDayFlags = {
-    &TaskSettings::monday, &TaskSettings::thuesday, &TaskSettings::wednesday, &TaskSettings::thursday,
+    &TaskSettings::monday, &TaskSettings::tuesday, &TaskSettings::wednesday, &TaskSettings::thursday,
     &TaskSettings::friday, &TaskSettings::saturday, &TaskSettings::sunday,
 };
 
@@ -87,19 +87,19 @@ inline constexpr StoredField kTaskFields[] = {
     {"StartupDelay", StoredForm::IntervalCode, "", &TaskSettings::delay},
     {"Parameters", StoredForm::Text, "", &TaskSettings::parameters},
     {"Path", StoredForm::Text, "", &TaskSettings::path},
-    {"EnhancedOptions", StoredForm::Flag, "False", &TaskSettings::enhancedOptions},
+    {"EnhancedOptions", StoredForm::Flag, "False", &TaskSettings::moreSettings},
     {"Monday", StoredForm::Flag, "False", &TaskSettings::monday},
-    {"Thuesday", StoredForm::Flag, "False", &TaskSettings::thuesday},
+    {"Thuesday", StoredForm::Flag, "False", &TaskSettings::tuesday},
     {"Wednesday", StoredForm::Flag, "False", &TaskSettings::wednesday},
     {"Thursday", StoredForm::Flag, "False", &TaskSettings::thursday},
     {"Friday", StoredForm::Flag, "False", &TaskSettings::friday},
     {"Saturday", StoredForm::Flag, "False", &TaskSettings::saturday},
     {"Sunday", StoredForm::Flag, "False", &TaskSettings::sunday},
-    {"TimeLimitation", StoredForm::Flag, "False", &TaskSettings::timeLimitation},
-    {"StartTime", StoredForm::TimeOfDay, "", &TaskSettings::startTime},
-    {"StopTime", StoredForm::TimeOfDay, "", &TaskSettings::stopTime},
-    {"StartTime2", StoredForm::TimeOfDay, "", &TaskSettings::startTime2},
-    {"StartTimeTrigger", StoredForm::Flag, "False", &TaskSettings::startTimeTrigger},
+    {"TimeLimitation", StoredForm::Flag, "False", &TaskSettings::timeWindow},
+    {"StartTime", StoredForm::TimeOfDay, "", &TaskSettings::windowStart},
+    {"StopTime", StoredForm::TimeOfDay, "", &TaskSettings::windowEnd},
+    {"StartTime2", StoredForm::TimeOfDay, "", &TaskSettings::fixedStartTime},
+    {"StartTimeTrigger", StoredForm::Flag, "False", &TaskSettings::startTimeOnly},
     {"Taskoption", StoredForm::Kind, "", &TaskSettings::kind},
 };
 

@@ -6,18 +6,18 @@
 
 namespace zamber::manager {
 
-class Form3 : public Form {
+class AboutForm : public Form {
 public:
     static constexpr int kWidth = 7815;
     static constexpr int kHeight = 4995;
     // The picture leaves a strip at the bottom for the version line.
     static constexpr int kPictureHeight = 4635;
 
-    explicit Form3(EventContext& events);
+    explicit AboutForm(EventContext& events);
     LayoutTable Layout() const override;
 
-    Picture Image2;
-    Label lblVersion;
+    Picture picture;
+    Label versionLabel;
 
 protected:
     void OnLoad() override;

@@ -66,7 +66,7 @@ public:
 
     ControlKind Kind() const { return kind_; }
     const std::string& Name() const { return name_; }
-    // The index inside a control array ("Check1(3)"); -1 for a single control.
+    // The index inside a control array ("dayBoxes(3)"); -1 for a single control.
     int Index() const { return index_; }
     std::string FullName() const;
     Form& Parent() const { return form_; }
@@ -327,8 +327,8 @@ private:
     int interval_;
 };
 
-// Controls that share one name and differ by index ("Check1(0)" to
-// "Check1(6)"), one per caption, all in the same container.
+// Controls that share one name and differ by index ("dayBoxes(0)" to
+// "dayBoxes(6)"), one per caption, all in the same container.
 template <typename T>
 class ControlArray {
 public:

@@ -9,24 +9,24 @@
 
 namespace zamber::manager {
 
-class Form1 : public Form {
+class LogViewerForm : public Form {
 public:
     static constexpr int kWidth = 7095;
     static constexpr int kHeight = 4965;
     static constexpr const char* kNoLogFile = "Keine Log Datei vorhanden";
     static constexpr const char* kLogDeleted = "Log Datei wurde gelöscht";
 
-    explicit Form1(ManagerContext& context);
+    explicit LogViewerForm(ManagerContext& context);
     LayoutTable Layout() const override;
 
     // Program folder + "\LogFile.txt", built anew for every use: the current
     // log file, as the service writes it.
     std::string LogFilePath() const;
 
-    Picture Image1;
-    TextView RichTextBox1;  // read-only: nothing typed there would ever be saved
-    CommandButton Command1;  // "Log Datei löschen"
-    CommandButton Command2;  // "Aktualisieren"
+    Picture bannerPicture;
+    TextView logView;  // read-only: nothing typed there would ever be saved
+    CommandButton deleteButton;  // "Log Datei löschen"
+    CommandButton reloadButton;  // "Aktualisieren"
 
 protected:
     void OnLoad() override;

@@ -41,40 +41,40 @@ constexpr StatusPanel kStatusPanels[] = {
 
 }  // namespace
 
-MDIForm1::MDIForm1(ManagerContext& context)
-    : Form(context.events, "MDIForm1", FormStyle::MdiFrame, kWidth, kHeight), context_(context) {
+MainForm::MainForm(ManagerContext& context)
+    : Form(context.events, "MainForm", FormStyle::MdiFrame, kWidth, kHeight), context_(context) {
     SetCaption(kTitle);
     SetBackColor(kAppWorkspace);
-    SetChildFactory(Child::Settings, [&context] { return std::make_unique<Form5>(context); });
-    SetChildFactory(Child::LogViewer, [&context] { return std::make_unique<Form1>(context); });
-    SetChildFactory(Child::About, [&context] { return std::make_unique<Form3>(context.events); });
+    SetChildFactory(Child::Settings, [&context] { return std::make_unique<SettingsForm>(context); });
+    SetChildFactory(Child::LogViewer, [&context] { return std::make_unique<LogViewerForm>(context); });
+    SetChildFactory(Child::About, [&context] { return std::make_unique<AboutForm>(context.events); });
     // The task editor registers here the same way, as Child::TaskEditor.
 }
 
-MDIForm1::~MDIForm1() = default;
+MainForm::~MainForm() = default;
 
-std::span<const MenuEntry> MDIForm1::Menu() { return kMenu; }
-std::span<const ToolbarEntry> MDIForm1::Toolbar() { return kToolbar; }
-std::span<const StatusPanel> MDIForm1::StatusPanels() { return kStatusPanels; }
+std::span<const MenuEntry> MainForm::Menu() { return kMenu; }
+std::span<const ToolbarEntry> MainForm::Toolbar() { return kToolbar; }
+std::span<const StatusPanel> MainForm::StatusPanels() { return kStatusPanels; }
 
 // Start-up: the splash window of the day's language, modal; its tick shows
 // this window.
-void MDIForm1::OnLoad() {
+void MainForm::OnLoad() {
     const int day = context_.platform.clock.LocalNow().day;
     const SplashLanguage language = day % 2 == 0 ? SplashLanguage::German : SplashLanguage::English;
-    splash_ = std::make_unique<frmSplash>(Events(), language, [this] { Show(); });
+    splash_ = std::make_unique<SplashForm>(Events(), language, [this] { Show(); });
     splash_->ShowModal();
     if (!splash_->IsLoaded()) splash_.reset();
 }
 
 // The closing step ends the whole program.
-void MDIForm1::OnUnload() { context_.ui.EndProgram(0); }
+void MainForm::OnUnload() { context_.ui.EndProgram(0); }
 
-void MDIForm1::MenuClick(std::string_view itemName) {
+void MainForm::MenuClick(std::string_view itemName) {
     Events().Run([this, itemName] { RunMenuItem(itemName); });
 }
 
-void MDIForm1::ToolbarClick(std::string_view key) {
+void MainForm::ToolbarClick(std::string_view key) {
     Events().Run([this, key] {
         for (const ToolbarEntry& button : kToolbar) {
             if (key == button.key) {
@@ -85,7 +85,7 @@ void MDIForm1::ToolbarClick(std::string_view key) {
     });
 }
 
-void MDIForm1::RunMenuItem(std::string_view itemName) {
+void MainForm::RunMenuItem(std::string_view itemName) {
     if (itemName == "mnuAddTask") {
         ShowChild(Child::TaskEditor);
     } else if (itemName == "mnuShowLog") {
@@ -102,13 +102,13 @@ void MDIForm1::RunMenuItem(std::string_view itemName) {
 }
 
 // The help file's default topic; whatever goes wrong, the program says nothing.
-void MDIForm1::ShowHelp() { context_.ui.ShowHelp(context_.platform.files.ProgramFolder() + "\\ZamberHelp.chm"); }
+void MainForm::ShowHelp() { context_.ui.ShowHelp(context_.platform.files.ProgramFolder() + "\\ZamberHelp.chm"); }
 
-void MDIForm1::SetChildFactory(Child child, ChildFactory factory) {
+void MainForm::SetChildFactory(Child child, ChildFactory factory) {
     slots_[static_cast<std::size_t>(child)].create = std::move(factory);
 }
 
-void MDIForm1::ShowChild(Child child) {
+void MainForm::ShowChild(Child child) {
     Slot& slot = slots_[static_cast<std::size_t>(child)];
     if (slot.form && !slot.form->IsLoaded()) closed_.push_back(std::move(slot.form));
     if (!slot.form) {
@@ -118,16 +118,16 @@ void MDIForm1::ShowChild(Child child) {
     slot.form->Show();
 }
 
-Form* MDIForm1::OpenChild(Child child) const {
+Form* MainForm::OpenChild(Child child) const {
     const Slot& slot = slots_[static_cast<std::size_t>(child)];
     return slot.form && slot.form->IsLoaded() ? slot.form.get() : nullptr;
 }
 
-void MDIForm1::Exit() {
+void MainForm::Exit() {
     Events().Run([this] { OnUnload(); });
 }
 
-void MDIForm1::CloseByUser() {
+void MainForm::CloseByUser() {
     Events().Run([this] {
         for (Slot& slot : slots_) {
             if (slot.form) slot.form->Unload();
@@ -136,7 +136,7 @@ void MDIForm1::CloseByUser() {
     });
 }
 
-void MDIForm1::ReapClosed() {
+void MainForm::ReapClosed() {
     closed_.clear();
     for (Slot& slot : slots_) {
         if (slot.form && !slot.form->IsLoaded()) slot.form.reset();

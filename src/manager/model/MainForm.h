@@ -39,7 +39,7 @@ struct StatusPanel {
     const char* text;  // for Text panels
 };
 
-class MDIForm1 : public Form {
+class MainForm : public Form {
 public:
     static constexpr int kWidth = 9990;
     static constexpr int kHeight = 9090;
@@ -50,8 +50,8 @@ public:
 
     // Registers the settings dialog, the log viewer and the about window; the
     // task editor joins through SetChildFactory.
-    explicit MDIForm1(ManagerContext& context);
-    ~MDIForm1() override;
+    explicit MainForm(ManagerContext& context);
+    ~MainForm() override;
 
     static std::span<const MenuEntry> Menu();
     static std::span<const ToolbarEntry> Toolbar();
@@ -74,7 +74,7 @@ public:
     void CloseByUser();
 
     // The splash window while it is open (nullptr afterwards).
-    frmSplash* Splash() const { return splash_.get(); }
+    SplashForm* Splash() const { return splash_.get(); }
 
     // Deletes closed child windows. The window layer calls it when no handler
     // runs, so that no window is deleted inside its own handler.
@@ -95,7 +95,7 @@ private:
     ManagerContext& context_;
     std::array<Slot, kChildCount> slots_;
     std::vector<std::unique_ptr<Form>> closed_;
-    std::unique_ptr<frmSplash> splash_;
+    std::unique_ptr<SplashForm> splash_;
 };
 
 }  // namespace zamber::manager

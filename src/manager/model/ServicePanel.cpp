@@ -42,7 +42,7 @@ ServiceLookup LookUpService(platform::ServiceControl& services, platform::EventL
         return {ServiceLookup::Result::Failed, 0};
     }
     for (const platform::ServiceEntry& entry : entries) {
-        if (StripTerminator(entry.displayName) == modMain::kServiceDisplayName) {
+        if (StripTerminator(entry.displayName) == ServiceByName::kServiceDisplayName) {
             return {ServiceLookup::Result::Found, entry.currentState};
         }
     }
@@ -71,7 +71,7 @@ ServicePanel::Opening ServicePanel::ShowStateAtOpening() {
 }
 
 void ServicePanel::WriteRunState(const char* state) {
-    GetINI::WriteOption(context_.platform.files, context_.platform.profile, GetINI::kService, state);
+    OptionsFile::WriteOption(context_.platform.files, context_.platform.profile, OptionsFile::kService, state);
 }
 
 void ServicePanel::SetBusy(bool busy) {
@@ -110,7 +110,7 @@ void ServicePanel::ShowState(std::uint32_t state) {
 
 std::uint32_t ServicePanel::CurrentState() {
     std::uint32_t state = 0;
-    return context_.services.QueryState(modMain::kServiceName, state) == 0 ? state : 0;
+    return context_.services.QueryState(ServiceByName::kServiceName, state) == 0 ? state : 0;
 }
 
 void ServicePanel::ShowCurrentState() { ShowState(CurrentState()); }
@@ -124,11 +124,11 @@ void ServicePanel::ShowRefusal(const char* what, const ZamberError& error) {
 ServicePanel::Action ServicePanel::Request() {
     const ServiceLookup found = LookUpService(context_.services, eventLog_);
     if (found.result != ServiceLookup::Result::Found) return Action::None;
-    modMain::ServiceCtl control{context_.services, modMain::FailureMode::Raise, context_.appName};
+    ServiceByName::ServiceAccess control{context_.services, ServiceByName::FailureMode::Raise, context_.appName};
     if (found.state == platform::kServiceStopped) {
         c_.button.SetCaption(kStopCaption);
         try {
-            modMain::StartNTService(control, modMain::kServiceName);
+            ServiceByName::Start(control, ServiceByName::kServiceName);
         } catch (const ZamberError& e) {
             ShowRefusal(kStartFailedMessage, e);
             return Action::Failed;
@@ -142,7 +142,7 @@ ServicePanel::Action ServicePanel::Request() {
     if (found.state == platform::kServiceRunning) {
         c_.button.SetCaption(kStartCaption);
         try {
-            modMain::StopNTService(control, modMain::kServiceName);
+            ServiceByName::Stop(control, ServiceByName::kServiceName);
         } catch (const ZamberError& e) {
             ShowRefusal(kStopFailedMessage, e);
             return Action::Failed;
@@ -211,7 +211,7 @@ bool ServicePanel::WaitFor(bool (*done)(std::uint32_t state)) {
     });
     for (;;) {
         std::uint32_t state = 0;
-        const std::uint32_t error = context_.services.QueryState(modMain::kServiceName, state);
+        const std::uint32_t error = context_.services.QueryState(ServiceByName::kServiceName, state);
         if (error != 0) return false;  // gone: nothing more to wait for
         if (done(state)) return true;
         const std::int64_t now = NowMs(clock);

@@ -12,7 +12,7 @@
 
 namespace zamber::manager {
 
-class Form5 : public Form {
+class SettingsForm : public Form {
 public:
     static constexpr int kWidth = 6255;
     static constexpr int kHeight = 3240;
@@ -20,19 +20,19 @@ public:
     static constexpr const char* kStartTypeFailedMessage =
         "Die Starteinstellung des Zamber Dienstes konnte nicht geändert werden.";
 
-    explicit Form5(ManagerContext& context);
+    explicit SettingsForm(ManagerContext& context);
     LayoutTable Layout() const override;
 
-    Picture Image1;
-    Frame Frame1;          // "Dienst Start Einstellungen"
-    OptionButton Option1;  // "Automatisch"
-    OptionButton Option2;  // "Manuell"
-    OptionButton Option3;  // "Deaktiviert"
-    Frame Frame2;          // "Programmfenster anzeigen"
-    CheckBox Check1;       // "Geplanter Task im eigenen Programmfenster starten"
-    CommandButton Command1;  // "OK": apply, then close; Enter
-    CommandButton Command2;  // "Abbrechen": close; Esc
-    CommandButton Command3;  // "Übernehmen": apply
+    Picture bannerPicture;
+    Frame startTypeFrame;          // "Dienst Start Einstellungen"
+    OptionButton automaticOption;  // "Automatisch"
+    OptionButton manualOption;  // "Manuell"
+    OptionButton disabledOption;  // "Deaktiviert"
+    Frame windowFrame;          // "Programmfenster anzeigen"
+    CheckBox showWindowBox;       // "Geplanter Task im eigenen Programmfenster starten"
+    CommandButton okButton;  // "OK": apply, then close; Enter
+    CommandButton cancelButton;  // "Abbrechen": close; Esc
+    CommandButton applyButton;  // "Übernehmen": apply
 
 protected:
     void OnLoad() override;

@@ -7,27 +7,27 @@ namespace zamber::manager {
 namespace {
 
 constexpr Placement kLayout[] = {
-    {"Image1", -1, 0, 0, frmSplash::kWidth, frmSplash::kHeight},
+    {"picture", -1, 0, 0, SplashForm::kWidth, SplashForm::kHeight},
 };
 
 }  // namespace
 
-frmSplash::frmSplash(EventContext& events, SplashLanguage language, std::function<void()> showMainWindow)
-    : Form(events, language == SplashLanguage::German ? "frmSplashDE" : "frmSplashUK", FormStyle::Splash, kWidth,
+SplashForm::SplashForm(EventContext& events, SplashLanguage language, std::function<void()> showMainWindow)
+    : Form(events, language == SplashLanguage::German ? "GermanSplashForm" : "EnglishSplashForm", FormStyle::Splash, kWidth,
            kHeight),
-      Image1(*this, "Image1", language == SplashLanguage::German ? "splash_de" : "splash_uk"),
-      Timer1(*this, "Timer1", kShowMs),
+      picture(*this, "picture", language == SplashLanguage::German ? "splash_de" : "splash_uk"),
+      closeTimer(*this, "closeTimer", kShowMs),
       language_(language),
       showMainWindow_(std::move(showMainWindow)) {
     // The first tick closes the splash and shows the main window.
-    Timer1.onTimer = [this] {
+    closeTimer.onTimer = [this] {
         Hide();
         Unload();
-        Timer1.SetEnabled(false);
+        closeTimer.SetEnabled(false);
         if (showMainWindow_) showMainWindow_();
     };
 }
 
-LayoutTable frmSplash::Layout() const { return kLayout; }
+LayoutTable SplashForm::Layout() const { return kLayout; }
 
 }  // namespace zamber::manager

@@ -1,4 +1,4 @@
-// The splash windows frmSplashDE and frmSplashUK: one picture, no border, for
+// The splash window, in German or in English: one picture, no border, for
 // four seconds while the main window is being created.
 #pragma once
 
@@ -10,20 +10,20 @@ namespace zamber::manager {
 
 enum class SplashLanguage { German, English };
 
-class frmSplash : public Form {
+class SplashForm : public Form {
 public:
     static constexpr int kWidth = 6975;
     static constexpr int kHeight = 4215;
     static constexpr int kShowMs = 4000;
 
     // showMainWindow runs at the end of the first tick.
-    frmSplash(EventContext& events, SplashLanguage language, std::function<void()> showMainWindow);
+    SplashForm(EventContext& events, SplashLanguage language, std::function<void()> showMainWindow);
 
     SplashLanguage Language() const { return language_; }
     LayoutTable Layout() const override;
 
-    Picture Image1;
-    Timer Timer1;
+    Picture picture;
+    Timer closeTimer;
 
 private:
     SplashLanguage language_;

@@ -1,6 +1,6 @@
 // The task editor: the list of stored tasks, one task's settings in the
 // editor fields, the state of the scheduler service, and the buttons to
-// create, save, remove and browse. Its mode is the caption of butSave:
+// create, save, remove and browse. Its mode is the caption of saveButton:
 // adding a task or updating the one selected in the list.
 //
 // The behaviour lives in the controls' handlers, which call each other: a
@@ -33,63 +33,65 @@ struct TaskEditorEnvironment {
     std::function<void()> idle;
 };
 
-class frmTestSched : public Form {
+class TaskEditorForm : public Form {
 public:
     static constexpr int kWidth = 9840;
     static constexpr int kHeight = 7680;
+    // Where the window's position is kept per user, under the old form's name.
+    static constexpr const char* kPositionSection = "frmTestSched";
 
-    // The two captions of butSave, which tell the editor's mode.
+    // The two captions of saveButton, which tell the editor's mode.
     static constexpr const char* kAddCaption = "<<       Task hinzufügen";
     static constexpr const char* kUpdateCaption = "<<     Task aktualisieren";
     static constexpr const char* kRemoveQuestion = "Möchten Sie den Task wirklich löschen ?";
     static constexpr const char* kBrowseTitle = "Welche Datei möchten Sie ausführen ?";
 
-    frmTestSched(ManagerContext& context, TaskEditorEnvironment& environment);
+    TaskEditorForm(ManagerContext& context, TaskEditorEnvironment& environment);
     LayoutTable Layout() const override;
 
     // ---- controls, in the order of the window (Tab order) ----
-    Picture Image1;                 // banner
-    Frame Frame2;                   // "Dienststatus"
-    Picture Image2;                 // green light
-    Picture Image3;                 // red light, over the green one; hidden while the service runs
-    Label Label13;                  // service status text
-    ProgressBar ProgressBar1;       // the wait of a service restart; hidden
-    CommandButton btnStartService;  // "Dienst starten" / "Dienst stoppen"
-    CheckBox chkSchedulerEnabled;   // "Orvik Aktiviert": the global switch; never visible
-    Label Label5;                   // "Taskliste"
-    ListBox lstApps;                // the stored tasks, sorted
-    CommandButton butNew;           // "Neuen Task erstellen"
-    CommandButton butSave;          // the mode
-    Label Label6;                   // "Taskoptionen:"
-    ComboBox cmbTaskoption;         // "Normaler Task", "Reboot Task", "Shutdown Task!"
-    CommandButton butRemove;        // "Task entfernen          >>"
-    Frame fraSettings;              // "Task Einstellungen"
-    Label Label1;
-    TextBox txtAppName;
-    CheckBox chkAppEnabled;         // "Aktiviert"
-    Label Label2;
-    TextBox txtAppPath;
-    CommandButton butBrowse;        // " ..."
-    Label Label3;
-    TextBox txtAppParameters;
-    Label Label4;
-    TextBox txtAppInterval;
-    Label Label9;
-    TextBox txtAppDelay;
-    CheckBox Check3;                // "Weitere Einstellungen"
-    Frame Frame1;                   // "Weitere Einstellungen"
-    ControlArray<CheckBox> Check1;  // "Montag" (0) to "Sonntag" (6)
-    OptionButton Option1;           // "Werktags"
-    OptionButton Option2;           // "Wochenende"
-    OptionButton Option3;           // "täglich"
-    CheckBox Check2;                // "Startzeit/Endzeit"
-    Label Label10;
-    TextBox Time1;                  // start of the time window
-    Label Label11;
-    TextBox Time2;                  // end of the time window
-    CheckBox Check4;                // "Nur Startzeit"
-    Label Label12;
-    TextBox Time3;                  // the one start time
+    Picture bannerPicture;                 // banner
+    Frame serviceFrame;                   // "Dienststatus"
+    Picture runningLight;                 // green light
+    Picture stoppedLight;                 // red light, over the green one; hidden while the service runs
+    Label serviceStateLabel;                  // service status text
+    ProgressBar restartProgress;       // the wait of a service restart; hidden
+    CommandButton serviceButton;  // "Dienst starten" / "Dienst stoppen"
+    CheckBox globalSwitchBox;   // "Orvik Aktiviert": the global switch; never visible
+    Label taskListLabel;                   // "Taskliste"
+    ListBox taskList;                // the stored tasks, sorted
+    CommandButton newButton;           // "Neuen Task erstellen"
+    CommandButton saveButton;          // the mode
+    Label kindLabel;                   // "Taskoptionen:"
+    ComboBox kindList;         // "Normaler Task", "Reboot Task", "Shutdown Task!"
+    CommandButton removeButton;        // "Task entfernen          >>"
+    Frame settingsFrame;              // "Task Einstellungen"
+    Label nameLabel;
+    TextBox nameField;
+    CheckBox enabledBox;         // "Aktiviert"
+    Label pathLabel;
+    TextBox pathField;
+    CommandButton browseButton;        // " ..."
+    Label parametersLabel;
+    TextBox parametersField;
+    Label intervalLabel;
+    TextBox intervalField;
+    Label delayLabel;
+    TextBox delayField;
+    CheckBox moreSettingsBox;                // "Weitere Einstellungen"
+    Frame moreSettingsFrame;                   // "Weitere Einstellungen"
+    ControlArray<CheckBox> dayBoxes;  // "Montag" (0) to "Sonntag" (6)
+    OptionButton workdaysOption;           // "Werktags"
+    OptionButton weekendOption;           // "Wochenende"
+    OptionButton dailyOption;           // "täglich"
+    CheckBox timeWindowBox;                // "Startzeit/Endzeit"
+    Label windowStartLabel;
+    TextBox windowStartField;                  // start of the time window
+    Label windowEndLabel;
+    TextBox windowEndField;                  // end of the time window
+    CheckBox startTimeOnlyBox;                // "Nur Startzeit"
+    Label fixedStartLabel;
+    TextBox fixedStartField;                  // the one start time
 
     // ---- operations the handlers share ----
 
@@ -114,7 +116,7 @@ public:
     // 1 switches the further settings panel on, 0 off; other values do nothing.
     void EnableFurtherSettings(int flag);
 
-    bool UpdatingMode() const { return butSave.Caption() == kUpdateCaption; }
+    bool UpdatingMode() const { return saveButton.Caption() == kUpdateCaption; }
 
     ServicePanel& Panel() { return panel_; }
     // What the fields hold, for the checks before saving.
@@ -135,9 +137,9 @@ private:
     void OnSchedulerSwitch();
     void OnTimeChanged(TextBox& field);
     void OnCodeChanged(TextBox& field, bool delay);
-    void OnTimeWindowClicked();     // Check2
-    void OnStartTimeOnlyClicked();  // Check4
-    void OnFurtherSettingsClicked();  // Check3
+    void OnTimeWindowClicked();     // timeWindowBox
+    void OnStartTimeOnlyClicked();  // startTimeOnlyBox
+    void OnFurtherSettingsClicked();  // moreSettingsBox
     void OnDayPreset(int first, int last);
     void OnKindChanged();
     void OnSave();

@@ -1,5 +1,5 @@
 // The command ids the main window gives its menu items and toolbar buttons:
-// the base plus the entry's index in MDIForm1::Menu() or MDIForm1::Toolbar().
+// the base plus the entry's index in MainForm::Menu() or MainForm::Toolbar().
 // Portable, so that tests driving the program from outside can send them.
 #pragma once
 

@@ -45,7 +45,7 @@ zamber::win32::UniqueFont MessageFont() {
 
 }  // namespace
 
-MainWindow::MainWindow(HINSTANCE instance, MDIForm1& model, Win32Ui& ui)
+MainWindow::MainWindow(HINSTANCE instance, MainForm& model, Win32Ui& ui)
     : instance_(instance),
       model_(model),
       ui_(ui),
@@ -95,7 +95,7 @@ void MainWindow::BuildMenu() {
     HMENU bar = ::CreateMenu();
     std::map<std::string, HMENU> menus;
     int id = kFirstMenuId;
-    for (const MenuEntry& entry : MDIForm1::Menu()) {
+    for (const MenuEntry& entry : MainForm::Menu()) {
         const std::wstring caption = Widen(entry.caption);
         if (entry.menu == nullptr) {
             HMENU popup = ::CreatePopupMenu();
@@ -121,7 +121,7 @@ void MainWindow::BuildToolbar() {
     ::SendMessageW(toolbar_, TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_MIXEDBUTTONS);
 
     images_.reset(::ImageList_Create(kToolbarImageSize, kToolbarImageSize, ILC_COLOR32, 5, 0));
-    const auto entries = MDIForm1::Toolbar();
+    const auto entries = MainForm::Toolbar();
     std::vector<std::wstring> texts;
     texts.reserve(entries.size());
     for (const ToolbarEntry& entry : entries) {
@@ -147,8 +147,8 @@ void MainWindow::BuildStatusBar() {
                                 Hwnd(), nullptr, instance_, nullptr);
     ::SendMessageW(status_, WM_SETFONT, reinterpret_cast<WPARAM>(env_.font), FALSE);
     SetStatusParts();
-    for (std::size_t i = 0; i < MDIForm1::StatusPanels().size(); ++i) {
-        const StatusPanel& panel = MDIForm1::StatusPanels()[i];
+    for (std::size_t i = 0; i < MainForm::StatusPanels().size(); ++i) {
+        const StatusPanel& panel = MainForm::StatusPanels()[i];
         if (panel.kind == StatusPanelKind::Text) {
             ::SendMessageW(status_, SB_SETTEXTW, i, reinterpret_cast<LPARAM>(Widen(panel.text).c_str()));
         }
@@ -163,7 +163,7 @@ void MainWindow::UpdateClock() {
     wchar_t time[80] = L"";
     ::GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, nullptr, nullptr, date, 80);
     ::GetTimeFormatW(LOCALE_USER_DEFAULT, 0, nullptr, nullptr, time, 80);
-    const auto panels = MDIForm1::StatusPanels();
+    const auto panels = MainForm::StatusPanels();
     for (std::size_t i = 0; i < panels.size(); ++i) {
         const wchar_t* text = panels[i].kind == StatusPanelKind::Date   ? date
                               : panels[i].kind == StatusPanelKind::Time ? time
@@ -307,8 +307,8 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         case WM_COMMAND: {
             const int id = LOWORD(wParam);
-            const auto menu = MDIForm1::Menu();
-            const auto toolbar = MDIForm1::Toolbar();
+            const auto menu = MainForm::Menu();
+            const auto toolbar = MainForm::Toolbar();
             if (lParam == 0 && id >= kFirstMenuId && id < kFirstMenuId + static_cast<int>(menu.size())) {
                 model_.MenuClick(menu[static_cast<std::size_t>(id - kFirstMenuId)].name);
                 return 0;

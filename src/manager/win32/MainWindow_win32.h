@@ -24,7 +24,7 @@ namespace zamber::manager::win32 {
 
 class MainWindow : public FormHost, private zamber::win32::Window {
 public:
-    MainWindow(HINSTANCE instance, MDIForm1& model, Win32Ui& ui);
+    MainWindow(HINSTANCE instance, MainForm& model, Win32Ui& ui);
     ~MainWindow() override;
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
@@ -52,7 +52,7 @@ private:
     void RunModal(Form& form);
 
     HINSTANCE instance_;
-    MDIForm1& model_;
+    MainForm& model_;
     Win32Ui& ui_;
     Pictures pictures_;
     zamber::win32::UniqueFont font_;

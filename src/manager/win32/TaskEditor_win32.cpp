@@ -15,15 +15,15 @@ constexpr DWORD kIdleMs = 50;
 
 }  // namespace
 
-TaskEditorWiring::TaskEditorWiring(MDIForm1& mainForm, ManagerContext& context)
+TaskEditorWiring::TaskEditorWiring(MainForm& mainForm, ManagerContext& context)
     : scheduler_(context.platform),
-      eventLog_(modMain::kServiceName),
+      eventLog_(ServiceByName::kServiceName),
       environment_{scheduler_, eventLog_, [&ui = context.ui] {
                        ::MsgWaitForMultipleObjectsEx(0, nullptr, kIdleMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
                        ui.DoEvents();
                    }} {
-    mainForm.SetChildFactory(MDIForm1::Child::TaskEditor, [&context, this] {
-        return std::make_unique<frmTestSched>(context, environment_);
+    mainForm.SetChildFactory(MainForm::Child::TaskEditor, [&context, this] {
+        return std::make_unique<TaskEditorForm>(context, environment_);
     });
 }
 

@@ -17,7 +17,7 @@ namespace zamber::manager::win32 {
 class TaskEditorWiring {
 public:
     // Registers the editor with the main window; lives as long as the main window.
-    TaskEditorWiring(MDIForm1& mainForm, ManagerContext& context);
+    TaskEditorWiring(MainForm& mainForm, ManagerContext& context);
     TaskEditorWiring(const TaskEditorWiring&) = delete;
     TaskEditorWiring& operator=(const TaskEditorWiring&) = delete;
 

@@ -54,7 +54,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
 
     manager::EventContext events(ui);
     manager::ManagerContext context{platform, services, ui, events, appName};
-    manager::MDIForm1 mainForm(context);
+    manager::MainForm mainForm(context);
     manager::win32::TaskEditorWiring taskEditor(mainForm, context);
     manager::win32::MainWindow mainWindow(instance, mainForm, ui);
     events.SetHost(&mainWindow);

@@ -112,12 +112,12 @@ protected:
         return RunWords(std::move(words));
     }
 
-    // A task as the editor stores it: through the scheduler object's SaveApp.
+    // A task as the editor stores it: through the scheduler object's SaveTask.
     void SaveTask(const std::string& name, const TaskSettings& settings) {
         fakes::FakeMessageSink sink;
         platform::Platform p{registry, profile, files, clock, starter, power, sink};
         TaskScheduler scheduler(p);
-        scheduler.SaveApp(name, settings);
+        scheduler.SaveTask(name, settings);
         ASSERT_TRUE(sink.messages.empty());
     }
     static TaskSettings NormalTask(std::string path = kProgram, std::string interval = "5M") {
@@ -133,13 +133,13 @@ protected:
         platform::Platform p{registry, profile, files, clock, starter, power, sink};
         TaskScheduler scheduler(p);
         if (scheduler.Find(name) == nullptr) return false;
-        scheduler.LoadApp(name, out);
+        scheduler.LoadTask(name, out);
         return true;
     }
     std::string Stored(const std::string& task, const std::string& value) {
-        return M_Registry::GetRegValue(registry, std::string(kBaseKeyPath) + "\\" + task, value, "<none>");
+        return RegistryPath::ReadValue(registry, std::string(kBaseKeyPath) + "\\" + task, value, "<none>");
     }
-    std::string Programs() { return M_Registry::GetRegValue(registry, kSettingsKeyPath, "Programs", "<none>"); }
+    std::string Programs() { return RegistryPath::ReadValue(registry, kSettingsKeyPath, "Programs", "<none>"); }
 
     fakes::FakeRegistry registry;
     fakes::FakeFiles files;

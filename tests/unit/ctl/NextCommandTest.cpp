@@ -16,17 +16,17 @@ class CtlNext : public CtlTest {
 protected:
     void SetUp() override {
         CtlTest::SetUp();  // Monday 14.12.2026 08:00:00
-        M_Registry::SetRegValue(registry, kSettingsKeyPath, "SchedulerEnable", "True");
+        RegistryPath::WriteValue(registry, kSettingsKeyPath, "SchedulerEnable", "True");
         SaveTask("Kurz", NormalTask(kProgram, "5M"));
         TaskSettings evening = NormalTask(kProgram, "");
-        evening.enhancedOptions = evening.monday = evening.startTimeTrigger = true;
-        evening.startTime2 = 18.0 / 24;
+        evening.moreSettings = evening.monday = evening.startTimeOnly = true;
+        evening.fixedStartTime = 18.0 / 24;
         SaveTask("Abends", evening);
         TaskSettings off = NormalTask();
         off.enabled = false;
         SaveTask("Aus", off);
         TaskSettings noDay = NormalTask();
-        noDay.enhancedOptions = true;
+        noDay.moreSettings = true;
         SaveTask("Nie", noDay);
     }
     // What a service that runs shows of a task.
@@ -79,7 +79,7 @@ TEST_F(CtlNext, ARunningServiceGivesItsNextRunTimes) {
 
 TEST_F(CtlNext, SaysFirstWhenTheSwitchIsOffOrTheServicePaused) {
     services.Add("ZBD", "Zamber", kServicePaused, 2);
-    M_Registry::SetRegValue(registry, kSettingsKeyPath, "SchedulerEnable", "False");
+    RegistryPath::WriteValue(registry, kSettingsKeyPath, "SchedulerEnable", "False");
     Show("Kurz", At(7, 0, 0));
     Show("Abends", At(8, 0, 0));
     EXPECT_EQ(Run("next"), 0) << host.err;

@@ -125,7 +125,7 @@ TEST_F(CtlService, StatusInWordsAndAsJson) {
     Install(kServiceRunning, 3);
     SaveTask("A", NormalTask());
     SaveTask("B", NormalTask());
-    M_Registry::SetRegValue(registry, kSettingsKeyPath, "SchedulerEnable", "True");
+    RegistryPath::WriteValue(registry, kSettingsKeyPath, "SchedulerEnable", "True");
     files.Put(LogPath(), "[14.12.2026 08:00:01] ... Task: <A> wurde ausgeführt.\r\n"
                          "[14.12.2026 08:00:02] ... konnte Task: <B> nicht starten.\r\n");
     const std::map<std::string, std::uint64_t> sizes = {{text::FoldCase(LogPath()), 117}};
@@ -154,7 +154,7 @@ TEST_F(CtlService, StatusInWordsAndAsJson) {
               "}\n");
     // Without the service, and with a switch that is no truth value.
     services = FakeServiceControl();
-    M_Registry::SetRegValue(registry, kSettingsKeyPath, "SchedulerEnable", "ja");
+    RegistryPath::WriteValue(registry, kSettingsKeyPath, "SchedulerEnable", "ja");
     host.sizes = nullptr;
     EXPECT_EQ(Run("status"), ctl::kServiceError);
     EXPECT_EQ(host.out,
@@ -171,13 +171,13 @@ TEST_F(CtlService, SwitchWritesTheGlobalSwitch) {
     ASSERT_EQ(Run("switch"), ctl::kDone);
     EXPECT_EQ(host.out, "Der globale Schalter ist aus.\n");
     ASSERT_EQ(Run("switch on"), ctl::kDone) << host.err;
-    EXPECT_EQ(M_Registry::GetRegValue(registry, kSettingsKeyPath, "SchedulerEnable", ""), "True");
+    EXPECT_EQ(RegistryPath::ReadValue(registry, kSettingsKeyPath, "SchedulerEnable", ""), "True");
     ASSERT_EQ(Run("switch"), ctl::kDone);
     EXPECT_EQ(host.out, "Der globale Schalter ist ein.\n");
     ASSERT_EQ(Run("switch OFF"), ctl::kDone) << host.err;
-    EXPECT_EQ(M_Registry::GetRegValue(registry, kSettingsKeyPath, "SchedulerEnable", ""), "False");
+    EXPECT_EQ(RegistryPath::ReadValue(registry, kSettingsKeyPath, "SchedulerEnable", ""), "False");
     EXPECT_EQ(Run("switch an"), ctl::kRefused);
-    EXPECT_EQ(M_Registry::GetRegValue(registry, kSettingsKeyPath, "SchedulerEnable", ""), "False");
+    EXPECT_EQ(RegistryPath::ReadValue(registry, kSettingsKeyPath, "SchedulerEnable", ""), "False");
 }
 
 TEST_F(CtlService, LogShowsItsLastLines) {

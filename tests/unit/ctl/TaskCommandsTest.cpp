@@ -155,10 +155,10 @@ TEST_F(CtlTasks, SetChangesOnlyWhatIsGiven) {
     ASSERT_TRUE(Load("Job", after));
     TaskSettings expected = s;
     expected.interval = "10S";
-    expected.enhancedOptions = true;
+    expected.moreSettings = true;
     expected.saturday = expected.sunday = true;
-    expected.startTimeTrigger = true;
-    expected.startTime2 = dates::FromParts(1899, 12, 30, 6, 30, 0);
+    expected.startTimeOnly = true;
+    expected.fixedStartTime = dates::FromParts(1899, 12, 30, 6, 30, 0);
     ExpectSameSettings(expected, after);
 
     // A window clears the start time, as the editor's boxes do; off switches them off again.
@@ -178,11 +178,11 @@ TEST_F(CtlTasks, ValueSetsEveryStoredFieldInItsStoredForm) {
         SCOPED_TRACE(field.valueName);
         TaskSettings before = NormalTask();
         // The further settings need a day.
-        if (field.member == FieldMember(&TaskSettings::enhancedOptions)) before.monday = true;
+        if (field.member == FieldMember(&TaskSettings::moreSettings)) before.monday = true;
         SaveTask("Job", before);
         TaskSettings wanted = before;
         SetAwayFromDefault(field, wanted);
-        // The stored text of the changed field, as SaveApp writes it.
+        // The stored text of the changed field, as SaveTask writes it.
         SaveTask("Probe", wanted);
         const std::string text = Stored("Probe", field.valueName);
         ASSERT_EQ(RunWords({"remove", "Probe"}), ctl::kDone);
@@ -200,7 +200,7 @@ TEST_F(CtlTasks, RenameKeepsEverySettingAndMovesTheTaskToTheEnd) {
     for (const StoredField& field : kTaskFields) {
         if (field.form == StoredForm::Flag || field.form == StoredForm::TimeOfDay) SetAwayFromDefault(field, s);
     }
-    s.timeLimitation = false;
+    s.timeWindow = false;
     SaveTask("Alt", s);
     SaveTask("Andere", NormalTask());
     ASSERT_EQ(Run("rename alt Neu"), ctl::kDone) << host.err;
@@ -223,7 +223,7 @@ TEST_F(CtlTasks, RemoveDeletesTheKeyAndTheListEntry) {
     EXPECT_EQ(Programs(), "B");
     EXPECT_FALSE(registry.KeyExists(platform::RootKey::LocalMachine, "Software\\Tavrel\\Orvik\\A"));
     // A task that is listed but whose key is gone can still be taken off the list.
-    M_Registry::DeleteRegKey(registry, std::string(kBaseKeyPath) + "\\B", "B");
+    RegistryPath::DeleteKey(registry, std::string(kBaseKeyPath) + "\\B", "B");
     ASSERT_EQ(Run("remove B"), ctl::kDone) << host.err;
     EXPECT_EQ(Programs(), "");
 }
@@ -255,11 +255,11 @@ TEST_F(CtlTasks, ShowAndListInWords) {
     TaskSettings s = NormalTask(kBatch, "5M");
     s.parameters = "/q";
     s.delay = "1M";
-    s.enhancedOptions = true;
+    s.moreSettings = true;
     s.monday = s.friday = true;
-    s.timeLimitation = true;
-    s.startTime = dates::FromParts(1899, 12, 30, 8, 0, 0);
-    s.stopTime = dates::FromParts(1899, 12, 30, 17, 30, 15);
+    s.timeWindow = true;
+    s.windowStart = dates::FromParts(1899, 12, 30, 8, 0, 0);
+    s.windowEnd = dates::FromParts(1899, 12, 30, 17, 30, 15);
     SaveTask("Sicherung", s);
     TaskSettings r;
     r.kind = TaskKind::Reboot;
@@ -330,7 +330,7 @@ TEST_F(CtlTasks, JsonHasEveryStoredValueUnderItsName) {
 // what show prints and what --json gives.
 TEST_F(CtlTasks, EveryStoredFieldIsShown) {
     TaskSettings base = NormalTask();
-    base.enhancedOptions = true;  // the days, the window and the start time apply
+    base.moreSettings = true;  // the days, the window and the start time apply
     base.monday = true;
     SaveTask("Base", base);
     ASSERT_EQ(Run("show Base"), ctl::kDone);
@@ -346,9 +346,9 @@ TEST_F(CtlTasks, EveryStoredFieldIsShown) {
             SetAwayFromDefault(field, changed);
         }
         // A time shows where it applies.
-        if (field.member == FieldMember(&TaskSettings::startTime2)) changed.startTimeTrigger = true;
-        if (field.form == StoredForm::TimeOfDay && field.member != FieldMember(&TaskSettings::startTime2)) {
-            changed.timeLimitation = true;
+        if (field.member == FieldMember(&TaskSettings::fixedStartTime)) changed.startTimeOnly = true;
+        if (field.form == StoredForm::TimeOfDay && field.member != FieldMember(&TaskSettings::fixedStartTime)) {
+            changed.timeWindow = true;
         }
         SaveTask("Base", changed);
         EXPECT_EQ(Run("show Base"), ctl::kDone);

@@ -1,4 +1,4 @@
-// export and import on fakes: a round trip gives the values SaveApp wrote,
+// export and import on fakes: a round trip gives the values SaveTask wrote,
 // byte for byte; import merges into the list; a damaged, cut-off or
 // refused file changes nothing.
 #include <gtest/gtest.h>
@@ -18,18 +18,18 @@ protected:
         TaskSettings a = NormalTask(kBatch, "5M");
         a.parameters = "/x \"q\" \\\\server\\share";
         a.delay = "1M";
-        a.enhancedOptions = true;
+        a.moreSettings = true;
         a.monday = a.wednesday = a.sunday = true;
-        a.timeLimitation = true;
-        a.startTime = dates::FromParts(1899, 12, 30, 8, 0, 0);
-        a.stopTime = dates::FromParts(1899, 12, 30, 17, 30, 15);
+        a.timeWindow = true;
+        a.windowStart = dates::FromParts(1899, 12, 30, 8, 0, 0);
+        a.windowEnd = dates::FromParts(1899, 12, 30, 17, 30, 15);
         SaveTask("Sicherung", a);
         TaskSettings b;
         b.kind = TaskKind::Shutdown;
-        b.enhancedOptions = true;
+        b.moreSettings = true;
         b.friday = true;
-        b.startTimeTrigger = true;
-        b.startTime2 = dates::FromParts(1899, 12, 30, 22, 15, 0);
+        b.startTimeOnly = true;
+        b.fixedStartTime = dates::FromParts(1899, 12, 30, 22, 15, 0);
         SaveTask("Abschalten", b);
         TaskSettings c = NormalTask(kProgram, "99W");
         c.enabled = false;
@@ -58,9 +58,9 @@ TEST_F(CtlTransfer, RoundTripGivesTheSameValuesByteForByte) {
     expected.erase("Software\\Tavrel\\Orvik\\Settings");
     imported.erase("Software\\Tavrel\\Orvik\\Settings");
     EXPECT_EQ(imported, expected);
-    EXPECT_EQ(M_Registry::GetRegValue(fresh, kSettingsKeyPath, "Programs", ""), "Sicherung,Abschalten,Grüße");
+    EXPECT_EQ(RegistryPath::ReadValue(fresh, kSettingsKeyPath, "Programs", ""), "Sicherung,Abschalten,Grüße");
     // The switch is the machine's own.
-    EXPECT_EQ(M_Registry::GetRegValue(fresh, kSettingsKeyPath, "SchedulerEnable", "<none>"), "<none>");
+    EXPECT_EQ(RegistryPath::ReadValue(fresh, kSettingsKeyPath, "SchedulerEnable", "<none>"), "<none>");
 }
 
 TEST_F(CtlTransfer, ExportOfChosenTasksToStandardOutput) {
@@ -93,14 +93,14 @@ TEST_F(CtlTransfer, ImportMergesIntoTheList) {
         fakes::FakeMessageSink sink;
         platform::Platform p{other, profile, files, clock, starter, power, sink};
         TaskScheduler scheduler(p);
-        scheduler.SaveApp("Eigener", NormalTask());
-        scheduler.SaveApp("SICHERUNG", NormalTask(kProgram, "1H"));
+        scheduler.SaveTask("Eigener", NormalTask());
+        scheduler.SaveTask("SICHERUNG", NormalTask(kProgram, "1H"));
     }
     ASSERT_EQ(ctl::Run({"import", "tasks.reg"}, otherContext), ctl::kDone) << host.err;
     EXPECT_NE(host.out.find("(2 neu, 1 geändert)"), std::string::npos) << host.out;
-    EXPECT_EQ(M_Registry::GetRegValue(other, kSettingsKeyPath, "Programs", ""), "Eigener,SICHERUNG,Abschalten,Grüße");
-    EXPECT_EQ(M_Registry::GetRegValue(other, std::string(kBaseKeyPath) + "\\Sicherung", "Interval", ""), "5M");
-    EXPECT_EQ(M_Registry::GetRegValue(other, std::string(kBaseKeyPath) + "\\Eigener", "Interval", ""), "5M");
+    EXPECT_EQ(RegistryPath::ReadValue(other, kSettingsKeyPath, "Programs", ""), "Eigener,SICHERUNG,Abschalten,Grüße");
+    EXPECT_EQ(RegistryPath::ReadValue(other, std::string(kBaseKeyPath) + "\\Sicherung", "Interval", ""), "5M");
+    EXPECT_EQ(RegistryPath::ReadValue(other, std::string(kBaseKeyPath) + "\\Eigener", "Interval", ""), "5M");
 }
 
 // Every cut of the file before the end of its list of tasks is refused and
@@ -114,7 +114,7 @@ TEST_F(CtlTransfer, ACutOffFileChangesNothing) {
     {
         fakes::FakeMessageSink sink;
         platform::Platform p{target, profile, files, clock, starter, power, sink};
-        TaskScheduler(p).SaveApp("Eigener", NormalTask());
+        TaskScheduler(p).SaveTask("Eigener", NormalTask());
     }
     ctl::CtlContext targetContext{target, profile, files, clock, starter, power, services, host};
     const RegistrySnapshot before = Snapshot(target);
@@ -200,7 +200,7 @@ TEST_F(CtlTransfer, ImportWithNoCheckPathAndWithoutTheRightToWrite) {
     EXPECT_EQ(Stored("Fern", "Interval"), "5M");
     EXPECT_EQ(Stored("Fern", "Enabled"), "True");
     EXPECT_EQ(Stored("Fern", "Monday"), "False");
-    EXPECT_EQ(M_Registry::GetRegValue(registry, kSettingsKeyPath, "SchedulerEnable", "<none>"), "<none>");
+    EXPECT_EQ(RegistryPath::ReadValue(registry, kSettingsKeyPath, "SchedulerEnable", "<none>"), "<none>");
 }
 
 }  // namespace

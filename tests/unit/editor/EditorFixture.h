@@ -26,7 +26,7 @@ protected:
     // scheduler object of its own (the editor's is created when it opens).
     void StoreTask(const std::string& name, const TaskSettings& fields) {
         TaskScheduler earlier(platform);
-        earlier.SaveApp(name, fields);
+        earlier.SaveTask(name, fields);
     }
     static TaskSettings NormalTask(const std::string& path = "C:\\Tools\\backup.exe", const std::string& interval = "10M") {
         TaskSettings f;
@@ -36,8 +36,8 @@ protected:
         return f;
     }
 
-    frmTestSched& Open() {
-        editor = std::make_unique<frmTestSched>(context, environment);
+    TaskEditorForm& Open() {
+        editor = std::make_unique<TaskEditorForm>(context, environment);
         editor->Show();
         return *editor;
     }
@@ -73,7 +73,7 @@ protected:
     SharedScheduler scheduler{platform};
     fakes::FakeEventLog eventLog;
     TaskEditorEnvironment environment{scheduler, eventLog, {}};
-    std::unique_ptr<frmTestSched> editor;
+    std::unique_ptr<TaskEditorForm> editor;
 };
 
 }  // namespace zamber::manager::testing

@@ -22,7 +22,7 @@ constexpr const char* kSettingsKey = "Software\\Tavrel\\Orvik\\Settings";
 
 class EditorWindow : public EditorTest {
 protected:
-    std::vector<std::string> ListEntries() const { return editor->lstApps.Items(); }
+    std::vector<std::string> ListEntries() const { return editor->taskList.Items(); }
     std::string StoredSwitch() {
         return registry.QueryString(platform::RootKey::LocalMachine, kSettingsKey, "SchedulerEnable").value_or("<none>");
     }
@@ -30,16 +30,17 @@ protected:
         return registry.QueryString(platform::RootKey::LocalMachine, kSettingsKey, "Programs").value_or("<none>");
     }
     void Select(const std::string& name) {
-        const int index = frmTestSched::FindTaskIndex(name, editor->lstApps);
+        const int index = TaskEditorForm::FindTaskIndex(name, editor->taskList);
         ASSERT_GE(index, 0) << name;
-        editor->lstApps.UserSelect(index);
+        editor->taskList.UserSelect(index);
     }
 };
 
 TEST_F(EditorWindow, ControlsWithTheirCaptionsAndPlaces) {
-    frmTestSched& e = Open();
+    TaskEditorForm& e = Open();
     EXPECT_EQ(e.Caption(), kTitle);
-    EXPECT_EQ(e.Name(), "frmTestSched");
+    EXPECT_EQ(e.Name(), "TaskEditorForm");
+    EXPECT_STREQ(TaskEditorForm::kPositionSection, "frmTestSched");
     EXPECT_EQ(e.Style(), FormStyle::MdiChild);
     EXPECT_EQ(e.ClientWidth(), 9840);
     EXPECT_EQ(e.ClientHeight(), 7680);
@@ -52,40 +53,40 @@ TEST_F(EditorWindow, ControlsWithTheirCaptionsAndPlaces) {
         const char* container;  // nullptr: the window itself
     };
     const Row rows[] = {
-        {"Frame2", -1, "Dienststatus", nullptr},
-        {"Label13", -1, "Dienst gestoppt", "Frame2"},
-        {"btnStartService", -1, "Dienst starten", nullptr},
-        {"chkSchedulerEnabled", -1, "Orvik Aktiviert", nullptr},
-        {"Label5", -1, "Taskliste", nullptr},
-        {"butNew", -1, "Neuen Task erstellen", nullptr},
-        {"butSave", -1, "<<       Task hinzufügen", nullptr},
-        {"Label6", -1, "Taskoptionen:", nullptr},
-        {"butRemove", -1, "Task entfernen          >>", nullptr},
-        {"fraSettings", -1, "Task Einstellungen", nullptr},
-        {"Label1", -1, "Name:", "fraSettings"},
-        {"chkAppEnabled", -1, "Aktiviert", "fraSettings"},
-        {"Label2", -1, "Pfad:", "fraSettings"},
-        {"butBrowse", -1, " ...", "fraSettings"},
-        {"Label3", -1, "Parameter: ", "fraSettings"},
-        {"Label4", -1, "Intervalle:", "fraSettings"},
-        {"Label9", -1, "Start Verzögerung:", "fraSettings"},
-        {"Check3", -1, "Weitere Einstellungen", "fraSettings"},
-        {"Frame1", -1, "Weitere Einstellungen", nullptr},
-        {"Check1", 0, "Montag", "Frame1"},
-        {"Check1", 1, "Dienstag", "Frame1"},
-        {"Check1", 2, "Mittwoch", "Frame1"},
-        {"Check1", 3, "Donnerstag", "Frame1"},
-        {"Check1", 4, "Freitag", "Frame1"},
-        {"Check1", 5, "Samstag", "Frame1"},
-        {"Check1", 6, "Sonntag", "Frame1"},
-        {"Option1", -1, "Werktags", "Frame1"},
-        {"Option2", -1, "Wochenende", "Frame1"},
-        {"Option3", -1, "täglich", "Frame1"},
-        {"Check2", -1, "Startzeit/Endzeit", "Frame1"},
-        {"Label10", -1, "Startzeit:", "Frame1"},
-        {"Label11", -1, "Endzeit:", "Frame1"},
-        {"Check4", -1, "Nur Startzeit", "Frame1"},
-        {"Label12", -1, "Startzeit:", "Frame1"},
+        {"serviceFrame", -1, "Dienststatus", nullptr},
+        {"serviceStateLabel", -1, "Dienst gestoppt", "serviceFrame"},
+        {"serviceButton", -1, "Dienst starten", nullptr},
+        {"globalSwitchBox", -1, "Orvik Aktiviert", nullptr},
+        {"taskListLabel", -1, "Taskliste", nullptr},
+        {"newButton", -1, "Neuen Task erstellen", nullptr},
+        {"saveButton", -1, "<<       Task hinzufügen", nullptr},
+        {"kindLabel", -1, "Taskoptionen:", nullptr},
+        {"removeButton", -1, "Task entfernen          >>", nullptr},
+        {"settingsFrame", -1, "Task Einstellungen", nullptr},
+        {"nameLabel", -1, "Name:", "settingsFrame"},
+        {"enabledBox", -1, "Aktiviert", "settingsFrame"},
+        {"pathLabel", -1, "Pfad:", "settingsFrame"},
+        {"browseButton", -1, " ...", "settingsFrame"},
+        {"parametersLabel", -1, "Parameter: ", "settingsFrame"},
+        {"intervalLabel", -1, "Intervalle:", "settingsFrame"},
+        {"delayLabel", -1, "Start Verzögerung:", "settingsFrame"},
+        {"moreSettingsBox", -1, "Weitere Einstellungen", "settingsFrame"},
+        {"moreSettingsFrame", -1, "Weitere Einstellungen", nullptr},
+        {"dayBoxes", 0, "Montag", "moreSettingsFrame"},
+        {"dayBoxes", 1, "Dienstag", "moreSettingsFrame"},
+        {"dayBoxes", 2, "Mittwoch", "moreSettingsFrame"},
+        {"dayBoxes", 3, "Donnerstag", "moreSettingsFrame"},
+        {"dayBoxes", 4, "Freitag", "moreSettingsFrame"},
+        {"dayBoxes", 5, "Samstag", "moreSettingsFrame"},
+        {"dayBoxes", 6, "Sonntag", "moreSettingsFrame"},
+        {"workdaysOption", -1, "Werktags", "moreSettingsFrame"},
+        {"weekendOption", -1, "Wochenende", "moreSettingsFrame"},
+        {"dailyOption", -1, "täglich", "moreSettingsFrame"},
+        {"timeWindowBox", -1, "Startzeit/Endzeit", "moreSettingsFrame"},
+        {"windowStartLabel", -1, "Startzeit:", "moreSettingsFrame"},
+        {"windowEndLabel", -1, "Endzeit:", "moreSettingsFrame"},
+        {"startTimeOnlyBox", -1, "Nur Startzeit", "moreSettingsFrame"},
+        {"fixedStartLabel", -1, "Startzeit:", "moreSettingsFrame"},
     };
     for (const Row& r : rows) {
         const Control* c = e.FindControl(r.name, r.index);
@@ -94,32 +95,32 @@ TEST_F(EditorWindow, ControlsWithTheirCaptionsAndPlaces) {
         EXPECT_EQ(c->Container() ? c->Container()->Name() : std::string("-"), r.container ? r.container : "-")
             << c->FullName();
     }
-    for (const char* field : {"txtAppName", "txtAppPath", "txtAppParameters", "txtAppInterval", "txtAppDelay"}) {
-        EXPECT_EQ(e.FindControl(field)->Container(), &e.fraSettings) << field;
+    for (const char* field : {"nameField", "pathField", "parametersField", "intervalField", "delayField"}) {
+        EXPECT_EQ(e.FindControl(field)->Container(), &e.settingsFrame) << field;
     }
-    for (const char* field : {"Time1", "Time2", "Time3"}) EXPECT_EQ(e.FindControl(field)->Container(), &e.Frame1);
-    for (const char* light : {"Image2", "Image3", "ProgressBar1"}) EXPECT_EQ(e.FindControl(light)->Container(), &e.Frame2);
-    EXPECT_EQ(e.cmbTaskoption.Items(), (std::vector<std::string>{"Normaler Task", "Reboot Task", "Shutdown Task!"}));
-    EXPECT_TRUE(e.lstApps.Sorted());
+    for (const char* field : {"windowStartField", "windowEndField", "fixedStartField"}) EXPECT_EQ(e.FindControl(field)->Container(), &e.moreSettingsFrame);
+    for (const char* light : {"runningLight", "stoppedLight", "restartProgress"}) EXPECT_EQ(e.FindControl(light)->Container(), &e.serviceFrame);
+    EXPECT_EQ(e.kindList.Items(), (std::vector<std::string>{"Normaler Task", "Reboot Task", "Shutdown Task!"}));
+    EXPECT_TRUE(e.taskList.Sorted());
     // The red light lies exactly over the green one, drawn after it.
-    const Placement* green = FindPlacement(e.Layout(), "Image2", -1);
-    const Placement* red = FindPlacement(e.Layout(), "Image3", -1);
+    const Placement* green = FindPlacement(e.Layout(), "runningLight", -1);
+    const Placement* red = FindPlacement(e.Layout(), "stoppedLight", -1);
     EXPECT_EQ(std::tie(green->left, green->top, green->width, green->height),
               std::tie(red->left, red->top, red->width, red->height));
     const auto& controls = e.Controls();
-    EXPECT_LT(std::find(controls.begin(), controls.end(), &e.Image2), std::find(controls.begin(), controls.end(), &e.Image3));
+    EXPECT_LT(std::find(controls.begin(), controls.end(), &e.runningLight), std::find(controls.begin(), controls.end(), &e.stoppedLight));
 }
 
 TEST_F(EditorWindow, OpeningSwitchesTheSchedulerOnAndPreparesANewTask) {
     registry.SetString(platform::RootKey::LocalMachine, kSettingsKey, "SchedulerEnable", "False");
-    frmTestSched& e = Open();
+    TaskEditorForm& e = Open();
     EXPECT_EQ(StoredSwitch(), "True");
-    EXPECT_EQ(e.chkSchedulerEnabled.Value(), CheckBox::kChecked);
-    EXPECT_FALSE(e.chkSchedulerEnabled.Visible());
+    EXPECT_EQ(e.globalSwitchBox.Value(), CheckBox::kChecked);
+    EXPECT_FALSE(e.globalSwitchBox.Visible());
     EXPECT_EQ(e.Left(), 0);
     EXPECT_EQ(e.Top(), 1);
-    EXPECT_FALSE(e.ProgressBar1.Visible());
-    EXPECT_EQ(e.butSave.Caption(), frmTestSched::kAddCaption);
+    EXPECT_FALSE(e.restartProgress.Visible());
+    EXPECT_EQ(e.saveButton.Caption(), TaskEditorForm::kAddCaption);
     EXPECT_FALSE(e.UpdatingMode());
 
     for (const Control* c : e.Controls()) {
@@ -127,25 +128,25 @@ TEST_F(EditorWindow, OpeningSwitchesTheSchedulerOnAndPreparesANewTask) {
             EXPECT_EQ(c->BackColor(), e.BackColor()) << c->FullName();
         }
     }
-    EXPECT_EQ(e.cmbTaskoption.ListIndex(), 0);
-    EXPECT_EQ(e.txtAppName.Text(), "");
-    for (const TextBox* t : {&e.txtAppName, &e.txtAppPath, &e.txtAppParameters, &e.txtAppInterval, &e.txtAppDelay}) {
+    EXPECT_EQ(e.kindList.ListIndex(), 0);
+    EXPECT_EQ(e.nameField.Text(), "");
+    for (const TextBox* t : {&e.nameField, &e.pathField, &e.parametersField, &e.intervalField, &e.delayField}) {
         EXPECT_TRUE(IsOn(*t)) << t->Name();
     }
-    EXPECT_FALSE(e.Frame1.Enabled());
-    for (const Control* c : std::initializer_list<const Control*>{&e.Check2, &e.Check4, &e.Option1, &e.Option2,
-                                                                  &e.Option3, &e.Label10, &e.Label11, &e.Label12}) {
+    EXPECT_FALSE(e.moreSettingsFrame.Enabled());
+    for (const Control* c : std::initializer_list<const Control*>{&e.timeWindowBox, &e.startTimeOnlyBox, &e.workdaysOption, &e.weekendOption,
+                                                                  &e.dailyOption, &e.windowStartLabel, &e.windowEndLabel, &e.fixedStartLabel}) {
         EXPECT_FALSE(c->Enabled()) << c->Name();
     }
-    for (const CheckBox& day : e.Check1) {
+    for (const CheckBox& day : e.dayBoxes) {
         EXPECT_FALSE(day.Enabled());
         EXPECT_FALSE(day.Checked());
     }
-    for (const TextBox* t : {&e.Time1, &e.Time2, &e.Time3}) {
+    for (const TextBox* t : {&e.windowStartField, &e.windowEndField, &e.fixedStartField}) {
         EXPECT_TRUE(IsOff(*t)) << t->Name();
         EXPECT_EQ(t->Text(), "");
     }
-    EXPECT_EQ(e.SelectedOption(&e.Frame1), nullptr);
+    EXPECT_EQ(e.SelectedOption(&e.moreSettingsFrame), nullptr);
     EXPECT_TRUE(ui.boxes.empty());
 }
 
@@ -169,7 +170,7 @@ TEST_F(EditorWindow, OneSchedulerObjectForTheWholeRun) {
 TEST_F(EditorWindow, ASchedulerErrorEndsTheProgram) {
     registry.SetString(platform::RootKey::LocalMachine, kSettingsKey, "SchedulerEnable", "Vielleicht");
     registry.readOnly = true;
-    editor = std::make_unique<frmTestSched>(context, environment);
+    editor = std::make_unique<TaskEditorForm>(context, environment);
     EXPECT_THROW(editor->Show(), ProgramEnded);
     ASSERT_EQ(ui.boxes.size(), 1u);
     EXPECT_EQ(ui.LastBox().text.rfind("13: ", 0), 0u) << ui.LastBox().text;
@@ -182,13 +183,13 @@ TEST_F(EditorWindow, TheListIsSortedWhateverTheStoredOrder) {
     Open();
     EXPECT_EQ(StoredList(), "Zeta,beta,Alpha,Äpfel,Mitte");
     EXPECT_EQ(ListEntries(), (std::vector<std::string>{"Alpha", "Äpfel", "beta", "Mitte", "Zeta"}));
-    EXPECT_EQ(editor->lstApps.ListIndex(), -1);
+    EXPECT_EQ(editor->taskList.ListIndex(), -1);
     EXPECT_TRUE(messages.messages.empty()) << "every listed name is known to the scheduler";
 }
 
 TEST_F(EditorWindow, FindTaskIndexAndTaskNameOfItem) {
-    frmTestSched& e = Open();
-    for (const char* entry : {"Backup", "", "Prüfung", "Daten\tmit Tab"}) e.lstApps.AddItem(entry);
+    TaskEditorForm& e = Open();
+    for (const char* entry : {"Backup", "", "Prüfung", "Daten\tmit Tab"}) e.taskList.AddItem(entry);
     // Sorted: "", Backup, Daten<TAB>mit Tab, Prüfung
     struct Row {
         const char* name;
@@ -198,12 +199,12 @@ TEST_F(EditorWindow, FindTaskIndexAndTaskNameOfItem) {
         {"Backup", 1}, {"backup", 1}, {"BACKUP", 1}, {"PRÜFUNG", 3}, {"prüfung", 3},
         {"Daten", 2},  {"", -1},      {"Back", -1},  {"Backup ", -1},    {"Daten\tmit Tab", -1},
     };
-    for (const Row& r : rows) EXPECT_EQ(frmTestSched::FindTaskIndex(r.name, e.lstApps), r.index) << r.name;
+    for (const Row& r : rows) EXPECT_EQ(TaskEditorForm::FindTaskIndex(r.name, e.taskList), r.index) << r.name;
 
-    EXPECT_EQ(frmTestSched::TaskNameOfItem("Backup"), "Backup");
-    EXPECT_EQ(frmTestSched::TaskNameOfItem("Backup\t10M"), "Backup");
-    EXPECT_EQ(frmTestSched::TaskNameOfItem("\tx"), "");
-    EXPECT_EQ(frmTestSched::TaskNameOfItem(""), "");
+    EXPECT_EQ(TaskEditorForm::TaskNameOfItem("Backup"), "Backup");
+    EXPECT_EQ(TaskEditorForm::TaskNameOfItem("Backup\t10M"), "Backup");
+    EXPECT_EQ(TaskEditorForm::TaskNameOfItem("\tx"), "");
+    EXPECT_EQ(TaskEditorForm::TaskNameOfItem(""), "");
 }
 
 TEST_F(EditorWindow, SelectingShowsTheTaskAndSwitchesToUpdating) {
@@ -212,30 +213,30 @@ TEST_F(EditorWindow, SelectingShowsTheTaskAndSwitchesToUpdating) {
     f.delay = "30S";
     StoreTask("Backup", f);
     StoreTask("Andere", NormalTask("C:\\a.exe", "1H"));
-    frmTestSched& e = Open();
+    TaskEditorForm& e = Open();
     Select("Backup");
-    EXPECT_EQ(e.butSave.Caption(), frmTestSched::kUpdateCaption);
-    EXPECT_EQ(e.lstApps.ToolTipText(), "Backup");
-    EXPECT_EQ(e.txtAppName.Text(), "Backup");
-    EXPECT_EQ(e.txtAppPath.Text(), "C:\\Tools\\backup.exe");
-    EXPECT_EQ(e.txtAppParameters.Text(), "/all /quiet");
-    EXPECT_EQ(e.txtAppInterval.Text(), "10M");
-    EXPECT_EQ(e.txtAppDelay.Text(), "30S");
-    EXPECT_EQ(e.chkAppEnabled.Value(), CheckBox::kChecked);
+    EXPECT_EQ(e.saveButton.Caption(), TaskEditorForm::kUpdateCaption);
+    EXPECT_EQ(e.taskList.ToolTipText(), "Backup");
+    EXPECT_EQ(e.nameField.Text(), "Backup");
+    EXPECT_EQ(e.pathField.Text(), "C:\\Tools\\backup.exe");
+    EXPECT_EQ(e.parametersField.Text(), "/all /quiet");
+    EXPECT_EQ(e.intervalField.Text(), "10M");
+    EXPECT_EQ(e.delayField.Text(), "30S");
+    EXPECT_EQ(e.enabledBox.Value(), CheckBox::kChecked);
     EXPECT_TRUE(ui.boxes.empty());
 
     // "Neuen Task erstellen": back to adding, fields empty, the selection stays.
-    e.butNew.Click();
-    EXPECT_EQ(e.butSave.Caption(), frmTestSched::kAddCaption);
-    EXPECT_EQ(e.lstApps.Text(), "Backup");
-    EXPECT_EQ(e.txtAppName.Text(), "");
-    EXPECT_EQ(e.txtAppPath.Text(), "");
-    EXPECT_EQ(e.chkAppEnabled.Value(), CheckBox::kUnchecked);
+    e.newButton.Click();
+    EXPECT_EQ(e.saveButton.Caption(), TaskEditorForm::kAddCaption);
+    EXPECT_EQ(e.taskList.Text(), "Backup");
+    EXPECT_EQ(e.nameField.Text(), "");
+    EXPECT_EQ(e.pathField.Text(), "");
+    EXPECT_EQ(e.enabledBox.Value(), CheckBox::kUnchecked);
 
     // Clicking the selected entry again shows it again.
     Select("Backup");
-    EXPECT_EQ(e.txtAppPath.Text(), "C:\\Tools\\backup.exe");
-    EXPECT_EQ(e.butSave.Caption(), frmTestSched::kUpdateCaption);
+    EXPECT_EQ(e.pathField.Text(), "C:\\Tools\\backup.exe");
+    EXPECT_EQ(e.saveButton.Caption(), TaskEditorForm::kUpdateCaption);
 }
 
 // Each kind of task as stored, one after the other in the same editor.
@@ -254,7 +255,7 @@ TEST_F(EditorWindow, FillingShowsEachKindAndKeepsTheStoredName) {
     TaskSettings odd = NormalTask();
     odd.kind = static_cast<TaskKind>(7);  // never written by the editor
     StoreTask("Seltsam", odd);
-    frmTestSched& e = Open();
+    TaskEditorForm& e = Open();
 
     struct Row {
         const char* name;
@@ -267,67 +268,67 @@ TEST_F(EditorWindow, FillingShowsEachKindAndKeepsTheStoredName) {
     };
     for (const Row& r : rows) {
         Select(r.name);
-        EXPECT_EQ(e.cmbTaskoption.ListIndex(), r.kind) << r.name;
-        EXPECT_EQ(e.txtAppName.Text(), r.name) << "the stored name, not the kind's default";
-        for (const TextBox* t : {&e.txtAppPath, &e.txtAppDelay, &e.txtAppParameters}) {
+        EXPECT_EQ(e.kindList.ListIndex(), r.kind) << r.name;
+        EXPECT_EQ(e.nameField.Text(), r.name) << "the stored name, not the kind's default";
+        for (const TextBox* t : {&e.pathField, &e.delayField, &e.parametersField}) {
             EXPECT_TRUE(r.fieldsOn ? IsOn(*t) : IsOff(*t)) << r.name << " " << t->Name();
         }
     }
     Select("Neustart");
-    EXPECT_EQ(e.txtAppPath.Text(), "C:\\nie.exe") << "kept, only greyed";
-    EXPECT_EQ(e.txtAppParameters.Text(), "-x");
+    EXPECT_EQ(e.pathField.Text(), "C:\\nie.exe") << "kept, only greyed";
+    EXPECT_EQ(e.parametersField.Text(), "-x");
     EXPECT_TRUE(ui.boxes.empty());
 }
 
 TEST_F(EditorWindow, FillingTheFurtherSettingsRunsTheToggles) {
     TaskSettings window = NormalTask();
-    window.enhancedOptions = true;
+    window.moreSettings = true;
     SetDays(window, {true, false, true, false, true, false, false});
-    window.timeLimitation = true;
-    window.startTime = dates::FromParts(1899, 12, 30, 0, 0, 0);  // midnight
-    window.stopTime = dates::FromParts(1899, 12, 30, 17, 30, 5);
-    window.startTime2 = dates::FromParts(1899, 12, 30, 0, 0, 0);
+    window.timeWindow = true;
+    window.windowStart = dates::FromParts(1899, 12, 30, 0, 0, 0);  // midnight
+    window.windowEnd = dates::FromParts(1899, 12, 30, 17, 30, 5);
+    window.fixedStartTime = dates::FromParts(1899, 12, 30, 0, 0, 0);
     StoreTask("Fenster", window);
     TaskSettings once = NormalTask();
-    once.enhancedOptions = true;
+    once.moreSettings = true;
     SetDays(once, {false, false, false, false, false, true, true});
-    once.startTimeTrigger = true;
-    once.startTime2 = dates::FromParts(1899, 12, 30, 6, 15, 0);
+    once.startTimeOnly = true;
+    once.fixedStartTime = dates::FromParts(1899, 12, 30, 6, 15, 0);
     StoreTask("Einmal", once);
     TaskSettings offPanel = NormalTask();
-    offPanel.startTimeTrigger = true;  // ticked, but the panel is off
+    offPanel.startTimeOnly = true;  // ticked, but the panel is off
     SetDays(offPanel, {true, true, true, true, true, true, true});
     StoreTask("Aus", offPanel);
-    frmTestSched& e = Open();
+    TaskEditorForm& e = Open();
 
     Select("Fenster");
-    EXPECT_TRUE(e.Frame1.Enabled());
-    EXPECT_EQ(e.Check2.Value(), CheckBox::kChecked);
-    EXPECT_EQ(e.Check4.Value(), CheckBox::kUnchecked);
-    EXPECT_EQ(e.Time1.Text(), "00:00:00") << "midnight shows as a time";
-    EXPECT_EQ(e.Time2.Text(), "17:30:05");
-    EXPECT_EQ(e.Time3.Text(), "00:00:00");
-    EXPECT_TRUE(IsOn(e.Time1));
-    EXPECT_TRUE(IsOn(e.Time2));
-    EXPECT_TRUE(IsOff(e.Time3));
-    EXPECT_TRUE(IsOn(e.txtAppInterval));
-    for (int i = 0; i < 7; ++i) EXPECT_EQ(e.Check1[i].Checked(), i % 2 == 0 && i < 5) << i;
+    EXPECT_TRUE(e.moreSettingsFrame.Enabled());
+    EXPECT_EQ(e.timeWindowBox.Value(), CheckBox::kChecked);
+    EXPECT_EQ(e.startTimeOnlyBox.Value(), CheckBox::kUnchecked);
+    EXPECT_EQ(e.windowStartField.Text(), "00:00:00") << "midnight shows as a time";
+    EXPECT_EQ(e.windowEndField.Text(), "17:30:05");
+    EXPECT_EQ(e.fixedStartField.Text(), "00:00:00");
+    EXPECT_TRUE(IsOn(e.windowStartField));
+    EXPECT_TRUE(IsOn(e.windowEndField));
+    EXPECT_TRUE(IsOff(e.fixedStartField));
+    EXPECT_TRUE(IsOn(e.intervalField));
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(e.dayBoxes[i].Checked(), i % 2 == 0 && i < 5) << i;
 
     Select("Einmal");
-    EXPECT_EQ(e.Check2.Value(), CheckBox::kUnchecked);
-    EXPECT_EQ(e.Check4.Value(), CheckBox::kChecked);
-    EXPECT_EQ(e.Time3.Text(), "06:15:00");
-    EXPECT_TRUE(IsOn(e.Time3));
-    EXPECT_TRUE(IsOff(e.Time1));
-    EXPECT_TRUE(IsOff(e.txtAppInterval));
-    for (int i = 0; i < 7; ++i) EXPECT_EQ(e.Check1[i].Checked(), i >= 5) << i;
+    EXPECT_EQ(e.timeWindowBox.Value(), CheckBox::kUnchecked);
+    EXPECT_EQ(e.startTimeOnlyBox.Value(), CheckBox::kChecked);
+    EXPECT_EQ(e.fixedStartField.Text(), "06:15:00");
+    EXPECT_TRUE(IsOn(e.fixedStartField));
+    EXPECT_TRUE(IsOff(e.windowStartField));
+    EXPECT_TRUE(IsOff(e.intervalField));
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(e.dayBoxes[i].Checked(), i >= 5) << i;
 
     Select("Aus");
-    EXPECT_FALSE(e.Frame1.Enabled());
-    EXPECT_EQ(e.Check3.Value(), CheckBox::kUnchecked);
-    EXPECT_EQ(e.Check4.Value(), CheckBox::kChecked);
-    EXPECT_FALSE(e.Time3.EffectivelyEnabled());
-    EXPECT_TRUE(IsOn(e.txtAppInterval)) << "the service goes by the interval";
+    EXPECT_FALSE(e.moreSettingsFrame.Enabled());
+    EXPECT_EQ(e.moreSettingsBox.Value(), CheckBox::kUnchecked);
+    EXPECT_EQ(e.startTimeOnlyBox.Value(), CheckBox::kChecked);
+    EXPECT_FALSE(e.fixedStartField.EffectivelyEnabled());
+    EXPECT_TRUE(IsOn(e.intervalField)) << "the service goes by the interval";
     EXPECT_TRUE(ui.boxes.empty()) << "stored values pass the field checks";
 }
 
@@ -338,8 +339,8 @@ TEST_F(EditorWindow, FillingSwitchesOnTheFieldsTheServiceUses) {
         const char* name;
         bool further, window, startOnly;
         TaskKind kind;
-        // Switched on: interval, Time1 and Time2, Time3, path (with delay and parameters).
-        bool interval, windowTimes, startTime, program;
+        // Switched on: interval, windowStartField and windowEndField, fixedStartField, path (with delay and parameters).
+        bool interval, windowTimes, fixedStart, program;
         bool windowShown, startOnlyShown;  // the two boxes as shown
     };
     const Row rows[] = {
@@ -354,34 +355,34 @@ TEST_F(EditorWindow, FillingSwitchesOnTheFieldsTheServiceUses) {
     };
     for (const Row& r : rows) {
         TaskSettings task = NormalTask();
-        task.enhancedOptions = r.further;
+        task.moreSettings = r.further;
         task.monday = true;
-        task.timeLimitation = r.window;
-        task.startTimeTrigger = r.startOnly;
+        task.timeWindow = r.window;
+        task.startTimeOnly = r.startOnly;
         task.kind = r.kind;
         StoreTask(r.name, task);
     }
-    frmTestSched& e = Open();
+    TaskEditorForm& e = Open();
     for (const Row& before : rows) {
         for (const Row& r : rows) {
             const std::string what = std::string(r.name) + " after " + before.name;
             Select(before.name);
             Select(r.name);
-            EXPECT_EQ(e.Check3.Checked(), r.further) << what;
-            EXPECT_EQ(e.Check2.Checked(), r.windowShown) << what;
-            EXPECT_EQ(e.Check4.Checked(), r.startOnlyShown) << what;
-            EXPECT_EQ(IsOn(e.txtAppInterval), r.interval) << what;
-            EXPECT_EQ(IsOff(e.txtAppInterval), !r.interval) << what;
-            for (const TextBox* t : {&e.Time1, &e.Time2}) {
+            EXPECT_EQ(e.moreSettingsBox.Checked(), r.further) << what;
+            EXPECT_EQ(e.timeWindowBox.Checked(), r.windowShown) << what;
+            EXPECT_EQ(e.startTimeOnlyBox.Checked(), r.startOnlyShown) << what;
+            EXPECT_EQ(IsOn(e.intervalField), r.interval) << what;
+            EXPECT_EQ(IsOff(e.intervalField), !r.interval) << what;
+            for (const TextBox* t : {&e.windowStartField, &e.windowEndField}) {
                 EXPECT_EQ(IsOn(*t), r.windowTimes) << what << " " << t->Name();
                 EXPECT_EQ(IsOff(*t), !r.windowTimes) << what << " " << t->Name();
             }
-            EXPECT_EQ(IsOn(e.Time3), r.startTime) << what;
-            EXPECT_EQ(IsOff(e.Time3), !r.startTime) << what;
-            for (const TextBox* t : {&e.txtAppPath, &e.txtAppDelay, &e.txtAppParameters}) {
+            EXPECT_EQ(IsOn(e.fixedStartField), r.fixedStart) << what;
+            EXPECT_EQ(IsOff(e.fixedStartField), !r.fixedStart) << what;
+            for (const TextBox* t : {&e.pathField, &e.delayField, &e.parametersField}) {
                 EXPECT_EQ(IsOn(*t), r.program) << what << " " << t->Name();
             }
-            EXPECT_EQ(e.Frame1.Enabled(), r.further) << what;
+            EXPECT_EQ(e.moreSettingsFrame.Enabled(), r.further) << what;
         }
     }
     EXPECT_TRUE(ui.boxes.empty());
@@ -391,63 +392,63 @@ TEST_F(EditorWindow, ClearingEmptiesEverything) {
     TaskSettings full = NormalTask();
     full.parameters = "-p";
     full.delay = "1M";
-    full.enhancedOptions = true;
+    full.moreSettings = true;
     SetDays(full, {true, true, true, true, true, true, true});
-    full.timeLimitation = true;
-    full.startTime = dates::FromParts(1899, 12, 30, 8, 0, 0);
-    full.stopTime = dates::FromParts(1899, 12, 30, 9, 0, 0);
+    full.timeWindow = true;
+    full.windowStart = dates::FromParts(1899, 12, 30, 8, 0, 0);
+    full.windowEnd = dates::FromParts(1899, 12, 30, 9, 0, 0);
     full.kind = TaskKind::Shutdown;
     StoreTask("Voll", full);
-    frmTestSched& e = Open();
+    TaskEditorForm& e = Open();
     Select("Voll");
-    e.Option3.SetValue(true);
+    e.dailyOption.SetValue(true);
     e.ClearTaskFields();
-    for (const TextBox* t : {&e.txtAppName, &e.txtAppPath, &e.txtAppParameters, &e.txtAppInterval, &e.txtAppDelay,
-                             &e.Time1, &e.Time2, &e.Time3}) {
+    for (const TextBox* t : {&e.nameField, &e.pathField, &e.parametersField, &e.intervalField, &e.delayField,
+                             &e.windowStartField, &e.windowEndField, &e.fixedStartField}) {
         EXPECT_EQ(t->Text(), "") << t->Name();
     }
-    for (const CheckBox* c : {&e.chkAppEnabled, &e.Check3, &e.Check2, &e.Check4}) EXPECT_FALSE(c->Checked()) << c->Name();
-    for (const CheckBox& day : e.Check1) EXPECT_FALSE(day.Checked());
-    EXPECT_EQ(e.SelectedOption(&e.Frame1), nullptr);
-    EXPECT_EQ(e.cmbTaskoption.ListIndex(), 0);
-    EXPECT_FALSE(e.Frame1.Enabled());
-    for (const TextBox* t : {&e.txtAppPath, &e.txtAppDelay, &e.txtAppParameters, &e.txtAppInterval}) {
+    for (const CheckBox* c : {&e.enabledBox, &e.moreSettingsBox, &e.timeWindowBox, &e.startTimeOnlyBox}) EXPECT_FALSE(c->Checked()) << c->Name();
+    for (const CheckBox& day : e.dayBoxes) EXPECT_FALSE(day.Checked());
+    EXPECT_EQ(e.SelectedOption(&e.moreSettingsFrame), nullptr);
+    EXPECT_EQ(e.kindList.ListIndex(), 0);
+    EXPECT_FALSE(e.moreSettingsFrame.Enabled());
+    for (const TextBox* t : {&e.pathField, &e.delayField, &e.parametersField, &e.intervalField}) {
         EXPECT_TRUE(IsOn(*t)) << t->Name();
     }
-    for (const TextBox* t : {&e.Time1, &e.Time2, &e.Time3}) EXPECT_TRUE(IsOff(*t)) << t->Name();
+    for (const TextBox* t : {&e.windowStartField, &e.windowEndField, &e.fixedStartField}) EXPECT_TRUE(IsOff(*t)) << t->Name();
 }
 
 TEST_F(EditorWindow, RemovingAsksFirst) {
     StoreTask("Backup", NormalTask());
     StoreTask("Reinigung", NormalTask());
-    frmTestSched& e = Open();
+    TaskEditorForm& e = Open();
 
     // Nothing selected: nothing at all happens.
-    e.butRemove.Click();
+    e.removeButton.Click();
     EXPECT_TRUE(ui.boxes.empty());
 
     Select("Backup");
     ui.Answer(MsgAnswer::No);
-    e.butRemove.Click();
+    e.removeButton.Click();
     ASSERT_EQ(ui.boxes.size(), 1u);
     EXPECT_EQ(ui.boxes[0].text, "Möchten Sie den Task wirklich löschen ?");
     EXPECT_EQ(ui.boxes[0].title, kTitle);
     EXPECT_EQ(ui.boxes[0].icon, MsgIcon::None);
     EXPECT_EQ(ui.boxes[0].buttons, MsgButtons::YesNo);
     EXPECT_EQ(ListEntries(), (std::vector<std::string>{"Backup", "Reinigung"}));
-    EXPECT_EQ(e.lstApps.Text(), "Backup");
-    EXPECT_EQ(e.txtAppName.Text(), "Backup");
-    EXPECT_EQ(e.butSave.Caption(), frmTestSched::kAddCaption) << "No switches to adding all the same";
+    EXPECT_EQ(e.taskList.Text(), "Backup");
+    EXPECT_EQ(e.nameField.Text(), "Backup");
+    EXPECT_EQ(e.saveButton.Caption(), TaskEditorForm::kAddCaption) << "No switches to adding all the same";
     EXPECT_EQ(StoredList(), "Backup,Reinigung");
 
     Select("Backup");
     ui.Answer(MsgAnswer::Yes);
-    e.butRemove.Click();
+    e.removeButton.Click();
     EXPECT_EQ(ListEntries(), std::vector<std::string>{"Reinigung"});
-    EXPECT_EQ(e.lstApps.ListIndex(), -1);
-    EXPECT_EQ(e.txtAppName.Text(), "");
-    EXPECT_EQ(e.txtAppPath.Text(), "");
-    EXPECT_EQ(e.butSave.Caption(), frmTestSched::kAddCaption);
+    EXPECT_EQ(e.taskList.ListIndex(), -1);
+    EXPECT_EQ(e.nameField.Text(), "");
+    EXPECT_EQ(e.pathField.Text(), "");
+    EXPECT_EQ(e.saveButton.Caption(), TaskEditorForm::kAddCaption);
     EXPECT_EQ(StoredList(), "Reinigung");
     EXPECT_FALSE(registry.QueryString(platform::RootKey::LocalMachine, "Software\\Tavrel\\Orvik\\Backup", "Path"));
     EXPECT_EQ(scheduler.Get().Find("Backup"), nullptr);
@@ -456,24 +457,24 @@ TEST_F(EditorWindow, RemovingAsksFirst) {
 
 TEST_F(EditorWindow, RemovingTheLastTaskLeavesAnEmptyList) {
     StoreTask("Einzig", NormalTask());
-    frmTestSched& e = Open();
+    TaskEditorForm& e = Open();
     Select("Einzig");
     ui.Answer(MsgAnswer::Yes);
-    e.butRemove.Click();
+    e.removeButton.Click();
     EXPECT_TRUE(ListEntries().empty());
     EXPECT_EQ(StoredList(), "");
     ui.boxes.clear();
-    e.butRemove.Click();
+    e.removeButton.Click();
     EXPECT_TRUE(ui.boxes.empty());
 }
 
 // The file dialog: three filters, the title, the folder of the file chosen
 // last; Cancel keeps the typed path and the remembered file.
 TEST_F(EditorWindow, ChoosingTheProgramFile) {
-    frmTestSched& e = Open();
-    e.txtAppPath.SetText("C:\\von Hand\\getippt.exe");
+    TaskEditorForm& e = Open();
+    e.pathField.SetText("C:\\von Hand\\getippt.exe");
 
-    e.butBrowse.Click();  // no remembered file yet; the user cancels
+    e.browseButton.Click();  // no remembered file yet; the user cancels
     ASSERT_EQ(ui.fileRequests.size(), 1u);
     const platform::OpenFileRequest& first = ui.fileRequests[0];
     EXPECT_EQ(first.title, "Welche Datei möchten Sie ausführen ?");
@@ -489,29 +490,29 @@ TEST_F(EditorWindow, ChoosingTheProgramFile) {
     EXPECT_TRUE(first.fileMustExist);
     EXPECT_TRUE(first.hideReadOnly);
     EXPECT_EQ(first.initialFolder, "");
-    EXPECT_EQ(e.txtAppPath.Text(), "C:\\von Hand\\getippt.exe") << "Cancel keeps what was typed";
+    EXPECT_EQ(e.pathField.Text(), "C:\\von Hand\\getippt.exe") << "Cancel keeps what was typed";
     EXPECT_EQ(Ini("Section2", "LastPath"), "");
 
     ui.ChooseFile("D:\\Skripte\\Sicherung\\lauf.bat");
-    e.butBrowse.Click();
-    EXPECT_EQ(e.txtAppPath.Text(), "D:\\Skripte\\Sicherung\\lauf.bat");
+    e.browseButton.Click();
+    EXPECT_EQ(e.pathField.Text(), "D:\\Skripte\\Sicherung\\lauf.bat");
     EXPECT_EQ(Ini("Section2", "LastPath"), "D:\\Skripte\\Sicherung\\lauf.bat");
 
-    e.butBrowse.Click();  // cancelled again
+    e.browseButton.Click();  // cancelled again
     EXPECT_EQ(ui.fileRequests.back().initialFolder, "D:\\Skripte\\Sicherung") << "the folder of the last file";
-    EXPECT_EQ(e.txtAppPath.Text(), "D:\\Skripte\\Sicherung\\lauf.bat");
+    EXPECT_EQ(e.pathField.Text(), "D:\\Skripte\\Sicherung\\lauf.bat");
     EXPECT_EQ(Ini("Section2", "LastPath"), "D:\\Skripte\\Sicherung\\lauf.bat");
 
     // A file at the root of a drive opens the drive's root.
     ui.ChooseFile("E:\\tool.exe");
-    e.butBrowse.Click();
-    e.butBrowse.Click();
+    e.browseButton.Click();
+    e.browseButton.Click();
     EXPECT_EQ(ui.fileRequests.back().initialFolder, "E:\\");
     EXPECT_TRUE(ui.boxes.empty());
 }
 
 TEST_F(EditorWindow, ClosingKeepsThePosition) {
-    frmTestSched& e = Open();
+    TaskEditorForm& e = Open();
     e.SetBoundsFromView(300, 450, 10100, 8200);
     e.Unload();
     const std::string key = std::string(FormPos::kSettingsRoot) + "\\zamber\\frmTestSched";
@@ -522,7 +523,7 @@ TEST_F(EditorWindow, ClosingKeepsThePosition) {
     EXPECT_EQ(value("FormTop"), "450");
     EXPECT_EQ(value("FormWidth"), "10100");
     EXPECT_EQ(value("FormHeight"), "8200");
-    EXPECT_EQ(host.calls.back(), "unloaded frmTestSched");
+    EXPECT_EQ(host.calls.back(), "unloaded TaskEditorForm");
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ TEST_F(FieldChecks, TimeFields) {
         {"12:3ä", Entry::Pasted, {F}, ""},
         {"12.34.56", Entry::Pasted, {I("12.34.56")}, ""},
     };
-    for (const FieldCase& c : cases) Run(editor->Time1, c);
+    for (const FieldCase& c : cases) Run(editor->windowStartField, c);
 }
 
 // The invalid-time message of the single start time comes without an icon,
@@ -90,9 +90,9 @@ TEST_F(FieldChecks, TimeFieldIcons) {
         MsgIcon icon;
     };
     const Row rows[] = {
-        {&editor->Time1, "25:00:00", MsgIcon::Exclamation}, {&editor->Time2, "25:00:00", MsgIcon::Exclamation},
-        {&editor->Time3, "25:00:00", MsgIcon::None},        {&editor->Time1, "1x", MsgIcon::Exclamation},
-        {&editor->Time2, "1x", MsgIcon::Exclamation},       {&editor->Time3, "1x", MsgIcon::Exclamation},
+        {&editor->windowStartField, "25:00:00", MsgIcon::Exclamation}, {&editor->windowEndField, "25:00:00", MsgIcon::Exclamation},
+        {&editor->fixedStartField, "25:00:00", MsgIcon::None},        {&editor->windowStartField, "1x", MsgIcon::Exclamation},
+        {&editor->windowEndField, "1x", MsgIcon::Exclamation},       {&editor->fixedStartField, "1x", MsgIcon::Exclamation},
     };
     for (const Row& r : rows) {
         ui.boxes.clear();
@@ -126,7 +126,7 @@ TEST_F(FieldChecks, IntervalField) {
         {"-5M", Entry::Pasted, {}, "-5M"},    // "-5" reads as a number; saving refuses the code
         {"5S5", Entry::Pasted, {F}, ""},
     };
-    for (const FieldCase& c : cases) Run(editor->txtAppInterval, c);
+    for (const FieldCase& c : cases) Run(editor->intervalField, c);
 }
 
 TEST_F(FieldChecks, DelayField) {
@@ -146,14 +146,14 @@ TEST_F(FieldChecks, DelayField) {
         {"12 ", Entry::Pasted, {}, "12 "},
         {"5M ", Entry::Pasted, {F}, ""},       // "5M" is no number
     };
-    for (const FieldCase& c : cases) Run(editor->txtAppDelay, c);
+    for (const FieldCase& c : cases) Run(editor->delayField, c);
 }
 
 // Filling a field by code runs its check as typing does.
 TEST_F(FieldChecks, CodeChangesRunTheChecksToo) {
-    editor->txtAppInterval.SetText("12345");
+    editor->intervalField.SetText("12345");
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{TC::IntervalFormatMessage()});
-    EXPECT_EQ(editor->txtAppInterval.Text(), "");
+    EXPECT_EQ(editor->intervalField.Text(), "");
 }
 
 TEST(TaskChecksText, NumericTest) {

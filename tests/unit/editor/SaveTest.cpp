@@ -18,9 +18,9 @@ namespace TC = TaskChecks;
 
 constexpr const char* kProgram = "C:\\Tools\\run.exe";
 // The three time fields, by the setting each holds.
-constexpr TimeMember kStartTime = &TaskSettings::startTime;
-constexpr TimeMember kStopTime = &TaskSettings::stopTime;
-constexpr TimeMember kStartTime2 = &TaskSettings::startTime2;
+constexpr TimeMember kStartTime = &TaskSettings::windowStart;
+constexpr TimeMember kStopTime = &TaskSettings::windowEnd;
+constexpr TimeMember kStartTime2 = &TaskSettings::fixedStartTime;
 
 TC::TaskInput Normal() {
     TC::TaskInput in;
@@ -55,7 +55,7 @@ TEST(SaveChecks, FirstRefusalInOrder) {
     files.AddFolder("C:\\Tools");
     files.Put(kProgram, "MZ");
     auto monday = [](TC::TaskInput& in) {
-        in.settings.enhancedOptions = true;
+        in.settings.moreSettings = true;
         in.settings.monday = true;
     };
     struct Row {
@@ -72,15 +72,15 @@ TEST(SaveChecks, FirstRefusalInOrder) {
         {"normal: no path", With(Normal(), [](auto& in) { in.settings.path = " "; }), TC::kMissingFieldsNormal},
         {"normal: no interval", With(Normal(), [](auto& in) { in.settings.interval = ""; }), TC::kMissingFieldsNormal},
         {"normal: M1 before M3",
-         With(Normal(), [](auto& in) { in.name = ""; in.settings.enhancedOptions = true; }), TC::kMissingFieldsNormal},
+         With(Normal(), [](auto& in) { in.name = ""; in.settings.moreSettings = true; }), TC::kMissingFieldsNormal},
         {"normal, start time only: no interval needed",
-         With(Normal(), [&](auto& in) { monday(in); in.settings.interval = ""; in.settings.startTimeTrigger = true; in.SetTimeText(kStartTime2, "08:00:00"); }),
+         With(Normal(), [&](auto& in) { monday(in); in.settings.interval = ""; in.settings.startTimeOnly = true; in.SetTimeText(kStartTime2, "08:00:00"); }),
          std::nullopt},
         {"normal, start time only: an empty name is refused",
-         With(Normal(), [&](auto& in) { monday(in); in.name = ""; in.settings.startTimeTrigger = true; in.SetTimeText(kStartTime2, "08:00:00"); }),
+         With(Normal(), [&](auto& in) { monday(in); in.name = ""; in.settings.startTimeOnly = true; in.SetTimeText(kStartTime2, "08:00:00"); }),
          TaskName::kEmpty},
         {"normal, start time only: its path is still tested",
-         With(Normal(), [&](auto& in) { monday(in); in.settings.path = ""; in.settings.startTimeTrigger = true; in.SetTimeText(kStartTime2, "08:00:00"); }),
+         With(Normal(), [&](auto& in) { monday(in); in.settings.path = ""; in.settings.startTimeOnly = true; in.SetTimeText(kStartTime2, "08:00:00"); }),
          TC::kPathNotFound},
         {"reboot: complete, no path needed", Reboot(), std::nullopt},
         {"reboot: no name", With(Reboot(), [](auto& in) { in.name = " "; }), TC::kMissingFieldsOther},
@@ -89,14 +89,14 @@ TEST(SaveChecks, FirstRefusalInOrder) {
         {"reboot: no interval, further settings without a time option",
          With(Reboot(), [&](auto& in) { monday(in); in.settings.interval = ""; }), TC::kMissingFieldsOther},
         {"reboot: no interval inside a time window (it would never run)",
-         With(Reboot(), [&](auto& in) { monday(in); in.settings.interval = ""; in.settings.timeLimitation = true;
+         With(Reboot(), [&](auto& in) { monday(in); in.settings.interval = ""; in.settings.timeWindow = true;
                                          in.SetTimeText(kStartTime, "08:00:00"); in.SetTimeText(kStopTime, "09:00:00"); }),
          TC::kMissingFieldsOther},
         {"reboot: no interval with a start time",
-         With(Reboot(), [&](auto& in) { monday(in); in.settings.interval = ""; in.settings.startTimeTrigger = true; in.SetTimeText(kStartTime2, "22:00:00"); }),
+         With(Reboot(), [&](auto& in) { monday(in); in.settings.interval = ""; in.settings.startTimeOnly = true; in.SetTimeText(kStartTime2, "22:00:00"); }),
          std::nullopt},
         {"reboot: no interval, start time ticked but further settings off",
-         With(Reboot(), [](auto& in) { in.settings.interval = ""; in.settings.startTimeTrigger = true; in.SetTimeText(kStartTime2, "22:00:00"); }),
+         With(Reboot(), [](auto& in) { in.settings.interval = ""; in.settings.startTimeOnly = true; in.SetTimeText(kStartTime2, "22:00:00"); }),
          TC::kMissingFieldsOther},
         {"interval with an unknown unit", With(Normal(), [](auto& in) { in.settings.interval = "5X"; }), TC::kInvalidInterval},
         {"interval of no length", With(Normal(), [](auto& in) { in.settings.interval = "0M"; }), TC::kInvalidInterval},
@@ -112,28 +112,28 @@ TEST(SaveChecks, FirstRefusalInOrder) {
         // Greyed for the current choice: neither judged nor (see below) stored.
         {"a greyed half-typed delay of a reboot task", With(Reboot(), [](auto& in) { in.settings.delay = "9"; }), std::nullopt},
         {"a greyed invalid interval beside a start time",
-         With(Normal(), [&](auto& in) { monday(in); in.settings.interval = "5X"; in.settings.startTimeTrigger = true; in.SetTimeText(kStartTime2, "08:00:00"); }),
+         With(Normal(), [&](auto& in) { monday(in); in.settings.interval = "5X"; in.settings.startTimeOnly = true; in.SetTimeText(kStartTime2, "08:00:00"); }),
          std::nullopt},
         // With the further settings off the service goes by the interval alone,
         // whatever the greyed boxes inside them show.
         {"further settings off, start time ticked: a normal task needs its interval",
-         With(Normal(), [](auto& in) { in.settings.interval = ""; in.settings.startTimeTrigger = true; in.SetTimeText(kStartTime2, "08:00:00"); }),
+         With(Normal(), [](auto& in) { in.settings.interval = ""; in.settings.startTimeOnly = true; in.SetTimeText(kStartTime2, "08:00:00"); }),
          TC::kMissingFieldsNormal},
         {"further settings off, start time ticked: the interval must be valid",
-         With(Normal(), [](auto& in) { in.settings.interval = "7"; in.settings.startTimeTrigger = true; in.SetTimeText(kStartTime2, "08:00:00"); }),
+         With(Normal(), [](auto& in) { in.settings.interval = "7"; in.settings.startTimeOnly = true; in.SetTimeText(kStartTime2, "08:00:00"); }),
          TC::kInvalidInterval},
         {"further settings off, start time ticked: a valid interval saves, the start time is not asked",
-         With(Normal(), [](auto& in) { in.settings.startTimeTrigger = true; }), std::nullopt},
+         With(Normal(), [](auto& in) { in.settings.startTimeOnly = true; }), std::nullopt},
         {"further settings off, start time ticked: an empty name is M1",
-         With(Normal(), [](auto& in) { in.name = ""; in.settings.startTimeTrigger = true; in.SetTimeText(kStartTime2, "08:00:00"); }),
+         With(Normal(), [](auto& in) { in.name = ""; in.settings.startTimeOnly = true; in.SetTimeText(kStartTime2, "08:00:00"); }),
          TC::kMissingFieldsNormal},
         {"further settings off, start time ticked: a shutdown task needs its interval",
-         With(Reboot(), [](auto& in) { in.settings.kind = TaskKind::Shutdown; in.settings.interval = " "; in.settings.startTimeTrigger = true; in.SetTimeText(kStartTime2, "22:00:00"); }),
+         With(Reboot(), [](auto& in) { in.settings.kind = TaskKind::Shutdown; in.settings.interval = " "; in.settings.startTimeOnly = true; in.SetTimeText(kStartTime2, "22:00:00"); }),
          TC::kMissingFieldsOther},
         {"further settings off, time window ticked without times: not asked",
-         With(Normal(), [](auto& in) { in.settings.timeLimitation = true; in.SetTimeText(kStartTime, "8"); }), std::nullopt},
+         With(Normal(), [](auto& in) { in.settings.timeWindow = true; in.SetTimeText(kStartTime, "8"); }), std::nullopt},
         {"both time options stored: the window applies and the interval is needed",
-         With(Normal(), [&](auto& in) { monday(in); in.settings.interval = ""; in.settings.timeLimitation = true; in.settings.startTimeTrigger = true;
+         With(Normal(), [&](auto& in) { monday(in); in.settings.interval = ""; in.settings.timeWindow = true; in.settings.startTimeOnly = true;
                                          in.SetTimeText(kStartTime, "08:00:00"); in.SetTimeText(kStopTime, "09:00:00"); in.SetTimeText(kStartTime2, "08:00:00"); }),
          TC::kMissingFieldsNormal},
         {"name Settings", With(Normal(), [](auto& in) { in.name = "Settings"; }), TaskName::kReserved},
@@ -151,22 +151,22 @@ TEST(SaveChecks, FirstRefusalInOrder) {
         {"name of 255 umlauts", With(Normal(), [](auto& in) { in.name = Repeat("ü", 255); }), std::nullopt},
         {"name of 128 letters of two units each",
          With(Normal(), [](auto& in) { in.name = Repeat("\xF0\x9D\x84\x9E", 128); }), TaskName::kTooLong},
-        {"normal: further settings, no day", With(Normal(), [](auto& in) { in.settings.enhancedOptions = true; }), TC::kNoDay},
+        {"normal: further settings, no day", With(Normal(), [](auto& in) { in.settings.moreSettings = true; }), TC::kNoDay},
         {"shutdown: further settings, no day",
-         With(Reboot(), [](auto& in) { in.settings.kind = TaskKind::Shutdown; in.settings.enhancedOptions = true; }), TC::kNoDay},
+         With(Reboot(), [](auto& in) { in.settings.kind = TaskKind::Shutdown; in.settings.moreSettings = true; }), TC::kNoDay},
         {"days only count with further settings", With(Normal(), [](auto& in) { for (FlagMember day : kDayFlags) in.settings.*day = false; }), std::nullopt},
         {"time window without start",
-         With(Normal(), [&](auto& in) { monday(in); in.settings.timeLimitation = true; in.SetTimeText(kStopTime, "09:00:00"); }), TC::kNoTimeWindow},
+         With(Normal(), [&](auto& in) { monday(in); in.settings.timeWindow = true; in.SetTimeText(kStopTime, "09:00:00"); }), TC::kNoTimeWindow},
         {"time window with a blank end",
-         With(Normal(), [&](auto& in) { monday(in); in.settings.timeLimitation = true; in.SetTimeText(kStartTime, "08:00:00"); in.SetTimeText(kStopTime, "  "); }),
+         With(Normal(), [&](auto& in) { monday(in); in.settings.timeWindow = true; in.SetTimeText(kStartTime, "08:00:00"); in.SetTimeText(kStopTime, "  "); }),
          TC::kNoTimeWindow},
-        {"M3 before M4", With(Normal(), [](auto& in) { in.settings.enhancedOptions = true; in.settings.timeLimitation = true; }), TC::kNoDay},
-        {"start time missing", With(Normal(), [&](auto& in) { monday(in); in.settings.startTimeTrigger = true; }), TC::kNoStartTime},
+        {"M3 before M4", With(Normal(), [](auto& in) { in.settings.moreSettings = true; in.settings.timeWindow = true; }), TC::kNoDay},
+        {"start time missing", With(Normal(), [&](auto& in) { monday(in); in.settings.startTimeOnly = true; }), TC::kNoStartTime},
         {"a time window that is no time",
-         With(Normal(), [&](auto& in) { monday(in); in.settings.timeLimitation = true; in.SetTimeText(kStartTime, "99"); in.SetTimeText(kStopTime, "09:00:00"); }),
+         With(Normal(), [&](auto& in) { monday(in); in.settings.timeWindow = true; in.SetTimeText(kStartTime, "99"); in.SetTimeText(kStopTime, "09:00:00"); }),
          TC::kNoTimeWindow},
         {"a start time that is no time",
-         With(Normal(), [&](auto& in) { monday(in); in.settings.startTimeTrigger = true; in.SetTimeText(kStartTime2, "1:2x"); }), TC::kNoStartTime},
+         With(Normal(), [&](auto& in) { monday(in); in.settings.startTimeOnly = true; in.SetTimeText(kStartTime2, "1:2x"); }), TC::kNoStartTime},
         {"an unused time field is not looked at", With(Normal(), [](auto& in) { in.SetTimeText(kStartTime, "99"); }), std::nullopt},
         {"path not found", With(Normal(), [](auto& in) { in.settings.path = "C:\\Tools\\missing.exe"; }), TC::kPathNotFound},
         {"path with a leading blank", With(Normal(), [](auto& in) { in.settings.path = std::string(" ") + kProgram; }),
@@ -217,15 +217,15 @@ protected:
         files.Put("C:\\Tools\\other.exe", "MZ");
     }
     void Enter(const std::string& name, const std::string& path = kProgram, const std::string& interval = "10M") {
-        editor->txtAppName.SetText(name);
-        editor->txtAppPath.SetText(path);
-        editor->txtAppInterval.SetText(interval);
-        editor->chkAppEnabled.SetValue(CheckBox::kChecked);
+        editor->nameField.SetText(name);
+        editor->pathField.SetText(path);
+        editor->intervalField.SetText(interval);
+        editor->enabledBox.SetValue(CheckBox::kChecked);
     }
     void Select(const std::string& name) {
-        const int index = frmTestSched::FindTaskIndex(name, editor->lstApps);
+        const int index = TaskEditorForm::FindTaskIndex(name, editor->taskList);
         ASSERT_GE(index, 0) << name;
-        editor->lstApps.UserSelect(index);
+        editor->taskList.UserSelect(index);
     }
     std::string Stored(const std::string& task, const char* value) {
         return registry.QueryString(platform::RootKey::LocalMachine, "Software\\Tavrel\\Orvik\\" + task, value)
@@ -235,23 +235,23 @@ protected:
         return registry.QueryString(platform::RootKey::LocalMachine, "Software\\Tavrel\\Orvik\\Settings", "Programs")
             .value_or("<none>");
     }
-    std::vector<std::string> Listed() const { return editor->lstApps.Items(); }
+    std::vector<std::string> Listed() const { return editor->taskList.Items(); }
 };
 
 TEST_F(Saving, ANewTaskIsStoredAsTheFieldsSayAndShownSelected) {
-    frmTestSched& e = Open();
+    TaskEditorForm& e = Open();
     Enter("  Backup  ", "  C:\\Tools\\run.exe", "10m");  // the path is tested as typed: no such file
-    e.butSave.Click();
+    e.saveButton.Click();
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{TaskChecks::kPathNotFound});
     EXPECT_TRUE(Listed().empty());
     EXPECT_EQ(StoredList(), "<none>");
-    EXPECT_EQ(e.Time1.Text(), "") << "a refused save fills in no time";
+    EXPECT_EQ(e.windowStartField.Text(), "") << "a refused save fills in no time";
 
     ui.boxes.clear();
-    e.txtAppPath.SetText(kProgram);
-    e.txtAppParameters.SetText("  /q /all ");
-    e.txtAppDelay.SetText("02h");
-    e.butSave.Click();
+    e.pathField.SetText(kProgram);
+    e.parametersField.SetText("  /q /all ");
+    e.delayField.SetText("02h");
+    e.saveButton.Click();
     EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.size();
 
     EXPECT_EQ(StoredList(), "Backup") << "stored trimmed";
@@ -261,31 +261,31 @@ TEST_F(Saving, ANewTaskIsStoredAsTheFieldsSayAndShownSelected) {
     EXPECT_EQ(Stored("Backup", "StartupDelay"), "02H");
     EXPECT_EQ(Stored("Backup", "Enabled"), "True");
     EXPECT_EQ(Stored("Backup", "Taskoption"), "0");
-    const CProgram* stored = scheduler.Get().Find("Backup");
+    const TaskRecord* stored = scheduler.Get().Find("Backup");
     ASSERT_NE(stored, nullptr);
-    EXPECT_EQ(stored->StartTime(), 0.0);
-    EXPECT_EQ(stored->StopTime(), 0.0);
-    EXPECT_EQ(stored->StartTime2(), 0.0);
+    EXPECT_EQ(stored->WindowStart(), 0.0);
+    EXPECT_EQ(stored->WindowEnd(), 0.0);
+    EXPECT_EQ(stored->FixedStartTime(), 0.0);
 
     EXPECT_EQ(Listed(), std::vector<std::string>{"Backup"});
-    EXPECT_EQ(e.lstApps.Text(), "Backup");
+    EXPECT_EQ(e.taskList.Text(), "Backup");
     EXPECT_TRUE(e.UpdatingMode());
-    EXPECT_EQ(e.txtAppName.Text(), "Backup");
-    EXPECT_EQ(e.txtAppInterval.Text(), "10M") << "shown as stored";
-    for (const TextBox* t : {&e.Time1, &e.Time2, &e.Time3}) EXPECT_EQ(t->Text(), "00:00:00") << t->Name();
+    EXPECT_EQ(e.nameField.Text(), "Backup");
+    EXPECT_EQ(e.intervalField.Text(), "10M") << "shown as stored";
+    for (const TextBox* t : {&e.windowStartField, &e.windowEndField, &e.fixedStartField}) EXPECT_EQ(t->Text(), "00:00:00") << t->Name();
 }
 
 TEST_F(Saving, TheFurtherSettingsAndTheKindAreStored) {
-    frmTestSched& e = Open();
-    e.cmbTaskoption.SetListIndex(1);
-    e.txtAppPath.SetText("  nirgends ");
-    e.txtAppInterval.SetText("1d");
-    e.Check3.Toggle();
-    e.Option2.SetValue(true);
-    e.Check2.Toggle();
-    e.Time1.SetText("22:00:00");
-    e.Time2.SetText("23:30:00");
-    e.butSave.Click();
+    TaskEditorForm& e = Open();
+    e.kindList.SetListIndex(1);
+    e.pathField.SetText("  nirgends ");
+    e.intervalField.SetText("1d");
+    e.moreSettingsBox.Toggle();
+    e.weekendOption.SetValue(true);
+    e.timeWindowBox.Toggle();
+    e.windowStartField.SetText("22:00:00");
+    e.windowEndField.SetText("23:30:00");
+    e.saveButton.Click();
     EXPECT_TRUE(ui.boxes.empty());
     EXPECT_EQ(StoredList(), "RebootTask");
     EXPECT_EQ(Stored("RebootTask", "Taskoption"), "1");
@@ -296,15 +296,15 @@ TEST_F(Saving, TheFurtherSettingsAndTheKindAreStored) {
     EXPECT_EQ(Stored("RebootTask", "Monday"), "False");
     EXPECT_EQ(Stored("RebootTask", "TimeLimitation"), "True");
     EXPECT_EQ(Stored("RebootTask", "StartTimeTrigger"), "False");
-    const CProgram* stored = scheduler.Get().Find("RebootTask");
+    const TaskRecord* stored = scheduler.Get().Find("RebootTask");
     ASSERT_NE(stored, nullptr);
-    EXPECT_EQ(dates::FormatTime(stored->StartTime()), "22:00:00");
-    EXPECT_EQ(dates::FormatTime(stored->StopTime()), "23:30:00");
+    EXPECT_EQ(dates::FormatTime(stored->WindowStart()), "22:00:00");
+    EXPECT_EQ(dates::FormatTime(stored->WindowEnd()), "23:30:00");
     // Shown again as stored: the kind greys the program's fields, the name stays.
-    EXPECT_EQ(e.cmbTaskoption.ListIndex(), 1);
-    EXPECT_EQ(e.txtAppName.Text(), "RebootTask");
-    EXPECT_EQ(e.Check2.Value(), CheckBox::kChecked);
-    EXPECT_EQ(e.Time3.Text(), "00:00:00");
+    EXPECT_EQ(e.kindList.ListIndex(), 1);
+    EXPECT_EQ(e.nameField.Text(), "RebootTask");
+    EXPECT_EQ(e.timeWindowBox.Value(), CheckBox::kChecked);
+    EXPECT_EQ(e.fixedStartField.Text(), "00:00:00");
 }
 
 // Every stored field shows in its control and comes back from it: a task
@@ -318,11 +318,11 @@ TEST_F(Saving, EveryStoredFieldRoundTripsThroughTheFields) {
         task.path = kProgram;
         task.interval = "10M";
         zamber::testing::SetAwayFromDefault(field, task);
-        if (task.enhancedOptions) task.saturday = true;  // the further settings need a day
+        if (task.moreSettings) task.saturday = true;  // the further settings need a day
         StoreTask(field.valueName, task);
         tasks.push_back(task);
     }
-    frmTestSched& e = Open();
+    TaskEditorForm& e = Open();
     for (std::size_t i = 0; i < tasks.size(); ++i) {
         const char* name = kTaskFields[i].valueName;
         Select(name);
@@ -333,7 +333,7 @@ TEST_F(Saving, EveryStoredFieldRoundTripsThroughTheFields) {
 
         std::vector<std::string> before;
         for (const StoredField& field : kTaskFields) before.push_back(Stored(name, field.valueName));
-        e.butSave.Click();
+        e.saveButton.Click();
         EXPECT_TRUE(ui.boxes.empty()) << name << ": " << (ui.boxes.empty() ? "" : ui.boxes[0].text);
         ui.boxes.clear();
         for (std::size_t v = 0; v < std::size(kTaskFields); ++v) {
@@ -345,11 +345,11 @@ TEST_F(Saving, EveryStoredFieldRoundTripsThroughTheFields) {
 // A refused save changes nothing: not the store, not the list, not the mode, not the fields.
 TEST_F(Saving, ARefusedSaveChangesNothing) {
     StoreTask("Alt", NormalTask(kProgram));
-    frmTestSched& e = Open();
+    TaskEditorForm& e = Open();
     Select("Alt");
-    e.txtAppName.SetText("Settings");
-    e.txtAppInterval.SetText("1H");
-    e.butSave.Click();
+    e.nameField.SetText("Settings");
+    e.intervalField.SetText("1H");
+    e.saveButton.Click();
     ASSERT_EQ(ui.boxes.size(), 1u);
     EXPECT_EQ(ui.boxes[0].text, TaskName::kReserved);
     EXPECT_EQ(ui.boxes[0].icon, MsgIcon::Exclamation);
@@ -359,8 +359,8 @@ TEST_F(Saving, ARefusedSaveChangesNothing) {
     EXPECT_EQ(Stored("Alt", "Interval"), "10M");
     EXPECT_EQ(Listed(), std::vector<std::string>{"Alt"});
     EXPECT_TRUE(e.UpdatingMode());
-    EXPECT_EQ(e.txtAppName.Text(), "Settings");
-    EXPECT_EQ(e.txtAppInterval.Text(), "1H");
+    EXPECT_EQ(e.nameField.Text(), "Settings");
+    EXPECT_EQ(e.intervalField.Text(), "1H");
     EXPECT_FALSE(registry.KeyExists(platform::RootKey::LocalMachine, "Software\\Tavrel\\Orvik\\Settings\\Path"));
     EXPECT_EQ(registry.QueryString(platform::RootKey::LocalMachine, "Software\\Tavrel\\Orvik\\Settings", "Path"),
               std::nullopt);
@@ -370,36 +370,36 @@ TEST_F(Saving, ARefusedSaveChangesNothing) {
 // stays ticked (greyed) and the service goes by the interval, so the interval
 // is needed; stored, the task shows again with the interval switched on.
 TEST_F(Saving, StartTimeOnlyUnderSwitchedOffFurtherSettingsNeedsAnInterval) {
-    frmTestSched& e = Open();
+    TaskEditorForm& e = Open();
     Enter("Nachts", kProgram, "");
-    e.Check3.Toggle();
-    e.Option3.SetValue(true);
-    e.Check4.Toggle();
-    Type(e.Time3, "08:00:00");
-    EXPECT_TRUE(IsOff(e.txtAppInterval));
-    e.Check3.Toggle();
-    EXPECT_EQ(e.Check4.Value(), CheckBox::kChecked) << "kept, greyed";
-    EXPECT_TRUE(IsOn(e.txtAppInterval));
-    e.butSave.Click();
+    e.moreSettingsBox.Toggle();
+    e.dailyOption.SetValue(true);
+    e.startTimeOnlyBox.Toggle();
+    Type(e.fixedStartField, "08:00:00");
+    EXPECT_TRUE(IsOff(e.intervalField));
+    e.moreSettingsBox.Toggle();
+    EXPECT_EQ(e.startTimeOnlyBox.Value(), CheckBox::kChecked) << "kept, greyed";
+    EXPECT_TRUE(IsOn(e.intervalField));
+    e.saveButton.Click();
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{TaskChecks::kMissingFieldsNormal});
     EXPECT_EQ(StoredList(), "<none>");
 
     ui.boxes.clear();
-    Type(e.txtAppInterval, "5m");
-    e.butSave.Click();
+    Type(e.intervalField, "5m");
+    e.saveButton.Click();
     EXPECT_TRUE(ui.boxes.empty());
     EXPECT_EQ(Stored("Nachts", "EnhancedOptions"), "False");
     EXPECT_EQ(Stored("Nachts", "StartTimeTrigger"), "True");
     EXPECT_EQ(Stored("Nachts", "Interval"), "5M");
 
     // Shown again (after the fields were cleared) with the interval on and the start time off.
-    e.butNew.Click();
+    e.newButton.Click();
     Select("Nachts");
-    EXPECT_EQ(e.Check3.Value(), CheckBox::kUnchecked);
-    EXPECT_EQ(e.Check4.Value(), CheckBox::kChecked);
-    EXPECT_TRUE(IsOn(e.txtAppInterval));
-    EXPECT_TRUE(IsOff(e.Time3));
-    EXPECT_EQ(e.txtAppInterval.Text(), "5M");
+    EXPECT_EQ(e.moreSettingsBox.Value(), CheckBox::kUnchecked);
+    EXPECT_EQ(e.startTimeOnlyBox.Value(), CheckBox::kChecked);
+    EXPECT_TRUE(IsOn(e.intervalField));
+    EXPECT_TRUE(IsOff(e.fixedStartField));
+    EXPECT_EQ(e.intervalField.Text(), "5M");
 }
 
 // A value left in a field that is greyed for the current choice does not
@@ -412,67 +412,67 @@ TEST_F(Saving, GreyedFieldsDoNotBlockAndKeepNoInvalidValue) {
     };
     for (const Row& r : {Row{"5", ""}, Row{"5m", "5M"}}) {
         Open();
-        editor->txtAppInterval.SetText("1D");
-        Type(editor->txtAppDelay, r.delay);
-        editor->cmbTaskoption.SetListIndex(1);
-        EXPECT_TRUE(IsOff(editor->txtAppDelay));
-        editor->butSave.Click();
+        editor->intervalField.SetText("1D");
+        Type(editor->delayField, r.delay);
+        editor->kindList.SetListIndex(1);
+        EXPECT_TRUE(IsOff(editor->delayField));
+        editor->saveButton.Click();
         EXPECT_TRUE(ui.boxes.empty()) << r.delay;
         EXPECT_EQ(Stored("RebootTask", "StartupDelay"), r.stored) << r.delay;
-        EXPECT_EQ(editor->txtAppDelay.Text(), r.stored) << "shown as stored";
+        EXPECT_EQ(editor->delayField.Text(), r.stored) << "shown as stored";
     }
 
     // An interval half typed, then "Nur Startzeit": the interval is greyed and dropped.
     Open();
     Enter("Frueh", kProgram, "");
-    Type(editor->txtAppInterval, "7");
-    editor->Check3.Toggle();
-    editor->Option1.SetValue(true);
-    editor->Check4.Toggle();
-    Type(editor->Time3, "06:30:00");
-    editor->butSave.Click();
+    Type(editor->intervalField, "7");
+    editor->moreSettingsBox.Toggle();
+    editor->workdaysOption.SetValue(true);
+    editor->startTimeOnlyBox.Toggle();
+    Type(editor->fixedStartField, "06:30:00");
+    editor->saveButton.Click();
     EXPECT_TRUE(ui.boxes.empty());
     EXPECT_EQ(Stored("Frueh", "Interval"), "");
     EXPECT_EQ(Stored("Frueh", "StartTimeTrigger"), "True");
-    const CProgram* stored = scheduler.Get().Find("Frueh");
+    const TaskRecord* stored = scheduler.Get().Find("Frueh");
     ASSERT_NE(stored, nullptr);
-    EXPECT_EQ(dates::FormatTime(stored->StartTime2()), "06:30:00");
+    EXPECT_EQ(dates::FormatTime(stored->FixedStartTime()), "06:30:00");
 }
 
 TEST_F(Saving, UpdatingAndRenaming) {
     StoreTask("A", NormalTask(kProgram, "1M"));
     StoreTask("C", NormalTask("C:\\Tools\\other.exe", "2M"));
-    frmTestSched& e = Open();
+    TaskEditorForm& e = Open();
 
     // Update in place.
     Select("A");
-    e.txtAppInterval.SetText("5M");
-    e.butSave.Click();
+    e.intervalField.SetText("5M");
+    e.saveButton.Click();
     EXPECT_EQ(StoredList(), "C,A");
     EXPECT_EQ(Stored("A", "Interval"), "5M");
     EXPECT_EQ(Listed(), (std::vector<std::string>{"A", "C"}));
-    EXPECT_EQ(e.lstApps.Text(), "A");
+    EXPECT_EQ(e.taskList.Text(), "A");
 
     // Rename A to B: A goes, B is stored and selected.
-    e.txtAppName.SetText("B");
-    e.butSave.Click();
+    e.nameField.SetText("B");
+    e.saveButton.Click();
     EXPECT_EQ(StoredList(), "C,B");
     EXPECT_EQ(Stored("A", "Path"), "<none>");
     EXPECT_EQ(Stored("B", "Interval"), "5M");
     EXPECT_EQ(Listed(), (std::vector<std::string>{"B", "C"}));
-    EXPECT_EQ(e.lstApps.Text(), "B");
-    EXPECT_EQ(e.txtAppName.Text(), "B");
+    EXPECT_EQ(e.taskList.Text(), "B");
+    EXPECT_EQ(e.nameField.Text(), "B");
 
     // A change of letter case only: one task under the new spelling.
-    e.txtAppName.SetText("b");
-    e.butSave.Click();
+    e.nameField.SetText("b");
+    e.saveButton.Click();
     EXPECT_EQ(StoredList(), "C,b");
     EXPECT_EQ(Listed(), (std::vector<std::string>{"b", "C"}));
     EXPECT_EQ(Stored("b", "Interval"), "5M");
 
     // Renamed onto another stored task: the edited one goes, C takes its values.
-    e.txtAppName.SetText("C");
-    e.butSave.Click();
+    e.nameField.SetText("C");
+    e.saveButton.Click();
     EXPECT_EQ(StoredList(), "C");
     EXPECT_EQ(Listed(), std::vector<std::string>{"C"});
     EXPECT_EQ(Stored("C", "Interval"), "5M");
@@ -483,16 +483,16 @@ TEST_F(Saving, UpdatingAndRenaming) {
 
 TEST_F(Saving, AddingUnderAStoredNameReplacesItsValues) {
     StoreTask("Backup", NormalTask(kProgram, "1M"));
-    frmTestSched& e = Open();
+    TaskEditorForm& e = Open();
     Enter("backup", "C:\\Tools\\other.exe", "3H");
     EXPECT_FALSE(e.UpdatingMode());
-    e.butSave.Click();
+    e.saveButton.Click();
     EXPECT_TRUE(ui.boxes.empty()) << "no question";
     EXPECT_EQ(StoredList(), "Backup") << "the stored spelling stays";
     EXPECT_EQ(Stored("Backup", "Interval"), "3H");
     EXPECT_EQ(Stored("Backup", "Path"), "C:\\Tools\\other.exe");
     EXPECT_EQ(Listed(), std::vector<std::string>{"Backup"});
-    EXPECT_EQ(e.lstApps.Text(), "Backup");
+    EXPECT_EQ(e.taskList.Text(), "Backup");
     EXPECT_TRUE(e.UpdatingMode());
 }
 
@@ -500,12 +500,12 @@ TEST_F(Saving, AddingUnderAStoredNameReplacesItsValues) {
 // name in the field and removes nothing.
 TEST_F(Saving, AfterDecliningTheRemovalASaveRemovesNothing) {
     StoreTask("Alt", NormalTask(kProgram));
-    frmTestSched& e = Open();
+    TaskEditorForm& e = Open();
     Select("Alt");
     ui.Answer(platform::MsgAnswer::No);
-    e.butRemove.Click();
-    e.txtAppName.SetText("Neu");
-    e.butSave.Click();
+    e.removeButton.Click();
+    e.nameField.SetText("Neu");
+    e.saveButton.Click();
     EXPECT_EQ(StoredList(), "Alt,Neu");
     EXPECT_EQ(Listed(), (std::vector<std::string>{"Alt", "Neu"}));
 }

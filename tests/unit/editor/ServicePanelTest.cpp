@@ -32,7 +32,7 @@ protected:
     void SetService(std::uint32_t state) { services.SetState("ZBD", state); }
     // The panel's look: caption, red light shown, label.
     std::tuple<std::string, bool, std::string> Look() const {
-        return {editor->btnStartService.Caption(), editor->Image3.Visible(), editor->Label13.Caption()};
+        return {editor->serviceButton.Caption(), editor->stoppedLight.Visible(), editor->serviceStateLabel.Caption()};
     }
     static std::tuple<std::string, bool, std::string> Stopped() {
         return {"Dienst starten", true, "Dienst gestoppt"};
@@ -48,11 +48,11 @@ protected:
         return ops;
     }
     void SaveNewTask(const std::string& name) {
-        editor->butNew.Click();
-        editor->txtAppName.SetText(name);
-        editor->txtAppPath.SetText(kProgram);
-        editor->txtAppInterval.SetText("10M");
-        editor->butSave.Click();
+        editor->newButton.Click();
+        editor->nameField.SetText(name);
+        editor->pathField.SetText(kProgram);
+        editor->intervalField.SetText("10M");
+        editor->saveButton.Click();
     }
     std::vector<std::string> Questions() const {
         std::vector<std::string> texts;
@@ -86,9 +86,9 @@ TEST_F(Panel, LooksAtOpening) {
         SetService(r.state);
         Open();
         EXPECT_EQ(Look(), r.look) << "state " << r.state;
-        EXPECT_TRUE(editor->Image2.Visible()) << "the green light lies under the red one";
-        EXPECT_FALSE(editor->ProgressBar1.Visible());
-        EXPECT_EQ(editor->cmbTaskoption.ListIndex(), 0) << "the opening went on";
+        EXPECT_TRUE(editor->runningLight.Visible()) << "the green light lies under the red one";
+        EXPECT_FALSE(editor->restartProgress.Visible());
+        EXPECT_EQ(editor->kindList.ListIndex(), 0) << "the opening went on";
         EXPECT_TRUE(ui.boxes.empty());
     }
     EXPECT_TRUE(eventLog.entries.empty());
@@ -103,7 +103,7 @@ TEST_F(Panel, NotInstalledEndsTheProgram) {
         if (*displayName != '\0') services.Add("ZBD", displayName, platform::kServiceRunning);
         services.Add("Other", "Anderer Dienst", platform::kServiceRunning);
         ui.boxes.clear();
-        editor = std::make_unique<frmTestSched>(context, environment);
+        editor = std::make_unique<TaskEditorForm>(context, environment);
         EXPECT_THROW(editor->Show(), ProgramEnded) << displayName;
         ASSERT_EQ(ui.boxes.size(), 1u);
         EXPECT_EQ(ui.boxes[0].text,
@@ -111,7 +111,7 @@ TEST_F(Panel, NotInstalledEndsTheProgram) {
         EXPECT_EQ(ui.boxes[0].icon, MsgIcon::Exclamation);
         EXPECT_EQ(ui.boxes[0].buttons, MsgButtons::Ok);
         EXPECT_EQ(ui.boxes[0].title, kTitle);
-        EXPECT_EQ(editor->cmbTaskoption.ListIndex(), -1) << "no further step of the opening ran";
+        EXPECT_EQ(editor->kindList.ListIndex(), -1) << "no further step of the opening ran";
         EXPECT_FALSE(editor->Visible());
     }
 }
@@ -150,22 +150,22 @@ TEST_F(Panel, LookupFailuresAreLogged) {
         EXPECT_EQ(eventLog.entries, (std::vector<FakeEventLog::Entry>{{EventKind::Error, 109, r.line}}));
         EXPECT_TRUE(ui.boxes.empty());
         EXPECT_EQ(Look(), Stopped());
-        EXPECT_EQ(editor->cmbTaskoption.ListIndex(), -1);
-        EXPECT_TRUE(editor->Frame1.Enabled());
-        EXPECT_TRUE(editor->chkSchedulerEnabled.Checked()) << "the steps before ran";
+        EXPECT_EQ(editor->kindList.ListIndex(), -1);
+        EXPECT_TRUE(editor->moreSettingsFrame.Enabled());
+        EXPECT_TRUE(editor->globalSwitchBox.Checked()) << "the steps before ran";
 
-        editor->txtAppName.SetText("Ohne Art");
-        editor->txtAppPath.SetText(kProgram);
-        editor->txtAppInterval.SetText("5M");
-        editor->butSave.Click();
+        editor->nameField.SetText("Ohne Art");
+        editor->pathField.SetText(kProgram);
+        editor->intervalField.SetText("5M");
+        editor->saveButton.Click();
         ASSERT_EQ(ui.boxes.size(), 1u);
         EXPECT_EQ(ui.boxes[0].text, TaskChecks::kNoKind);
         EXPECT_EQ(ui.boxes[0].icon, MsgIcon::Exclamation);
-        EXPECT_TRUE(editor->lstApps.Items().empty());
+        EXPECT_TRUE(editor->taskList.Items().empty());
         ui.boxes.clear();
 
         // A click only writes the line again.
-        editor->btnStartService.Click();
+        editor->serviceButton.Click();
         EXPECT_EQ(eventLog.entries.size(), 2u);
         EXPECT_EQ(eventLog.entries.back().text, r.line);
         EXPECT_TRUE(ControlCalls().empty());
@@ -174,18 +174,18 @@ TEST_F(Panel, LookupFailuresAreLogged) {
 }
 
 TEST_F(Panel, TheButtonStartsAndStops) {
-    frmTestSched& e = Open();
+    TaskEditorForm& e = Open();
     // While the waiting messages run, the request has gone out and the caption changed; the run state not yet.
     std::vector<std::string> duringEvents;
     ui.onDoEvents = [&] {
-        duringEvents.push_back(e.btnStartService.Caption() + "|" + std::to_string(services.StateOf("ZBD")) + "|" +
+        duringEvents.push_back(e.serviceButton.Caption() + "|" + std::to_string(services.StateOf("ZBD")) + "|" +
                                Ini("Section1", "Service"));
     };
-    e.btnStartService.Click();
+    e.serviceButton.Click();
     EXPECT_EQ(services.StateOf("ZBD"), platform::kServiceRunning);
     EXPECT_EQ(Look(), Running());
     EXPECT_EQ(Ini("Section1", "Service"), "running");
-    e.btnStartService.Click();
+    e.serviceButton.Click();
     EXPECT_EQ(services.StateOf("ZBD"), platform::kServiceStopped);
     EXPECT_EQ(Look(), Stopped());
     EXPECT_EQ(Ini("Section1", "Service"), "haltet");
@@ -193,9 +193,9 @@ TEST_F(Panel, TheButtonStartsAndStops) {
     EXPECT_EQ(ControlCalls(), (std::vector<Op>{Op::Start, Op::Stop}));
 
     // A click acts on the state found, not on the caption: stopped meanwhile, it starts.
-    e.btnStartService.Click();
+    e.serviceButton.Click();
     SetService(platform::kServiceStopped);
-    e.btnStartService.Click();
+    e.serviceButton.Click();
     EXPECT_EQ(services.StateOf("ZBD"), platform::kServiceRunning);
     EXPECT_EQ(Look(), Running());
 
@@ -204,12 +204,12 @@ TEST_F(Panel, TheButtonStartsAndStops) {
                                   platform::kServicePaused}) {
         SetService(pending);
         const auto calls = ControlCalls().size();
-        e.btnStartService.Click();
+        e.serviceButton.Click();
         EXPECT_EQ(ControlCalls().size(), calls) << pending;
         EXPECT_EQ(Look(), Running());
     }
     services.Remove("ZBD");
-    e.btnStartService.Click();
+    e.serviceButton.Click();
     EXPECT_EQ(Look(), Running());
     EXPECT_TRUE(ui.boxes.empty());
 }
@@ -235,9 +235,9 @@ TEST_F(Panel, ARefusedRequestIsShownAndTheProgramGoesOn) {
         services.Add("ZBD", "Zamber", r.state, r.startType);
         if (r.denied) services.DenyControl("ZBD");
         ui.boxes.clear();
-        frmTestSched& e = Open();
+        TaskEditorForm& e = Open();
         const auto look = Look();
-        e.btnStartService.Click();
+        e.serviceButton.Click();
         ASSERT_EQ(ui.boxes.size(), 1u) << r.what;
         const auto& box = ui.boxes[0];
         EXPECT_EQ(box.text.rfind(std::string(r.first) + "\r\r" + r.number, 0), 0u) << box.text;
@@ -246,8 +246,8 @@ TEST_F(Panel, ARefusedRequestIsShownAndTheProgramGoesOn) {
         EXPECT_EQ(box.title, kTitle);
         EXPECT_FALSE(ui.Ended()) << r.what;
         EXPECT_EQ(Look(), look) << "the real state: " << r.what;
-        EXPECT_TRUE(e.btnStartService.Enabled());
-        EXPECT_TRUE(e.butSave.Enabled());
+        EXPECT_TRUE(e.serviceButton.Enabled());
+        EXPECT_TRUE(e.saveButton.Enabled());
         EXPECT_EQ(Ini("Section1", "Service"), "") << "nothing happened";
         EXPECT_EQ(services.StateOf("ZBD"), r.state);
     }
@@ -266,26 +266,26 @@ TEST_F(Panel, ARefusedStartAfterTheFirstTaskKeepsTheTask) {
     EXPECT_EQ(ui.boxes[1].text.rfind(ServicePanel::kStartFailedMessage, 0), 0u);
     EXPECT_FALSE(ui.Ended());
     EXPECT_EQ(Look(), Stopped());
-    EXPECT_EQ(editor->lstApps.Items(), std::vector<std::string>{"Erster"});
+    EXPECT_EQ(editor->taskList.Items(), std::vector<std::string>{"Erster"});
     EXPECT_TRUE(scheduler.Get().Find("Erster") != nullptr);
 }
 
 // While an action runs (its waiting messages let clicks through), the button
 // and the save button are disabled, and a second click or save starts nothing.
 TEST_F(Panel, ASecondActionCannotStartInsideTheFirst) {
-    frmTestSched& e = Open();
+    TaskEditorForm& e = Open();
     std::vector<std::pair<bool, bool>> enabledDuring;
     ui.onDoEvents = [&] {
-        enabledDuring.emplace_back(e.btnStartService.Enabled(), e.butSave.Enabled());
-        e.btnStartService.Click();  // a double click's second click
-        e.butSave.Click();
+        enabledDuring.emplace_back(e.serviceButton.Enabled(), e.saveButton.Enabled());
+        e.serviceButton.Click();  // a double click's second click
+        e.saveButton.Click();
     };
-    e.btnStartService.Click();
+    e.serviceButton.Click();
     EXPECT_EQ(ControlCalls(), std::vector<Op>{Op::Start});
     EXPECT_EQ(Look(), Running());
     EXPECT_EQ(enabledDuring, (std::vector<std::pair<bool, bool>>{{false, false}}));
-    EXPECT_TRUE(e.btnStartService.Enabled());
-    EXPECT_TRUE(e.butSave.Enabled());
+    EXPECT_TRUE(e.serviceButton.Enabled());
+    EXPECT_TRUE(e.saveButton.Enabled());
     EXPECT_TRUE(ui.boxes.empty()) << "the nested save asked nothing";
 
     // The restart's wait: clicks and saves meanwhile change nothing.
@@ -293,8 +293,8 @@ TEST_F(Panel, ASecondActionCannotStartInsideTheFirst) {
     int calls = 0;
     ui.onDoEvents = [&] {
         clock.Advance(0, 500);
-        e.btnStartService.Click();
-        e.butSave.Click();
+        e.serviceButton.Click();
+        e.saveButton.Click();
         if (++calls == 6) SetService(platform::kServiceStopped);
     };
     ui.Answer(MsgAnswer::Yes);
@@ -302,8 +302,8 @@ TEST_F(Panel, ASecondActionCannotStartInsideTheFirst) {
     EXPECT_EQ(Questions(), std::vector<std::string>{ServicePanel::kRestartQuestion});
     EXPECT_EQ(ControlCalls(), (std::vector<Op>{Op::Start, Op::Stop, Op::Start}));
     EXPECT_EQ(Look(), Running());
-    EXPECT_TRUE(e.btnStartService.Enabled());
-    EXPECT_TRUE(e.butSave.Enabled());
+    EXPECT_TRUE(e.serviceButton.Enabled());
+    EXPECT_TRUE(e.saveButton.Enabled());
 }
 
 // The button waits until the service has left the pending state and shows
@@ -324,19 +324,19 @@ TEST_F(Panel, TheButtonShowsTheStateTheServiceReachedInTheEnd) {
     for (const Row& r : rows) {
         SetService(platform::kServiceStopped);
         services.startLeavesPending = true;
-        frmTestSched& e = Open();
+        TaskEditorForm& e = Open();
         const dates::Date start = clock.Now();
         bool progressShown = false;
         ui.onDoEvents = [&] {
             clock.Advance(0, 250);
-            progressShown = progressShown || e.ProgressBar1.Visible();
+            progressShown = progressShown || e.restartProgress.Visible();
             if (r.reached != 0 && (clock.Now() - start) * 86400.0 >= r.after) SetService(r.reached);
         };
-        e.btnStartService.Click();
+        e.serviceButton.Click();
         EXPECT_EQ(Look(), r.look) << r.what;
         EXPECT_TRUE(progressShown) << r.what;
-        EXPECT_FALSE(e.ProgressBar1.Visible()) << r.what;
-        EXPECT_TRUE(e.btnStartService.Enabled()) << r.what;
+        EXPECT_FALSE(e.restartProgress.Visible()) << r.what;
+        EXPECT_TRUE(e.serviceButton.Enabled()) << r.what;
         const double waited = (clock.Now() - start) * 86400.0;
         EXPECT_LE(waited, ServicePanel::kStopWaitSeconds + 1.0) << r.what;
         if (r.reached == 0) {
@@ -350,7 +350,7 @@ TEST_F(Panel, TheButtonShowsTheStateTheServiceReachedInTheEnd) {
 
 TEST_F(Panel, RestartAfterSavingWhileTheServiceRuns) {
     SetService(platform::kServiceRunning);
-    frmTestSched& e = Open();
+    TaskEditorForm& e = Open();
     ui.Answer(MsgAnswer::Yes);
     SaveNewTask("Neu");
     EXPECT_EQ(Questions(), std::vector<std::string>{ServicePanel::kRestartQuestion});
@@ -362,7 +362,7 @@ TEST_F(Panel, RestartAfterSavingWhileTheServiceRuns) {
     EXPECT_EQ(ControlCalls(), (std::vector<Op>{Op::Stop, Op::Start}));
     EXPECT_EQ(services.StateOf("ZBD"), platform::kServiceRunning);
     EXPECT_EQ(Look(), Running());
-    EXPECT_FALSE(e.ProgressBar1.Visible());
+    EXPECT_FALSE(e.restartProgress.Visible());
     EXPECT_EQ(Ini("Section1", "Service"), "running");
 
     // "No" leaves the service alone.
@@ -377,7 +377,7 @@ TEST_F(Panel, RestartAfterSavingWhileTheServiceRuns) {
 TEST_F(Panel, TheRestartWaitsUntilTheServiceHasStopped) {
     SetService(platform::kServiceRunning);
     services.stopLeavesPending = true;
-    frmTestSched& e = Open();
+    TaskEditorForm& e = Open();
     const dates::Date start = clock.Now();
     std::vector<double> shown;
     bool waitShown = true;
@@ -386,8 +386,8 @@ TEST_F(Panel, TheRestartWaitsUntilTheServiceHasStopped) {
         clock.Advance(0, 250);
         // The first run follows the stop request; the wait comes after it.
         if (++calls > 1 && services.StateOf("ZBD") == platform::kServiceStopPending) {
-            waitShown = waitShown && e.ProgressBar1.Visible() && e.Label13.Caption() == "Aktualisiere...";
-            shown.push_back(e.ProgressBar1.Value());
+            waitShown = waitShown && e.restartProgress.Visible() && e.serviceStateLabel.Caption() == "Aktualisiere...";
+            shown.push_back(e.restartProgress.Value());
             if (clock.Now() - start > 4.0 / 86400.0) SetService(platform::kServiceStopped);  // stopped after 4 s
         }
     };
@@ -400,7 +400,7 @@ TEST_F(Panel, TheRestartWaitsUntilTheServiceHasStopped) {
     EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
     EXPECT_GT(shown.back(), 10.0);
     EXPECT_LT(shown.back(), 20.0) << "about 4 of 30 seconds";
-    EXPECT_FALSE(e.ProgressBar1.Visible());
+    EXPECT_FALSE(e.restartProgress.Visible());
     EXPECT_EQ(Look(), Running());
     EXPECT_EQ(ui.boxes.size(), 1u) << "only the question";
 }
@@ -410,7 +410,7 @@ TEST_F(Panel, TheRestartWaitsUntilTheServiceHasStopped) {
 TEST_F(Panel, TheRestartGivesUpAfterThirtySeconds) {
     SetService(platform::kServiceRunning);
     services.stopLeavesPending = true;
-    frmTestSched& e = Open();
+    TaskEditorForm& e = Open();
     const dates::Date start = clock.Now();
     ui.onDoEvents = [&] { clock.Advance(1); };
     ui.Answer(MsgAnswer::Yes);
@@ -425,14 +425,14 @@ TEST_F(Panel, TheRestartGivesUpAfterThirtySeconds) {
     EXPECT_EQ(ui.boxes[2].text, ServicePanel::kStartQuestion);
     EXPECT_EQ(ui.boxes[1].icon, MsgIcon::Exclamation);
     EXPECT_EQ(ui.boxes[1].buttons, MsgButtons::Ok);
-    EXPECT_FALSE(e.ProgressBar1.Visible());
+    EXPECT_FALSE(e.restartProgress.Visible());
     EXPECT_EQ(Look(), std::make_tuple(std::string("Dienst starten"), true, std::string("Dienst wird beendet...")))
         << "the state the service reports, not stopped by assumption";
     EXPECT_EQ(services.StateOf("ZBD"), platform::kServiceStopPending);
 
     // Once it has stopped, the button starts it.
     SetService(platform::kServiceStopped);
-    e.btnStartService.Click();
+    e.serviceButton.Click();
     EXPECT_EQ(services.StateOf("ZBD"), platform::kServiceRunning);
 }
 
@@ -452,21 +452,21 @@ TEST_F(Panel, RestartOfAServiceThatStoppedMeanwhile) {
 // Pending when the user answers Yes: nothing happens.
 TEST_F(Panel, RestartOfAPendingServiceDoesNothing) {
     SetService(platform::kServiceRunning);
-    frmTestSched& e = Open();
+    TaskEditorForm& e = Open();
     SetService(platform::kServiceStopPending);
     ui.Answer(MsgAnswer::Yes);
     SaveNewTask("Neu");
     EXPECT_EQ(Questions().size(), 1u);
     EXPECT_TRUE(ControlCalls().empty());
-    EXPECT_FALSE(e.ProgressBar1.Visible());
+    EXPECT_FALSE(e.restartProgress.Visible());
     EXPECT_EQ(Look(), Running());
 }
 
 // The first task saved while the panel stopped the service: the offer to start it.
 TEST_F(Panel, StartOfferAfterTheFirstTask) {
-    frmTestSched& e = Open();
-    e.btnStartService.Click();  // start ...
-    e.btnStartService.Click();  // ... and stop: "haltet"
+    TaskEditorForm& e = Open();
+    e.serviceButton.Click();  // start ...
+    e.serviceButton.Click();  // ... and stop: "haltet"
     ASSERT_EQ(Ini("Section1", "Service"), "haltet");
     ui.Answer(MsgAnswer::Yes);
     SaveNewTask("Erster");
@@ -505,10 +505,10 @@ TEST_F(Panel, NoStartOfferOtherwise) {
         if (r.runState) caseProfile.WriteKey(OptionsPath(), "Section1", "Service", r.runState);
         if (r.tasksBefore > 0) {
             TaskScheduler earlier(casePlatform);
-            earlier.SaveApp("Vorher", NormalTask(kProgram));
+            earlier.SaveTask("Vorher", NormalTask(kProgram));
         }
         ui.boxes.clear();
-        editor = std::make_unique<frmTestSched>(caseContext, caseEnvironment);
+        editor = std::make_unique<TaskEditorForm>(caseContext, caseEnvironment);
         editor->Show();
         SaveNewTask("Neu");
         EXPECT_TRUE(Questions().empty()) << r.what;

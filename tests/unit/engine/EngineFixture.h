@@ -38,19 +38,19 @@ protected:
     // A task key with the given values; Enabled is "True" unless given.
     void StoreTask(const std::string& name, Values values) {
         values.try_emplace("Enabled", "True");
-        for (const auto& [k, v] : values) M_Registry::SetRegValue(registry, TaskKey(name), k, v);
+        for (const auto& [k, v] : values) RegistryPath::WriteValue(registry, TaskKey(name), k, v);
     }
     static std::string TaskKey(const std::string& name) { return std::string(kBaseKeyPath) + "\\" + name; }
     void SetValue(const std::string& task, const std::string& value, const std::string& text) {
-        M_Registry::SetRegValue(registry, TaskKey(task), value, text);
+        RegistryPath::WriteValue(registry, TaskKey(task), value, text);
     }
-    void SetPrograms(const std::string& list) { M_Registry::SetRegValue(registry, kSettingsKeyPath, "Programs", list); }
-    std::string Programs() { return M_Registry::GetRegValue(registry, kSettingsKeyPath, "Programs", "<missing>"); }
+    void SetPrograms(const std::string& list) { RegistryPath::WriteValue(registry, kSettingsKeyPath, "Programs", list); }
+    std::string Programs() { return RegistryPath::ReadValue(registry, kSettingsKeyPath, "Programs", "<missing>"); }
     void SetSwitch(const std::string& text) {
-        M_Registry::SetRegValue(registry, kSettingsKeyPath, "SchedulerEnable", text);
+        RegistryPath::WriteValue(registry, kSettingsKeyPath, "SchedulerEnable", text);
     }
     void SetShowTask(const std::string& text) {
-        GetINI::WriteOption(files, profile, GetINI::kShowTask, text);
+        OptionsFile::WriteOption(files, profile, OptionsFile::kShowTask, text);
     }
 
     TaskScheduler& Create() {

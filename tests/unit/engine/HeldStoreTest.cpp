@@ -42,7 +42,7 @@ protected:
     }
     // Lets the options settle after the scheduler's start.
     void Settle() {
-        for (int i = 0; i <= GetINI::HeldOption::kSettleSeconds; ++i) {
+        for (int i = 0; i <= OptionsFile::HeldOption::kSettleSeconds; ++i) {
             clock.Advance(1);
             Pass();
         }
@@ -348,26 +348,26 @@ TEST_F(HeldStore, WithoutAWorkingWatchEveryPassReadsTheStore) {
     EXPECT_EQ(StartsOf("Job"), starts + 5);
 }
 
-// The editor's scheduler object has no watch: LoadApp reads the flags now.
+// The editor's scheduler object has no watch: LoadTask reads the flags now.
 TEST_F(HeldStore, WithoutAWatchLoadAppReadsTheFlagsNow) {
     StoreEverySecond("Job");
     SetPrograms("Job");
     TaskScheduler& editor = Create();
     SetValue("Job", "Sunday", "True");
     TaskSettings out;
-    editor.LoadApp("Job", out);
+    editor.LoadTask("Job", out);
     EXPECT_TRUE(out.sunday);
     SetSwitch("False");
-    EXPECT_FALSE(editor.SchedulerEnable());
+    EXPECT_FALSE(editor.GlobalSwitch());
 
     // With a watch it holds them, and still sees a change at the next look.
     TaskScheduler& service = CreateWatched();
-    EXPECT_FALSE(service.SchedulerEnable());
+    EXPECT_FALSE(service.GlobalSwitch());
     const long reads = registry.reads;
-    EXPECT_FALSE(service.SchedulerEnable());
+    EXPECT_FALSE(service.GlobalSwitch());
     EXPECT_EQ(registry.reads, reads);
     SetValue("Job", "Sunday", "False");
-    service.LoadApp("Job", out);
+    service.LoadTask("Job", out);
     EXPECT_FALSE(out.sunday);
 }
 

@@ -27,22 +27,22 @@ TaskSettings Interval(const char* code) {
 }
 
 TaskSettings Days(TaskSettings t, std::initializer_list<FlagMember> days) {
-    t.enhancedOptions = true;
+    t.moreSettings = true;
     for (FlagMember d : days) t.*d = true;
     return t;
 }
 
 TaskSettings Window(TaskSettings t, dates::Date start, dates::Date stop) {
-    t.timeLimitation = true;
-    t.startTime = start;
-    t.stopTime = stop;
+    t.timeWindow = true;
+    t.windowStart = start;
+    t.windowEnd = stop;
     return t;
 }
 
 TaskSettings Fixed(dates::Date at, std::initializer_list<FlagMember> days) {
     TaskSettings t = Days(Interval(""), days);
-    t.startTimeTrigger = true;
-    t.startTime2 = at;
+    t.startTimeOnly = true;
+    t.fixedStartTime = at;
     return t;
 }
 
@@ -56,7 +56,7 @@ TaskSettings Disabled(TaskSettings t) {
     return t;
 }
 
-const std::initializer_list<FlagMember> kEveryDay = {&TaskSettings::monday, &TaskSettings::thuesday,
+const std::initializer_list<FlagMember> kEveryDay = {&TaskSettings::monday, &TaskSettings::tuesday,
                                                      &TaskSettings::wednesday, &TaskSettings::thursday,
                                                      &TaskSettings::friday, &TaskSettings::saturday,
                                                      &TaskSettings::sunday};

@@ -212,8 +212,8 @@ TEST_F(PassFaults, TaskKeysDeletedWhileAPassRuns) {
     int rounds = 0;
     Pass([&] {
         if (++rounds == 1) {  // while A is being started
-            M_Registry::DeleteRegKey(registry, TaskKey("A"), "A");
-            M_Registry::DeleteRegKey(registry, TaskKey("B"), "B");
+            RegistryPath::DeleteKey(registry, TaskKey("A"), "A");
+            RegistryPath::DeleteKey(registry, TaskKey("B"), "B");
         }
     });
     EXPECT_EQ(StartTimes("A"), std::vector<std::string>{"08:00:00"});

@@ -140,7 +140,7 @@ TEST_F(Schedule, AWindowAcrossMidnightBelongsToTheDayItStarts) {
 }
 
 TEST_F(Schedule, WindowWinsOverStartTimeAndDayFlagsApplyToIt) {
-    // Both on: the window applies with the interval, StartTime2 is not looked at.
+    // Both on: the window applies with the interval, the fixed start time is not looked at.
     clock.Set(2026, 12, 14, 9, 59, 0);
     One("Both", {{"Interval", "30S"}, {"Path", "C:\\b.exe"}, {"EnhancedOptions", "True"}, {"Monday", "True"},
                  {"TimeLimitation", "True"}, {"StartTime", "10:00:00"}, {"StopTime", "10:01:00"},
@@ -377,7 +377,7 @@ TEST_F(Schedule, SwitchOffOrNoTasksDoesNothing) {
         SetSwitch(off);
         RunSeconds(5);
     }
-    M_Registry::DeleteRegKey(registry, kSettingsKeyPath, "Settings");
+    RegistryPath::DeleteKey(registry, kSettingsKeyPath, "Settings");
     RunSeconds(5);
     EXPECT_TRUE(starter.starts.empty());
     EXPECT_FALSE(files.FileExists(LogFile::FilePath(files)));
@@ -435,8 +435,8 @@ TEST_F(Schedule, RemovingTasksWhileEventsRunEndsThePassSafely) {
     SetPrograms("A,B");
     Create();
     Pass([&] {
-        scheduler->RemoveApp("A");
-        scheduler->RemoveApp("B");
+        scheduler->RemoveTask("A");
+        scheduler->RemoveTask("B");
     });
     EXPECT_EQ(StartTimes("A"), Times{"08:00:00"});  // the task at hand is finished
     EXPECT_EQ(LogCount("B"), 0u);
@@ -454,7 +454,7 @@ TEST_F(Schedule, FlagChangesAreSeenAtTheNextPass) {
     RunSeconds(2);
     EXPECT_EQ(StartTimes("A"), (Times{"08:00:00", "08:00:01", "08:00:02", "08:00:06", "08:00:07"}));
     // A task removed by the editor while the service runs reads as not enabled.
-    M_Registry::DeleteRegKey(registry, TaskKey("A"), "A");
+    RegistryPath::DeleteKey(registry, TaskKey("A"), "A");
     RunSeconds(3);
     EXPECT_EQ(LogCount("A"), 5u);
 }

@@ -29,7 +29,7 @@ TEST(ModShutDown, FlagsForEveryModeForceAndSystem) {
     for (const auto& c : cases) {
         fakes::FakePower power;
         power.version = c.version;
-        modShutDown::ShutDownWindows(power, c.mode, c.force);
+        Shutdown::ShutDownWindows(power, c.mode, c.force);
         ASSERT_EQ(power.exitFlags.size(), 1u);
         EXPECT_EQ(power.exitFlags[0], c.flags) << "mode " << c.mode << " force " << c.force << " major "
                                               << c.version.majorVersion << " platform " << c.version.platformId;
@@ -58,7 +58,7 @@ TEST(ModShutDown, PrivilegeOnNtAndProgramManagerOnlyForForcedLogoffOutsideNt) {
     for (const auto& c : cases) {
         fakes::FakePower power;
         power.version = c.version;
-        modShutDown::ShutDownWindows(power, c.mode, c.force);
+        Shutdown::ShutDownWindows(power, c.mode, c.force);
         EXPECT_EQ(power.calls, c.calls) << "mode " << c.mode << " force " << c.force;
     }
 }
@@ -73,8 +73,8 @@ TEST(ModShutDown, SystemVersionTests) {
                  {{2, 10}, true, true}};
     for (const auto& c : cases) {
         power.version = c.v;
-        EXPECT_EQ(modShutDown::IsWindowsNT(power), c.nt);
-        EXPECT_EQ(modShutDown::IsWindows2000OrLater(power), c.w2k);
+        EXPECT_EQ(Shutdown::IsWindowsNT(power), c.nt);
+        EXPECT_EQ(Shutdown::IsWindows2000OrLater(power), c.w2k);
     }
 }
 

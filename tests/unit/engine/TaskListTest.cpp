@@ -1,5 +1,5 @@
 // The scheduler object as the editor uses it: loading the stored list,
-// LoadApp, SaveApp, RemoveApp, the global switch.
+// LoadTask, SaveTask, RemoveTask, the global switch.
 #include "EngineFixture.h"
 
 #include "common/Errors.h"
@@ -20,13 +20,13 @@ TaskSettings SampleFields() {
     f.parameters = "-q  /x";
     f.path = "C:\\Tools\\run.exe";
     f.delay = "30S";
-    f.enhancedOptions = true;
+    f.moreSettings = true;
     f.monday = f.wednesday = f.friday = f.sunday = true;
-    f.timeLimitation = true;
-    f.startTime = dates::FromParts(1899, 12, 30, 9, 0, 0);
-    f.stopTime = dates::FromParts(1899, 12, 30, 17, 30, 15);
-    f.startTime2 = dates::FromParts(1899, 12, 30, 12, 0, 0);
-    f.startTimeTrigger = true;
+    f.timeWindow = true;
+    f.windowStart = dates::FromParts(1899, 12, 30, 9, 0, 0);
+    f.windowEnd = dates::FromParts(1899, 12, 30, 17, 30, 15);
+    f.fixedStartTime = dates::FromParts(1899, 12, 30, 12, 0, 0);
+    f.startTimeOnly = true;
     f.kind = TaskKind::Shutdown;
     return f;
 }
@@ -56,7 +56,7 @@ TEST_F(TaskList, StoredListLoadsInOrderAndSkipsRepeatsAndBlanks) {
         TaskScheduler& s = Create();
         EXPECT_EQ(s.Names(), c.names) << c.programs;
         EXPECT_EQ(s.Count(), c.names.size()) << c.programs;
-        EXPECT_EQ(s.SchedulerApps(), c.apps) << c.programs;
+        EXPECT_EQ(s.TaskListText(), c.apps) << c.programs;
         EXPECT_TRUE(messages.messages.empty());
     }
 }
@@ -64,7 +64,7 @@ TEST_F(TaskList, StoredListLoadsInOrderAndSkipsRepeatsAndBlanks) {
 TEST_F(TaskList, AbsentListGivesNoTasks) {
     TaskScheduler& s = Create();
     EXPECT_EQ(s.Count(), 0u);
-    EXPECT_EQ(s.SchedulerApps(), "");
+    EXPECT_EQ(s.TaskListText(), "");
     EXPECT_EQ(s.Find("A"), nullptr);
 }
 
@@ -89,7 +89,7 @@ TEST_F(TaskList, FirstRunTimeIsCreationPlusDelayAndForEndingTasksPlusInterval) {
     TaskScheduler& s = Create();
     const auto created = dates::ToSerialSeconds(clock.Now());
     for (std::size_t i = 0; i < std::size(cases); ++i) {
-        const CProgram* p = s.Find("t" + std::to_string(i));
+        const TaskRecord* p = s.Find("t" + std::to_string(i));
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(dates::ToSerialSeconds(p->NextRunTime()) - created, cases[i].expectedOffset) << i;
     }
@@ -98,7 +98,7 @@ TEST_F(TaskList, FirstRunTimeIsCreationPlusDelayAndForEndingTasksPlusInterval) {
 TEST_F(TaskList, SaveAppStoresEveryFieldAndTheListAndLoadAppGivesThemBack) {
     TaskScheduler& s = Create();
     const TaskSettings in = SampleFields();
-    s.SaveApp("Backup", in);
+    s.SaveTask("Backup", in);
     EXPECT_EQ(Programs(), "Backup");
     const std::vector<std::pair<std::string, std::string>> stored = {
         {"Enabled", "True"},          {"Interval", "10M"},       {"StartupDelay", "30S"},
@@ -110,16 +110,16 @@ TEST_F(TaskList, SaveAppStoresEveryFieldAndTheListAndLoadAppGivesThemBack) {
         {"Taskoption", "2"},
     };
     for (const auto& [name, value] : stored) {
-        EXPECT_EQ(M_Registry::GetRegValue(registry, TaskKey("Backup"), name, "<missing>"), value) << name;
+        EXPECT_EQ(RegistryPath::ReadValue(registry, TaskKey("Backup"), name, "<missing>"), value) << name;
     }
     TaskSettings out;
-    s.LoadApp("BACKUP", out);
+    s.LoadTask("BACKUP", out);
     ExpectSameSettings(out, in);
 
     // A new scheduler object (the service after a restart) reads the same task.
     TaskScheduler& again = Create();
     TaskSettings reloaded;
-    again.LoadApp("Backup", reloaded);
+    again.LoadTask("Backup", reloaded);
     ExpectSameSettings(reloaded, in);
     EXPECT_TRUE(messages.messages.empty());
 }
@@ -128,11 +128,11 @@ TEST_F(TaskList, SaveAppAddsAtTheEndAndUpdatesWithoutRenaming) {
     SetPrograms("A,B");
     TaskScheduler& s = Create();
     TaskSettings f = SampleFields();
-    s.SaveApp("C", f);
-    EXPECT_EQ(s.SchedulerApps(), "A,B,C");
+    s.SaveTask("C", f);
+    EXPECT_EQ(s.TaskListText(), "A,B,C");
     f.interval = "5S";
-    s.SaveApp("a", f);  // other letter case: the existing task, still called "A"
-    EXPECT_EQ(s.SchedulerApps(), "A,B,C");
+    s.SaveTask("a", f);  // other letter case: the existing task, still called "A"
+    EXPECT_EQ(s.TaskListText(), "A,B,C");
     EXPECT_EQ(Programs(), "A,B,C");
     EXPECT_EQ(s.Find("A")->Name(), "A");
     EXPECT_EQ(s.Find("A")->Interval(), "5S");
@@ -142,15 +142,15 @@ TEST_F(TaskList, SaveAppAddsAtTheEndAndUpdatesWithoutRenaming) {
 TEST_F(TaskList, NamesWithBlanksAroundThemAreTheSameTask) {
     TaskScheduler& s = Create();
     TaskSettings f = SampleFields();
-    s.SaveApp("A", f);
+    s.SaveTask("A", f);
     f.path = "C:\\Other.exe";
-    s.SaveApp(" A", f);
-    s.SaveApp("a  ", f);
+    s.SaveTask(" A", f);
+    s.SaveTask("a  ", f);
     EXPECT_EQ(s.Names(), std::vector<std::string>{"A"});
     EXPECT_EQ(Programs(), "A");
     EXPECT_EQ(s.Find(" a ")->Path(), "C:\\Other.exe");
     // A new name with blanks is stored without them.
-    s.SaveApp("  B  ", f);
+    s.SaveTask("  B  ", f);
     EXPECT_EQ(Programs(), "A,B");
     EXPECT_TRUE(registry.KeyExists(RootKey::LocalMachine, "Software\\Tavrel\\Orvik\\B"));
     EXPECT_TRUE(messages.messages.empty());
@@ -168,13 +168,13 @@ TEST_F(TaskList, SaveAppRefusesNamesThatCannotBeStored) {
                                    std::string(","), std::string("X\tY"), std::string("X\r\nY"), std::string("X\nY"),
                                    std::string("Settings"), std::string(" sETTINGS "), tooLong, tooLongWide}) {
         messages.messages.clear();
-        s.SaveApp(bad, SampleFields());
+        s.SaveTask(bad, SampleFields());
         EXPECT_EQ(messages.messages, std::vector<std::string>{std::string("SaveApp - Error: 5, ") + kNoKey})
             << bad.substr(0, 20);
     }
-    EXPECT_EQ(M_Registry::GetRegValue(registry, kSettingsKeyPath, "Path", "<missing>"), "<missing>")
+    EXPECT_EQ(RegistryPath::ReadValue(registry, kSettingsKeyPath, "Path", "<missing>"), "<missing>")
         << "nothing stored in the settings key";
-    EXPECT_EQ(s.SchedulerApps(), "A");
+    EXPECT_EQ(s.TaskListText(), "A");
     EXPECT_EQ(Programs(), "A");
     EXPECT_EQ(registry.SubKeyNames(RootKey::LocalMachine, "Software\\Tavrel\\Orvik"), keysBefore);
     EXPECT_EQ(registry.ValueNames(RootKey::LocalMachine, "Software\\Tavrel\\Orvik").size(), 0u);
@@ -188,10 +188,10 @@ TEST_F(TaskList, SaveAppStoresNamesUpToTheLongestKeyName) {
     std::string umlauts;
     for (int i = 0; i < 255; ++i) umlauts += "ä";  // 510 UTF-8 bytes
     const std::string names[] = {std::string(255, 'x'), "  " + std::string(255, 'y') + "  ", umlauts, "Settings2"};
-    for (const std::string& name : names) s.SaveApp(name, SampleFields());
+    for (const std::string& name : names) s.SaveTask(name, SampleFields());
     EXPECT_TRUE(messages.messages.empty());
     EXPECT_EQ(s.Count(), std::size(names));
-    EXPECT_EQ(M_Registry::GetRegValue(registry, TaskKey(umlauts), "Path", ""), "C:\\Tools\\run.exe");
+    EXPECT_EQ(RegistryPath::ReadValue(registry, TaskKey(umlauts), "Path", ""), "C:\\Tools\\run.exe");
 }
 
 // An old list may name "Settings": removing that task takes it off the list
@@ -204,11 +204,11 @@ TEST_F(TaskList, RemoveAppNeverDeletesTheSettingsKey) {
         SetSwitch("True");
         TaskScheduler& s = Create();
         ASSERT_EQ(s.Count(), 2u) << listed;
-        s.RemoveApp("settings");
+        s.RemoveTask("settings");
         EXPECT_EQ(s.Names(), std::vector<std::string>{"A"}) << listed;
         EXPECT_EQ(Programs(), "A") << listed;
-        EXPECT_EQ(M_Registry::GetRegValue(registry, kSettingsKeyPath, "SchedulerEnable", "<missing>"), "True") << listed;
-        EXPECT_TRUE(s.SchedulerEnable());
+        EXPECT_EQ(RegistryPath::ReadValue(registry, kSettingsKeyPath, "SchedulerEnable", "<missing>"), "True") << listed;
+        EXPECT_TRUE(s.GlobalSwitch());
         EXPECT_TRUE(messages.messages.empty());
     }
 }
@@ -217,9 +217,9 @@ TEST_F(TaskList, UnknownNamesShowTheOperationsMessageAndChangeNothing) {
     SetPrograms("A");
     TaskScheduler& s = Create();
     TaskSettings out = SampleFields();
-    s.LoadApp("Missing", out);
+    s.LoadTask("Missing", out);
     ExpectSameSettings(out, SampleFields());  // outputs untouched
-    s.RemoveApp("Missing");
+    s.RemoveTask("Missing");
     EXPECT_EQ(messages.messages, (std::vector<std::string>{std::string("LoadApp - Error: 5, ") + kNoKey,
                                                            std::string("RemoveApp - Error: 5, ") + kNoKey}));
     EXPECT_EQ(Programs(), "A");
@@ -234,7 +234,7 @@ TEST_F(TaskList, LoadAppSkipsAFlagThatIsNoTruthValue) {
     TaskSettings out;
     out.monday = true;
     out.path = "unchanged?";
-    s.LoadApp("A", out);
+    s.LoadTask("A", out);
     EXPECT_TRUE(out.monday) << "left as it was";
     EXPECT_TRUE(out.enabled);
     EXPECT_EQ(out.interval, "5S");
@@ -245,18 +245,18 @@ TEST_F(TaskList, LoadAppSkipsAFlagThatIsNoTruthValue) {
 TEST_F(TaskList, RemoveAppDeletesTheKeyAndRewritesTheList) {
     SetPrograms("A,B");
     TaskScheduler& s = Create();
-    s.SaveApp("A", SampleFields());
-    s.SaveApp("B", SampleFields());
-    s.RemoveApp(" a");
+    s.SaveTask("A", SampleFields());
+    s.SaveTask("B", SampleFields());
+    s.RemoveTask(" a");
     EXPECT_EQ(s.Names(), std::vector<std::string>{"B"});
     EXPECT_EQ(Programs(), "B");
     EXPECT_FALSE(registry.KeyExists(RootKey::LocalMachine, "Software\\Tavrel\\Orvik\\A"));
     EXPECT_EQ(s.Find("A"), nullptr);
-    s.RemoveApp("B");
+    s.RemoveTask("B");
     EXPECT_EQ(Programs(), "");
     EXPECT_EQ(s.Count(), 0u);
     // Renaming is remove and save.
-    s.SaveApp("A", SampleFields());
+    s.SaveTask("A", SampleFields());
     EXPECT_EQ(Programs(), "A");
     EXPECT_TRUE(messages.messages.empty());
 }
@@ -269,17 +269,17 @@ TEST_F(TaskList, GlobalSwitchIsReadAndWrittenAtEveryAccess) {
     } cases[] = {{"True", true}, {"False", false}, {"true", true}, {"1", true}, {"0", false}};
     for (const auto& c : cases) {
         SetSwitch(c.stored);
-        EXPECT_EQ(s.SchedulerEnable(), c.on) << c.stored;
+        EXPECT_EQ(s.GlobalSwitch(), c.on) << c.stored;
     }
     registry.DeleteKey(RootKey::LocalMachine, "Software\\Tavrel\\Orvik\\Settings");
-    EXPECT_FALSE(s.SchedulerEnable());
-    s.SetSchedulerEnable(true);
-    EXPECT_EQ(M_Registry::GetRegValue(registry, kSettingsKeyPath, "SchedulerEnable", ""), "True");
-    s.SetSchedulerEnable(false);
-    EXPECT_EQ(M_Registry::GetRegValue(registry, kSettingsKeyPath, "SchedulerEnable", ""), "False");
+    EXPECT_FALSE(s.GlobalSwitch());
+    s.SetGlobalSwitch(true);
+    EXPECT_EQ(RegistryPath::ReadValue(registry, kSettingsKeyPath, "SchedulerEnable", ""), "True");
+    s.SetGlobalSwitch(false);
+    EXPECT_EQ(RegistryPath::ReadValue(registry, kSettingsKeyPath, "SchedulerEnable", ""), "False");
     SetSwitch("an");
     try {
-        (void)s.SchedulerEnable();
+        (void)s.GlobalSwitch();
         ADD_FAILURE() << "a switch that is no truth value must raise";
     } catch (const ZamberError& e) {
         EXPECT_EQ(e.Number(), kErrTypeMismatch);

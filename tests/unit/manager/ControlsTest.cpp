@@ -343,12 +343,12 @@ TEST_F(Controls, TheObserverHearsOfAChangeBeforeTheHandlerRuns) {
 }
 
 TEST_F(Controls, ControlArraysShareANameAndDifferByIndex) {
-    ControlArray<CheckBox> days(form, "Check1", {"Montag", "Dienstag", "Mittwoch"}, &form.fraDays);
+    ControlArray<CheckBox> days(form, "dayBoxes", {"Montag", "Dienstag", "Mittwoch"}, &form.fraDays);
     ASSERT_EQ(days.Count(), 3);
-    EXPECT_EQ(days[2].FullName(), "Check1(2)");
+    EXPECT_EQ(days[2].FullName(), "dayBoxes(2)");
     EXPECT_EQ(days[2].Caption(), "Mittwoch");
     EXPECT_EQ(days[0].Container(), &form.fraDays);
-    EXPECT_EQ(form.FindControl("Check1", 1), &days[1]);
+    EXPECT_EQ(form.FindControl("dayBoxes", 1), &days[1]);
     std::vector<int> clicked;
     for (CheckBox& day : days) day.onClick = [&clicked, &day] { clicked.push_back(day.Index()); };
     days[1].SetValue(1);

@@ -33,10 +33,10 @@ class Layouts : public testing::ManagerTest {};
 
 TEST_F(Layouts, EveryWindowPlacesEachControlOnceInsideItsContainer) {
     const std::function<std::unique_ptr<Form>()> makers[] = {
-        [&] { return std::make_unique<Form5>(context); },
-        [&] { return std::make_unique<Form1>(context); },
-        [&] { return std::make_unique<Form3>(events); },
-        [&] { return std::make_unique<frmSplash>(events, SplashLanguage::German, nullptr); },
+        [&] { return std::make_unique<SettingsForm>(context); },
+        [&] { return std::make_unique<LogViewerForm>(context); },
+        [&] { return std::make_unique<AboutForm>(events); },
+        [&] { return std::make_unique<SplashForm>(events, SplashLanguage::German, nullptr); },
     };
     for (const auto& make : makers) {
         const auto form = make();

@@ -20,11 +20,11 @@ constexpr const char* kLine2 = "[14.12.2026 08:05:00] ... Task: <Backup> wurde a
 
 class LogViewer : public ManagerTest {
 protected:
-    Form1& Open() {
+    LogViewerForm& Open() {
         viewer.Show();
         return viewer;
     }
-    Form1 viewer{context};
+    LogViewerForm viewer{context};
 };
 
 TEST_F(LogViewer, OpensAtTheTopLeftWithCaptionSizeAndButtons) {
@@ -34,9 +34,9 @@ TEST_F(LogViewer, OpensAtTheTopLeftWithCaptionSizeAndButtons) {
     EXPECT_EQ(viewer.Top(), 1);
     EXPECT_EQ(viewer.ClientWidth(), 7095);
     EXPECT_EQ(viewer.ClientHeight(), 4965);
-    EXPECT_EQ(viewer.Command1.Caption(), "Log Datei löschen");
-    EXPECT_EQ(viewer.Command2.Caption(), "Aktualisieren");
-    const Placement* view = FindPlacement(viewer.Layout(), "RichTextBox1", -1);
+    EXPECT_EQ(viewer.deleteButton.Caption(), "Log Datei löschen");
+    EXPECT_EQ(viewer.reloadButton.Caption(), "Aktualisieren");
+    const Placement* view = FindPlacement(viewer.Layout(), "logView", -1);
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->width, 6855);
     EXPECT_EQ(view->height, 3135);
@@ -55,15 +55,15 @@ TEST_F(LogViewer, ThreeStatesAndTwoButtons) {
     };
     const std::string both = std::string(kLine1) + kLine2;
     const Case cases[] = {
-        {"no file", std::nullopt, {}, Form1::kNoLogFile, false},
-        {"no file, both buttons", std::nullopt, {"delete", "refresh"}, Form1::kNoLogFile, false},
+        {"no file", std::nullopt, {}, LogViewerForm::kNoLogFile, false},
+        {"no file, both buttons", std::nullopt, {"delete", "refresh"}, LogViewerForm::kNoLogFile, false},
         {"file", kLine1, {}, kLine1, true},
         {"file with umlauts kept", both, {"refresh"}, both, true},
         {"appended, refresh shows it", kLine1, {"append", "refresh"}, both, true},
         {"appended, no refresh", kLine1, {"append"}, kLine1, true},
-        {"deleted", both, {"delete"}, Form1::kLogDeleted, false},
-        {"deleted, refresh keeps the note", both, {"delete", "refresh"}, Form1::kLogDeleted, false},
-        {"deleted twice", both, {"delete", "delete"}, Form1::kLogDeleted, false},
+        {"deleted", both, {"delete"}, LogViewerForm::kLogDeleted, false},
+        {"deleted, refresh keeps the note", both, {"delete", "refresh"}, LogViewerForm::kLogDeleted, false},
+        {"deleted twice", both, {"delete", "delete"}, LogViewerForm::kLogDeleted, false},
         {"new line after deletion", both, {"delete", "append", "refresh"}, kLine2, true},
     };
     for (const Case& c : cases) {
@@ -71,14 +71,14 @@ TEST_F(LogViewer, ThreeStatesAndTwoButtons) {
         platform::Platform casePlatform{registry, profile, caseFiles, clock, starter, power, messages};
         ManagerContext caseContext{casePlatform, services, ui, events, "zamber"};
         if (c.fileAtStart) caseFiles.Put(kLog, *c.fileAtStart);
-        Form1 form{caseContext};
+        LogViewerForm form{caseContext};
         form.Show();
         for (const std::string& action : c.actions) {
-            if (action == "delete") form.Command1.Click();
-            if (action == "refresh") form.Command2.Click();
+            if (action == "delete") form.deleteButton.Click();
+            if (action == "refresh") form.reloadButton.Click();
             if (action == "append") caseFiles.AppendLine(kLog, std::string(kLine2).substr(0, std::strlen(kLine2) - 2));
         }
-        EXPECT_EQ(form.RichTextBox1.Text(), c.shown) << c.what;
+        EXPECT_EQ(form.logView.Text(), c.shown) << c.what;
         EXPECT_EQ(caseFiles.FileExists(kLog), c.fileAfter) << c.what;
     }
     EXPECT_TRUE(ui.boxes.empty());
@@ -86,8 +86,8 @@ TEST_F(LogViewer, ThreeStatesAndTwoButtons) {
 
 TEST_F(LogViewer, TheViewIsReadOnlyAndScrolls) {
     Open();
-    EXPECT_TRUE(viewer.RichTextBox1.Locked());
-    EXPECT_TRUE(viewer.RichTextBox1.MultiLine());
+    EXPECT_TRUE(viewer.logView.Locked());
+    EXPECT_TRUE(viewer.logView.MultiLine());
 }
 
 // A log file that exists but cannot be read or deleted (held by another
@@ -106,13 +106,13 @@ TEST_F(LogViewer, AFileThatCannotBeReadOrDeletedEndsTheProgram) {
         platform::Platform casePlatform{registry, profile, caseFiles, clock, starter, power, messages};
         ManagerContext caseContext{casePlatform, services, caseUi, caseEvents, "zamber"};
         caseFiles.Put(kLog, kLine1);
-        Form1 form{caseContext};
+        LogViewerForm form{caseContext};
         if (c.lockBeforeOpening) caseFiles.Lock(kLog);
         try {
             form.Show();
             caseFiles.Lock(kLog);
-            if (c.button == 1) form.Command1.Click();
-            if (c.button == 2) form.Command2.Click();
+            if (c.button == 1) form.deleteButton.Click();
+            if (c.button == 2) form.reloadButton.Click();
             ADD_FAILURE() << c.what << ": the program went on";
         } catch (const ProgramEnded&) {
         }
@@ -121,7 +121,7 @@ TEST_F(LogViewer, AFileThatCannotBeReadOrDeletedEndsTheProgram) {
         EXPECT_NE(caseUi.LastBox().text.find(kLog), std::string::npos) << c.what;
         EXPECT_TRUE(caseFiles.FileExists(kLog)) << c.what;
         if (c.button != 0) {
-            EXPECT_EQ(form.RichTextBox1.Text(), kLine1) << c.what;
+            EXPECT_EQ(form.logView.Text(), kLine1) << c.what;
         }
     }
 }

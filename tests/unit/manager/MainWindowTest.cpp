@@ -28,7 +28,7 @@ constexpr const char* kPosKey = "Software\\VB and VBA Program Settings\\zamber\\
 class EditorStandIn : public Form {
 public:
     EditorStandIn(ManagerContext& context, int& openings)
-        : Form(context.events, "frmTestSched", FormStyle::MdiChild, 9840, 7680), context_(context), openings_(openings) {}
+        : Form(context.events, "TaskEditorForm", FormStyle::MdiChild, 9840, 7680), context_(context), openings_(openings) {}
 
 protected:
     void OnLoad() override {
@@ -45,18 +45,18 @@ private:
 class MainWindow : public ManagerTest {
 protected:
     MainWindow() {
-        mdi.SetChildFactory(MDIForm1::Child::TaskEditor,
+        mdi.SetChildFactory(MainForm::Child::TaskEditor,
                             [this] { return std::make_unique<EditorStandIn>(context, editorOpenings); });
     }
     // Start-up up to the main window on screen.
     void Start() {
         mdi.Load();
         ASSERT_NE(mdi.Splash(), nullptr);
-        mdi.Splash()->Timer1.Tick();
+        mdi.Splash()->closeTimer.Tick();
         host.calls.clear();
     }
 
-    MDIForm1 mdi{context};
+    MainForm mdi{context};
     int editorOpenings = 0;
 };
 
@@ -67,39 +67,39 @@ TEST_F(MainWindow, SplashLanguageFollowsTheDayOfTheMonth) {
         const char* picture;
     };
     const Case cases[] = {
-        {2, "frmSplashDE", "splash_de"}, {1, "frmSplashUK", "splash_uk"},  {31, "frmSplashUK", "splash_uk"},
-        {30, "frmSplashDE", "splash_de"}, {15, "frmSplashUK", "splash_uk"},
+        {2, "GermanSplashForm", "splash_de"}, {1, "EnglishSplashForm", "splash_uk"},  {31, "EnglishSplashForm", "splash_uk"},
+        {30, "GermanSplashForm", "splash_de"}, {15, "EnglishSplashForm", "splash_uk"},
     };
     for (const Case& c : cases) {
         clock.Set(2026, 1, c.day, 12);
-        MDIForm1 window{context};
+        MainForm window{context};
         window.Load();
         ASSERT_NE(window.Splash(), nullptr) << c.day;
         EXPECT_EQ(window.Splash()->Name(), c.form) << c.day;
-        EXPECT_EQ(window.Splash()->Image1.PictureKey(), c.picture) << c.day;
+        EXPECT_EQ(window.Splash()->picture.PictureKey(), c.picture) << c.day;
     }
 }
 
 TEST_F(MainWindow, TheMainWindowShowsOnlyWhenTheSplashTicksAfterFourSeconds) {
     mdi.Load();
-    frmSplash* splash = mdi.Splash();
+    SplashForm* splash = mdi.Splash();
     ASSERT_NE(splash, nullptr);
     EXPECT_TRUE(splash->IsModal());
-    EXPECT_TRUE(splash->Timer1.Enabled());
-    EXPECT_EQ(splash->Timer1.Interval(), 4000);
+    EXPECT_TRUE(splash->closeTimer.Enabled());
+    EXPECT_EQ(splash->closeTimer.Interval(), 4000);
     EXPECT_EQ(splash->Style(), FormStyle::Splash);
     EXPECT_EQ(splash->ClientWidth(), 6975);
     EXPECT_EQ(splash->ClientHeight(), 4215);
     EXPECT_FALSE(mdi.Visible());
     EXPECT_EQ(host.calls, (std::vector<std::string>{"modal " + splash->Name()}));
 
-    splash->Timer1.Tick();
+    splash->closeTimer.Tick();
     EXPECT_TRUE(mdi.Visible());
     EXPECT_FALSE(splash->IsLoaded());
     EXPECT_FALSE(splash->Visible());
-    EXPECT_FALSE(splash->Timer1.Enabled());
+    EXPECT_FALSE(splash->closeTimer.Enabled());
     EXPECT_EQ(host.calls, (std::vector<std::string>{"modal " + splash->Name(), "hide " + splash->Name(),
-                                                    "unloaded " + splash->Name(), "show MDIForm1"}));
+                                                    "unloaded " + splash->Name(), "show MainForm"}));
     mdi.ReapClosed();
     EXPECT_EQ(mdi.Splash(), nullptr);
     EXPECT_TRUE(ui.boxes.empty());
@@ -111,7 +111,7 @@ TEST_F(MainWindow, CaptionSizeMenuToolbarAndStatusBar) {
     EXPECT_EQ(mdi.ClientHeight(), 9090);
 
     std::vector<std::string> menu;
-    for (const MenuEntry& e : MDIForm1::Menu()) {
+    for (const MenuEntry& e : MainForm::Menu()) {
         menu.push_back(std::string(e.menu ? "  " : "") + e.name + " " + e.caption);
     }
     EXPECT_EQ(menu, (std::vector<std::string>{
@@ -121,11 +121,11 @@ TEST_F(MainWindow, CaptionSizeMenuToolbarAndStatusBar) {
                         "  mnuShowHelp Hilfe", "  mnuInfo Info"}));
 
     std::vector<std::string> toolbar;
-    for (const ToolbarEntry& b : MDIForm1::Toolbar()) toolbar.push_back(std::string(b.key) + " " + b.text);
+    for (const ToolbarEntry& b : MainForm::Toolbar()) toolbar.push_back(std::string(b.key) + " " + b.text);
     EXPECT_EQ(toolbar, (std::vector<std::string>{"AddTask Task Hinzufügen/Entfernen", "Options Konfigurieren",
                                                   "LogFile Log Datei ansehen", "Help Hilfe", "Info Info"}));
 
-    const auto panels = MDIForm1::StatusPanels();
+    const auto panels = MainForm::StatusPanels();
     ASSERT_EQ(panels.size(), 3u);
     EXPECT_EQ(panels[0].kind, StatusPanelKind::Date);
     EXPECT_EQ(panels[1].kind, StatusPanelKind::Time);
@@ -139,14 +139,14 @@ TEST_F(MainWindow, MenuAndToolbarOpenEachChildWindowOnce) {
     struct Case {
         const char* menuItem;
         const char* toolbarKey;
-        MDIForm1::Child child;
+        MainForm::Child child;
         const char* formName;
     };
     const Case cases[] = {
-        {"mnuAddTask", "AddTask", MDIForm1::Child::TaskEditor, "frmTestSched"},
-        {"mnuConfig", "Options", MDIForm1::Child::Settings, "Form5"},
-        {"mnuShowLog", "LogFile", MDIForm1::Child::LogViewer, "Form1"},
-        {"mnuInfo", "Info", MDIForm1::Child::About, "Form3"},
+        {"mnuAddTask", "AddTask", MainForm::Child::TaskEditor, "TaskEditorForm"},
+        {"mnuConfig", "Options", MainForm::Child::Settings, "SettingsForm"},
+        {"mnuShowLog", "LogFile", MainForm::Child::LogViewer, "LogViewerForm"},
+        {"mnuInfo", "Info", MainForm::Child::About, "AboutForm"},
     };
     for (const Case& c : cases) {
         mdi.MenuClick(c.menuItem);
@@ -160,9 +160,9 @@ TEST_F(MainWindow, MenuAndToolbarOpenEachChildWindowOnce) {
         EXPECT_EQ(mdi.OpenChild(c.child), first) << c.toolbarKey << " made a second window";
     }
     EXPECT_EQ(editorOpenings, 1);  // brought to the front, not opened again
-    EXPECT_EQ(host.calls, (std::vector<std::string>{"show frmTestSched", "show frmTestSched", "show Form5",
-                                                    "show Form5", "show Form1", "show Form1", "show Form3",
-                                                    "show Form3"}));
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"show TaskEditorForm", "show TaskEditorForm", "show SettingsForm",
+                                                    "show SettingsForm", "show LogViewerForm", "show LogViewerForm", "show AboutForm",
+                                                    "show AboutForm"}));
     EXPECT_FALSE(ui.Ended());
 }
 
@@ -172,31 +172,31 @@ TEST_F(MainWindow, UnknownOrMiscasedToolbarKeysDoNothing) {
     mdi.MenuClick("mnuNothing");
     EXPECT_TRUE(host.calls.empty());
     EXPECT_TRUE(ui.helpFiles.empty());
-    for (std::size_t i = 0; i < MDIForm1::kChildCount; ++i) {
-        EXPECT_EQ(mdi.OpenChild(static_cast<MDIForm1::Child>(i)), nullptr);
+    for (std::size_t i = 0; i < MainForm::kChildCount; ++i) {
+        EXPECT_EQ(mdi.OpenChild(static_cast<MainForm::Child>(i)), nullptr);
     }
 }
 
 TEST_F(MainWindow, AClosedChildWindowOpensAnewWithItsOpeningSteps) {
     Start();
     mdi.MenuClick("mnuAddTask");
-    Form* editor = mdi.OpenChild(MDIForm1::Child::TaskEditor);
+    Form* editor = mdi.OpenChild(MainForm::Child::TaskEditor);
     ASSERT_NE(editor, nullptr);
     editor->Move(300, 450);  // the user moved it
     editor->Unload();
-    EXPECT_EQ(mdi.OpenChild(MDIForm1::Child::TaskEditor), nullptr);
+    EXPECT_EQ(mdi.OpenChild(MainForm::Child::TaskEditor), nullptr);
     mdi.ReapClosed();
     mdi.ToolbarClick("AddTask");
-    ASSERT_NE(mdi.OpenChild(MDIForm1::Child::TaskEditor), nullptr);
+    ASSERT_NE(mdi.OpenChild(MainForm::Child::TaskEditor), nullptr);
     EXPECT_EQ(editorOpenings, 2);
-    EXPECT_EQ(mdi.OpenChild(MDIForm1::Child::TaskEditor)->Left(), 0);
+    EXPECT_EQ(mdi.OpenChild(MainForm::Child::TaskEditor)->Left(), 0);
 }
 
 TEST_F(MainWindow, AWindowWithoutAFactoryIsSimplyNotOpened) {
     Start();
-    mdi.SetChildFactory(MDIForm1::Child::TaskEditor, nullptr);
+    mdi.SetChildFactory(MainForm::Child::TaskEditor, nullptr);
     mdi.MenuClick("mnuAddTask");
-    EXPECT_EQ(mdi.OpenChild(MDIForm1::Child::TaskEditor), nullptr);
+    EXPECT_EQ(mdi.OpenChild(MainForm::Child::TaskEditor), nullptr);
     EXPECT_FALSE(ui.Ended());
 }
 
@@ -207,7 +207,7 @@ TEST_F(MainWindow, BeendenEndsAtOnceWithoutTheEditorsClosingSteps) {
     EXPECT_THROW(mdi.MenuClick("mnuExit"), ProgramEnded);
     EXPECT_EQ(ui.exitCode, 0);
     EXPECT_FALSE(registry.KeyExists(RootKey::CurrentUser, kPosKey));
-    EXPECT_NE(mdi.OpenChild(MDIForm1::Child::TaskEditor), nullptr);  // never closed
+    EXPECT_NE(mdi.OpenChild(MainForm::Child::TaskEditor), nullptr);  // never closed
     EXPECT_TRUE(ui.boxes.empty());
 }
 
@@ -215,7 +215,7 @@ TEST_F(MainWindow, TheCloseBoxClosesEachChildWithItsClosingStepsThenEnds) {
     Start();
     mdi.MenuClick("mnuShowLog");
     mdi.MenuClick("mnuAddTask");
-    Form* editor = mdi.OpenChild(MDIForm1::Child::TaskEditor);
+    Form* editor = mdi.OpenChild(MainForm::Child::TaskEditor);
     ASSERT_NE(editor, nullptr);
     editor->SetBoundsFromView(150, 30, 10200, 8400);  // where the user left it, outer size
     host.calls.clear();
@@ -229,7 +229,7 @@ TEST_F(MainWindow, TheCloseBoxClosesEachChildWithItsClosingStepsThenEnds) {
         EXPECT_EQ(registry.QueryString(RootKey::CurrentUser, kPosKey, name), value) << name;
     }
     EXPECT_EQ(host.calls,
-              (std::vector<std::string>{"unloaded frmTestSched", "unloaded Form1"}));
+              (std::vector<std::string>{"unloaded TaskEditorForm", "unloaded LogViewerForm"}));
 }
 
 TEST_F(MainWindow, HelpOpensTheHelpFileOfTheProgramFolderAndSaysNothing) {
@@ -245,25 +245,25 @@ TEST_F(MainWindow, HelpOpensTheHelpFileOfTheProgramFolderAndSaysNothing) {
 TEST_F(MainWindow, TheAboutWindowShowsThePictureAndTheVersionBelowIt) {
     Start();
     mdi.MenuClick("mnuInfo");
-    auto* about = dynamic_cast<Form3*>(mdi.OpenChild(MDIForm1::Child::About));
+    auto* about = dynamic_cast<AboutForm*>(mdi.OpenChild(MainForm::Child::About));
     ASSERT_NE(about, nullptr);
     EXPECT_EQ(about->Caption(), kTitle);
     EXPECT_EQ(about->ClientWidth(), 7815);
     EXPECT_EQ(about->ClientHeight(), 4995);
     ASSERT_EQ(about->Controls().size(), 2u);
-    const Placement* picture = FindPlacement(about->Layout(), "Image2", -1);
+    const Placement* picture = FindPlacement(about->Layout(), "picture", -1);
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->width, 7815);
     // The version line lies below the picture (a picture is drawn over what it covers).
-    const Placement* line = FindPlacement(about->Layout(), "lblVersion", -1);
+    const Placement* line = FindPlacement(about->Layout(), "versionLabel", -1);
     ASSERT_NE(line, nullptr);
     EXPECT_GE(line->top, picture->top + picture->height);
     EXPECT_LE(line->top + line->height, 4995);
     // The version of the build, the one in the program files' version information.
-    EXPECT_EQ(about->lblVersion.Caption(), std::string("Version ") + version::kText);
+    EXPECT_EQ(about->versionLabel.Caption(), std::string("Version ") + version::kText);
     EXPECT_NE(std::string(version::kText).find('.'), std::string::npos);
     EXPECT_EQ(about->BackColor(), kWhite);
-    EXPECT_EQ(about->lblVersion.BackColor(), kWhite);
+    EXPECT_EQ(about->versionLabel.BackColor(), kWhite);
 }
 
 TEST(FormPosStore, ValuesAreGroupedByApplicationAndSection) {
@@ -273,7 +273,7 @@ TEST(FormPosStore, ValuesAreGroupedByApplicationAndSection) {
     FormPos::SaveSetting(registry, "", "frmTestSched", "FormTop", "1");  // no application: nothing
     EXPECT_EQ(FormPos::GetSetting(registry, "zamber", "frmTestSched", "FormTop"), "15");
     EXPECT_EQ(FormPos::GetSetting(registry, "other", "frmTestSched", "FormTop"), "99");
-    EXPECT_EQ(FormPos::GetSetting(registry, "zamber", "Form5", "FormTop"), std::nullopt);
+    EXPECT_EQ(FormPos::GetSetting(registry, "zamber", "SettingsForm", "FormTop"), std::nullopt);
     EXPECT_EQ(registry.SubKeyNames(RootKey::CurrentUser, FormPos::kSettingsRoot),
               (std::vector<std::string>{"other", "zamber"}));
     registry.readOnly = true;  // a failing store reports nothing

@@ -27,7 +27,7 @@ protected:
         }
         return types;
     }
-    Form5 dialog{context};
+    SettingsForm dialog{context};
 };
 
 TEST_F(Settings, OpensAtTheTopLeftWithItsControls) {
@@ -37,18 +37,18 @@ TEST_F(Settings, OpensAtTheTopLeftWithItsControls) {
     EXPECT_EQ(dialog.Top(), 1);
     EXPECT_EQ(dialog.ClientWidth(), 6255);
     EXPECT_EQ(dialog.ClientHeight(), 3240);
-    EXPECT_EQ(dialog.Frame1.Caption(), "Dienst Start Einstellungen");
-    EXPECT_EQ(dialog.Frame2.Caption(), "Programmfenster anzeigen");
-    EXPECT_EQ(dialog.Option1.Caption(), "Automatisch");
-    EXPECT_EQ(dialog.Option2.Caption(), "Manuell");
-    EXPECT_EQ(dialog.Option3.Caption(), "Deaktiviert");
-    EXPECT_EQ(dialog.Check1.Caption(), "Geplanter Task im eigenen Programmfenster starten");
-    EXPECT_EQ(dialog.Command1.Caption(), "OK");
-    EXPECT_EQ(dialog.Command2.Caption(), "Abbrechen");
-    EXPECT_EQ(dialog.Command3.Caption(), "Übernehmen");
-    for (OptionButton* o : {&dialog.Option1, &dialog.Option2, &dialog.Option3}) EXPECT_EQ(o->Container(), &dialog.Frame1);
-    EXPECT_EQ(dialog.Check1.Container(), &dialog.Frame2);
-    EXPECT_EQ(FindPlacement(dialog.Layout(), "Image1", -1)->height, 975);
+    EXPECT_EQ(dialog.startTypeFrame.Caption(), "Dienst Start Einstellungen");
+    EXPECT_EQ(dialog.windowFrame.Caption(), "Programmfenster anzeigen");
+    EXPECT_EQ(dialog.automaticOption.Caption(), "Automatisch");
+    EXPECT_EQ(dialog.manualOption.Caption(), "Manuell");
+    EXPECT_EQ(dialog.disabledOption.Caption(), "Deaktiviert");
+    EXPECT_EQ(dialog.showWindowBox.Caption(), "Geplanter Task im eigenen Programmfenster starten");
+    EXPECT_EQ(dialog.okButton.Caption(), "OK");
+    EXPECT_EQ(dialog.cancelButton.Caption(), "Abbrechen");
+    EXPECT_EQ(dialog.applyButton.Caption(), "Übernehmen");
+    for (OptionButton* o : {&dialog.automaticOption, &dialog.manualOption, &dialog.disabledOption}) EXPECT_EQ(o->Container(), &dialog.startTypeFrame);
+    EXPECT_EQ(dialog.showWindowBox.Container(), &dialog.windowFrame);
+    EXPECT_EQ(FindPlacement(dialog.Layout(), "bannerPicture", -1)->height, 975);
 }
 
 // Stored "StartType" and "ShowTask" -> the option selected and the box.
@@ -60,9 +60,9 @@ TEST_F(Settings, OpeningShowsTheStoredChoices) {
         int check;
     };
     const Case cases[] = {
-        {nullptr, nullptr, "Option1", 0}, {"Auto", "True", "Option1", 1},   {"Manuell", "False", "Option2", 0},
-        {"Disabled", "True", "Option3", 1}, {"auto", "true", "Option1", 0},  {"MANUELL", "", "Option1", 0},
-        {"disabled", "Ja", "Option1", 0},  {"Manuel", "1", "Option1", 0}, {"", nullptr, "Option1", 0},
+        {nullptr, nullptr, "automaticOption", 0}, {"Auto", "True", "automaticOption", 1},   {"Manuell", "False", "manualOption", 0},
+        {"Disabled", "True", "disabledOption", 1}, {"auto", "true", "automaticOption", 0},  {"MANUELL", "", "automaticOption", 0},
+        {"disabled", "Ja", "automaticOption", 0},  {"Manuel", "1", "automaticOption", 0}, {"", nullptr, "automaticOption", 0},
     };
     for (const Case& c : cases) {
         fakes::FakeFiles caseFiles{testing::kFolder};
@@ -71,14 +71,14 @@ TEST_F(Settings, OpeningShowsTheStoredChoices) {
         ManagerContext caseContext{casePlatform, services, ui, events, "zamber"};
         if (c.startType) caseProfile.WriteKey(OptionsPath(), "Section0", "StartType", c.startType);
         if (c.showTask) caseProfile.WriteKey(OptionsPath(), "Section3", "ShowTask", c.showTask);
-        Form5 form{caseContext};
+        SettingsForm form{caseContext};
         form.Show();
-        const OptionButton* selected = form.SelectedOption(&form.Frame1);
+        const OptionButton* selected = form.SelectedOption(&form.startTypeFrame);
         ASSERT_NE(selected, nullptr);
         EXPECT_EQ(selected->Name(), c.selected) << (c.startType ? c.startType : "(none)");
-        EXPECT_EQ(form.Check1.Value(), c.check) << (c.showTask ? c.showTask : "(none)");
+        EXPECT_EQ(form.showWindowBox.Value(), c.check) << (c.showTask ? c.showTask : "(none)");
         int selectedCount = 0;
-        for (const OptionButton* o : {&form.Option1, &form.Option2, &form.Option3}) selectedCount += o->Value();
+        for (const OptionButton* o : {&form.automaticOption, &form.manualOption, &form.disabledOption}) selectedCount += o->Value();
         EXPECT_EQ(selectedCount, 1);
     }
 }
@@ -98,12 +98,12 @@ TEST_F(Settings, ApplyingWritesBothKeysAndSetsTheStartType) {
         {3, 1, "Disabled", 4, "True"},
     };
     for (const Case& c : cases) {
-        Form5 form{context};
+        SettingsForm form{context};
         form.Show();
-        OptionButton* options[] = {&form.Option1, &form.Option2, &form.Option3};
+        OptionButton* options[] = {&form.automaticOption, &form.manualOption, &form.disabledOption};
         options[c.option - 1]->SetValue(true);
-        form.Check1.SetValue(c.check);
-        form.Command3.Click();  // "Übernehmen"
+        form.showWindowBox.SetValue(c.check);
+        form.applyButton.Click();  // "Übernehmen"
         EXPECT_EQ(Ini("Section0", "StartType"), c.startType);
         EXPECT_EQ(Ini("Section3", "ShowTask"), c.showTask);
         EXPECT_EQ(services.StartTypeOf("ZBD"), c.serviceStartType);
@@ -117,21 +117,21 @@ TEST_F(Settings, OkAppliesAndClosesEvenWithoutAChange) {
     Store("Section0", "StartType", "Manuell");
     Store("Section3", "ShowTask", "True");
     dialog.Show();
-    dialog.Command1.Click();
+    dialog.okButton.Click();
     EXPECT_FALSE(dialog.IsLoaded());
     EXPECT_EQ(StartTypesSet(), (std::vector<std::uint32_t>{3}));
     EXPECT_EQ(Ini("Section0", "StartType"), "Manuell");
     EXPECT_EQ(Ini("Section3", "ShowTask"), "True");
-    EXPECT_EQ(host.calls, (std::vector<std::string>{"show Form5", "unloaded Form5"}));
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"show SettingsForm", "unloaded SettingsForm"}));
 }
 
 TEST_F(Settings, ApplyThenCancelKeepsTheAppliedValues) {
     dialog.Show();
-    dialog.Option3.SetValue(true);
-    dialog.Command3.Click();
-    dialog.Option2.SetValue(true);  // changed but never applied
-    dialog.Check1.SetValue(1);
-    dialog.Command2.Click();  // "Abbrechen"
+    dialog.disabledOption.SetValue(true);
+    dialog.applyButton.Click();
+    dialog.manualOption.SetValue(true);  // changed but never applied
+    dialog.showWindowBox.SetValue(1);
+    dialog.cancelButton.Click();  // "Abbrechen"
     EXPECT_FALSE(dialog.IsLoaded());
     EXPECT_EQ(Ini("Section0", "StartType"), "Disabled");
     EXPECT_EQ(Ini("Section3", "ShowTask"), "False");
@@ -141,8 +141,8 @@ TEST_F(Settings, ApplyThenCancelKeepsTheAppliedValues) {
 
 TEST_F(Settings, CancelAloneWritesNothing) {
     dialog.Show();
-    dialog.Option2.SetValue(true);
-    dialog.Command2.Click();
+    dialog.manualOption.SetValue(true);
+    dialog.cancelButton.Click();
     EXPECT_FALSE(files.FileExists(OptionsPath()));
     EXPECT_TRUE(StartTypesSet().empty());
 }
@@ -169,14 +169,14 @@ TEST_F(Settings, ARefusedStartTypeIsShownAndTheProgramGoesOn) {
         Store("Section0", "StartType", "Manuell");
         Store("Section3", "ShowTask", "False");
         ui.boxes.clear();
-        Form5 form{context};
+        SettingsForm form{context};
         form.Show();
-        form.Option3.SetValue(true);
-        form.Check1.SetValue(1);
-        form.Command1.Click();
+        form.disabledOption.SetValue(true);
+        form.showWindowBox.SetValue(1);
+        form.okButton.Click();
         ASSERT_EQ(ui.boxes.size(), 1u) << r.what;
         const std::string& text = ui.LastBox().text;
-        EXPECT_EQ(text.rfind(std::string(Form5::kStartTypeFailedMessage) + "\r\r" + r.number, 0), 0u) << text;
+        EXPECT_EQ(text.rfind(std::string(SettingsForm::kStartTypeFailedMessage) + "\r\r" + r.number, 0), 0u) << text;
         EXPECT_NE(text.find(r.code), std::string::npos) << text;
         EXPECT_EQ(ui.LastBox().icon, MsgIcon::Critical);
         EXPECT_EQ(ui.LastBox().title, kTitle);
@@ -189,20 +189,20 @@ TEST_F(Settings, ARefusedStartTypeIsShownAndTheProgramGoesOn) {
         }
 
         // "Übernehmen" the same way; "Abbrechen" then closes it.
-        form.Command3.Click();
+        form.applyButton.Click();
         EXPECT_EQ(ui.boxes.size(), 2u);
-        form.Command2.Click();
+        form.cancelButton.Click();
         EXPECT_FALSE(form.IsLoaded());
     }
 }
 
 TEST_F(Settings, OkIsTheDefaultAndAbbrechenTheCancelButton) {
-    EXPECT_TRUE(dialog.Command1.Default());
-    EXPECT_FALSE(dialog.Command1.Cancel());
-    EXPECT_TRUE(dialog.Command2.Cancel());
-    EXPECT_FALSE(dialog.Command2.Default());
-    EXPECT_FALSE(dialog.Command3.Default());
-    EXPECT_FALSE(dialog.Command3.Cancel());
+    EXPECT_TRUE(dialog.okButton.Default());
+    EXPECT_FALSE(dialog.okButton.Cancel());
+    EXPECT_TRUE(dialog.cancelButton.Cancel());
+    EXPECT_FALSE(dialog.cancelButton.Default());
+    EXPECT_FALSE(dialog.applyButton.Default());
+    EXPECT_FALSE(dialog.applyButton.Cancel());
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ public:
 // Counts passes; lets events run once per pass, as a pass that starts a task does.
 class FakeScheduler : public Scheduler {
 public:
-    bool SchedulerEnable() override {
+    bool GlobalSwitch() override {
         ++switchReads;
         if (switchFailure) throw *switchFailure;
         return enabled;
@@ -149,7 +149,7 @@ protected:
         Host().OnTick();
     }
 
-    std::string ServiceOption() { return GetINI::ReadOption(files, profile, GetINI::kService); }
+    std::string ServiceOption() { return OptionsFile::ReadOption(files, profile, OptionsFile::kService); }
 
     fakes::FakeEventLog events;
     FakeHostingControl control{events};

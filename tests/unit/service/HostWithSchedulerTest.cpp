@@ -20,14 +20,14 @@ protected:
         clock.Set(2026, 12, 14, 8, 0, 0, 400);
         starter.FailWhenContains("missing.exe");
         TaskScheduler editor(platform);
-        editor.SetSchedulerEnable(true);
+        editor.SetGlobalSwitch(true);
         TaskSettings f;
         f.enabled = true;
         f.interval = "2S";
         f.path = "C:\\Tools\\marker.exe";
-        editor.SaveApp("Marker", f);
+        editor.SaveTask("Marker", f);
         f.path = "C:\\Tools\\missing.exe";
-        editor.SaveApp("Missing", f);
+        editor.SaveTask("Missing", f);
     }
 
     // Delivers the armed tick and moves the clock to it.
@@ -152,7 +152,7 @@ TEST_F(HostWithScheduler, WatchedASwitchThatIsNoTruthValueIsReportedAndHeals) {
 // Options.ini read-only, or held by another program: recording the run state
 // fails quietly, and the service serves every request and runs its tasks.
 TEST_F(HostWithScheduler, AnOptionsFileThatCannotBeWrittenDoesNotStopTheService) {
-    const std::string options = GetINI::OptionsFilePath(files);
+    const std::string options = OptionsFile::OptionsFilePath(files);
     files.Put(options, "[Section1]\r\nService=haltet\r\n");
     files.Lock(options);
     ASSERT_EQ(host.Load(""), StartupResult::Serving);
@@ -198,10 +198,10 @@ TEST_F(HostWithScheduler, AStartTimeThatPassesWhileNoPassRunsOnPurposeIsNotMadeU
         TaskSettings f;
         f.enabled = true;
         f.path = "C:\\Tools\\fixed.exe";
-        f.enhancedOptions = f.monday = true;
-        f.startTimeTrigger = true;
-        f.startTime2 = dates::FromParts(1899, 12, 30, 1, 0, 57);
-        editor.SaveApp("Fixed", f);
+        f.moreSettings = f.monday = true;
+        f.startTimeOnly = true;
+        f.fixedStartTime = dates::FromParts(1899, 12, 30, 1, 0, 57);
+        editor.SaveTask("Fixed", f);
         files.RemoveFile(files.ProgramFolder() + "\\LogFile.txt");
 
         fakes::FakeEventLog log;

@@ -320,13 +320,13 @@ public:
     Workstation() {
         clock.SetTimeZone(zone);
         clock.Set(2026, 1, 1, 0, 0, 0, 0);
-        M_Registry::SetRegValue(registry, kSettingsKey, "SchedulerEnable", "True");
+        RegistryPath::WriteValue(registry, kSettingsKey, "SchedulerEnable", "True");
         std::string programs;
         for (const TaskRow& row : kTasks) {
             const std::string key = std::string(kTasksKey) + "\\" + row.name;
             const std::string days = row.days;
             const auto set = [&](const char* value, const std::string& text) {
-                M_Registry::SetRegValue(registry, key, value, text);
+                RegistryPath::WriteValue(registry, key, value, text);
             };
             set("Enabled", "True");
             set("Taskoption", row.kind);
@@ -348,7 +348,7 @@ public:
             set("StartTime2", *row.fixedAt ? row.fixedAt : "00:00:00");
             programs += (programs.empty() ? "" : ",") + std::string(row.name);
         }
-        M_Registry::SetRegValue(registry, kSettingsKey, "Programs", programs);
+        RegistryPath::WriteValue(registry, kSettingsKey, "Programs", programs);
     }
 
     std::int64_t Wall() {
@@ -396,7 +396,7 @@ public:
         Note("continued");
     }
     void Switch(bool on) {
-        M_Registry::SetRegValue(registry, kSettingsKey, "SchedulerEnable", on ? "True" : "False");
+        RegistryPath::WriteValue(registry, kSettingsKey, "SchedulerEnable", on ? "True" : "False");
         oracle.Switch(on);
         switchOffs += on ? 0 : 1;
         Note(on ? "switch on" : "switch off");

@@ -10,49 +10,49 @@
 namespace zamber {
 namespace {
 
-class OptionsFile : public ::testing::Test {
+class OptionsFileTest : public ::testing::Test {
 protected:
     fakes::FakeFiles files_{"C:\\Programme\\Zamber"};
     fakes::FakeProfileFile ini_{files_};
     const std::string path_ = "C:\\Programme\\Zamber\\Options.ini";
 };
 
-TEST_F(OptionsFile, PathIsBuiltFromTheProgramFolder) { EXPECT_EQ(GetINI::OptionsFilePath(files_), path_); }
+TEST_F(OptionsFileTest, PathIsBuiltFromTheProgramFolder) { EXPECT_EQ(OptionsFile::OptionsFilePath(files_), path_); }
 
-TEST_F(OptionsFile, MissingFileGivesFourEmptyOptions) {
-    EXPECT_EQ(GetINI::GetOptions(files_, ini_), (GetINI::Options{"", "", "", ""}));
+TEST_F(OptionsFileTest, MissingFileGivesFourEmptyOptions) {
+    EXPECT_EQ(OptionsFile::GetOptions(files_, ini_), (OptionsFile::Options{"", "", "", ""}));
     EXPECT_FALSE(files_.FileExists(path_));  // reading creates nothing
 }
 
-TEST_F(OptionsFile, FirstWriteCreatesTheFileWithOneSectionAndKey) {
+TEST_F(OptionsFileTest, FirstWriteCreatesTheFileWithOneSectionAndKey) {
     INI_File::WriteINI(ini_, path_, "Section0", "StartType", "Manuell");
     EXPECT_EQ(files_.ReadAllText(path_), "[Section0]\r\nStartType=Manuell\r\n");
 }
 
-TEST_F(OptionsFile, OptionsComeInTheirIndexOrder) {
+TEST_F(OptionsFileTest, OptionsComeInTheirIndexOrder) {
     INI_File::WriteINI(ini_, path_, "Section3", "ShowTask", "True");
     INI_File::WriteINI(ini_, path_, "Section1", "Service", "haltet");
     INI_File::WriteINI(ini_, path_, "Section0", "StartType", "Disabled");
     INI_File::WriteINI(ini_, path_, "Section2", "LastPath", "C:\\x.bat");
-    EXPECT_EQ(GetINI::GetOptions(files_, ini_), (GetINI::Options{"Disabled", "haltet", "C:\\x.bat", "True"}));
-    GetINI::WriteOption(files_, ini_, GetINI::kService, "running");
-    EXPECT_EQ(GetINI::ReadOption(files_, ini_, GetINI::kService), "running");
+    EXPECT_EQ(OptionsFile::GetOptions(files_, ini_), (OptionsFile::Options{"Disabled", "haltet", "C:\\x.bat", "True"}));
+    OptionsFile::WriteOption(files_, ini_, OptionsFile::kService, "running");
+    EXPECT_EQ(OptionsFile::ReadOption(files_, ini_, OptionsFile::kService), "running");
     EXPECT_EQ(INI_File::ReadINI(ini_, path_, "Section1", "Service"), "running");
 }
 
-TEST_F(OptionsFile, EmptyValueIsStoredAndReadsLikeAMissingOne) {
+TEST_F(OptionsFileTest, EmptyValueIsStoredAndReadsLikeAMissingOne) {
     INI_File::WriteINI(ini_, path_, "Section2", "LastPath", "");
     EXPECT_EQ(files_.ReadAllText(path_), "[Section2]\r\nLastPath=\r\n");
     EXPECT_EQ(INI_File::ReadINI(ini_, path_, "Section2", "LastPath"), "");
 }
 
-TEST_F(OptionsFile, ValuesAreCutToTheReadBuffer) {
+TEST_F(OptionsFileTest, ValuesAreCutToTheReadBuffer) {
     const std::string huge(40000, 'x');
     INI_File::WriteINI(ini_, path_, "Section2", "LastPath", huge);
     EXPECT_EQ(INI_File::ReadINI(ini_, path_, "Section2", "LastPath").size(), INI_File::kReadBufferChars - 1);
 }
 
-TEST_F(OptionsFile, FailedWritesAreSilent) {
+TEST_F(OptionsFileTest, FailedWritesAreSilent) {
     files_.Lock(path_);
     EXPECT_NO_THROW(INI_File::WriteINI(ini_, path_, "Section1", "Service", "running"));
     files_.Unlock(path_);
@@ -60,7 +60,7 @@ TEST_F(OptionsFile, FailedWritesAreSilent) {
 }
 
 // "ShowTask" as the pass reads it: from the file only after it changed.
-class HeldShowTask : public OptionsFile {
+class HeldShowTask : public OptionsFileTest {
 protected:
     // Reads at the given second; whether the file was read for it.
     bool ReadsFile(std::int64_t second) {
@@ -68,9 +68,9 @@ protected:
         value_ = option_.Read(files_, ini_, second);
         return ini_.reads != before;
     }
-    void Write(const std::string& value) { GetINI::WriteOption(files_, ini_, GetINI::kShowTask, value); }
+    void Write(const std::string& value) { OptionsFile::WriteOption(files_, ini_, OptionsFile::kShowTask, value); }
 
-    GetINI::HeldOption option_{GetINI::kShowTask};
+    OptionsFile::HeldOption option_{OptionsFile::kShowTask};
     std::string value_;
 };
 
@@ -80,11 +80,11 @@ TEST_F(HeldShowTask, AnUnchangedFileIsReadNoMoreOnceItsStampHasSettled) {
     EXPECT_TRUE(ReadsFile(t));
     EXPECT_EQ(value_, "True");
     // Read again until the stamp is older than the settling time...
-    while (t < 1000 + GetINI::HeldOption::kSettleSeconds) EXPECT_TRUE(ReadsFile(++t)) << t;
+    while (t < 1000 + OptionsFile::HeldOption::kSettleSeconds) EXPECT_TRUE(ReadsFile(++t)) << t;
     // ... then never again while the file stays as it is.
     for (int i = 0; i < 100; ++i) EXPECT_FALSE(ReadsFile(++t));
     EXPECT_EQ(value_, "True");
-    EXPECT_EQ(files_.stamps, 1 + GetINI::HeldOption::kSettleSeconds + 100) << "one look at the stamp per read";
+    EXPECT_EQ(files_.stamps, 1 + OptionsFile::HeldOption::kSettleSeconds + 100) << "one look at the stamp per read";
 }
 
 TEST_F(HeldShowTask, EveryChangeOfTheFileIsSeenAtTheNextRead) {
@@ -101,7 +101,7 @@ TEST_F(HeldShowTask, EveryChangeOfTheFileIsSeenAtTheNextRead) {
     const Step steps[] = {
         {[&] { Write("True"); }, "True"},
         {[&] { Write("true"); }, "true"},  // the same size
-        {[&] { GetINI::WriteOption(files_, ini_, GetINI::kLastPath, "C:\\x.exe"); }, "true"},
+        {[&] { OptionsFile::WriteOption(files_, ini_, OptionsFile::kLastPath, "C:\\x.exe"); }, "true"},
         {[&] { files_.RemoveFile(path_); }, ""},
         {[&] { Write("False"); }, "False"},
     };
@@ -134,8 +134,8 @@ TEST_F(HeldShowTask, AClockGoingBackDelaysTheTrustAndNoStampMeansReadingAlways) 
     Write("True");
     EXPECT_TRUE(ReadsFile(5000));
     EXPECT_TRUE(ReadsFile(100));  // back by more than an hour
-    for (std::int64_t t = 101; t < 100 + GetINI::HeldOption::kSettleSeconds; ++t) EXPECT_TRUE(ReadsFile(t)) << t;
-    EXPECT_TRUE(ReadsFile(100 + GetINI::HeldOption::kSettleSeconds));
+    for (std::int64_t t = 101; t < 100 + OptionsFile::HeldOption::kSettleSeconds; ++t) EXPECT_TRUE(ReadsFile(t)) << t;
+    EXPECT_TRUE(ReadsFile(100 + OptionsFile::HeldOption::kSettleSeconds));
     EXPECT_FALSE(ReadsFile(200));
 
     files_.stampsFail = true;

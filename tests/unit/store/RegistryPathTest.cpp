@@ -3,12 +3,12 @@
 #include "fakes/FakeRegistry.h"
 #include "store/RegistryPath.h"
 
-namespace zamber::M_Registry {
+namespace zamber::RegistryPath {
 namespace {
 
 using platform::RootKey;
 
-TEST(SplitRegPath, SplitsAtTheFirstBackslashAfterDroppingLineBreaks) {
+TEST(SplitPath, SplitsAtTheFirstBackslashAfterDroppingLineBreaks) {
     struct Case {
         std::string path, cleaned, hive, sub;
     };
@@ -22,21 +22,21 @@ TEST(SplitRegPath, SplitsAtTheFirstBackslashAfterDroppingLineBreaks) {
     };
     for (const auto& c : cases) {
         std::string path = c.path, hive = "old", sub = "old";
-        SplitRegPath(path, hive, sub);
+        SplitPath(path, hive, sub);
         EXPECT_EQ(path, c.cleaned);  // changed in place
         EXPECT_EQ(hive, c.hive);
         EXPECT_EQ(sub, c.sub);
     }
 }
 
-TEST(GetHiveHandle, MatchesTheFiveNamesExactly) {
-    EXPECT_EQ(GetHiveHandle("HKEY_CURRENT_USER"), RootKey::CurrentUser);
-    EXPECT_EQ(GetHiveHandle("HKEY_LOCAL_MACHINE"), RootKey::LocalMachine);
-    EXPECT_EQ(GetHiveHandle("HKEY_USERS"), RootKey::Users);
-    EXPECT_EQ(GetHiveHandle("HKEY_CURRENT_CONFIG"), RootKey::CurrentConfig);
-    EXPECT_EQ(GetHiveHandle("HKEY_DYN_DATA"), RootKey::DynData);
+TEST(RootKeyOf, MatchesTheFiveNamesExactly) {
+    EXPECT_EQ(RootKeyOf("HKEY_CURRENT_USER"), RootKey::CurrentUser);
+    EXPECT_EQ(RootKeyOf("HKEY_LOCAL_MACHINE"), RootKey::LocalMachine);
+    EXPECT_EQ(RootKeyOf("HKEY_USERS"), RootKey::Users);
+    EXPECT_EQ(RootKeyOf("HKEY_CURRENT_CONFIG"), RootKey::CurrentConfig);
+    EXPECT_EQ(RootKeyOf("HKEY_DYN_DATA"), RootKey::DynData);
     for (const char* other : {"HKEY_CLASSES_ROOT", "hkey_local_machine", "HKLM", "HKEY_LOCAL_MACHINE ", ""}) {
-        EXPECT_EQ(GetHiveHandle(other), RootKey::None) << other;
+        EXPECT_EQ(RootKeyOf(other), RootKey::None) << other;
     }
 }
 
@@ -47,55 +47,55 @@ protected:
 };
 
 TEST_F(RegistryAccess, WriteCreatesAllKeysAndReadReturnsTheText) {
-    EXPECT_EQ(GetRegValue(reg_, key_, "Path", "dflt"), "dflt");
-    SetRegValue(reg_, key_, "Path", "C:\\run.bat");
+    EXPECT_EQ(ReadValue(reg_, key_, "Path", "dflt"), "dflt");
+    WriteValue(reg_, key_, "Path", "C:\\run.bat");
     EXPECT_TRUE(reg_.KeyExists(RootKey::LocalMachine, "Software\\Tavrel"));
-    EXPECT_EQ(GetRegValue(reg_, key_, "Path", "dflt"), "C:\\run.bat");
+    EXPECT_EQ(ReadValue(reg_, key_, "Path", "dflt"), "C:\\run.bat");
 }
 
 TEST_F(RegistryAccess, EmptyValueIsNotTheDefault) {
-    SetRegValue(reg_, key_, "Enabled", "");
-    EXPECT_EQ(GetRegValue(reg_, key_, "Enabled", "False"), "");
+    WriteValue(reg_, key_, "Enabled", "");
+    EXPECT_EQ(ReadValue(reg_, key_, "Enabled", "False"), "");
 }
 
 TEST_F(RegistryAccess, LongValuesReadWhole) {
     // Values of 100 characters and more used to read as missing.
     for (std::size_t len : {99u, 100u, 200u, 4000u}) {
         const std::string path = "C:\\" + std::string(len - 3, 'x');
-        SetRegValue(reg_, key_, "Path", path);
-        EXPECT_EQ(GetRegValue(reg_, key_, "Path", ""), path) << len;
+        WriteValue(reg_, key_, "Path", path);
+        EXPECT_EQ(ReadValue(reg_, key_, "Path", ""), path) << len;
     }
 }
 
 TEST_F(RegistryAccess, LineBreaksInThePathAreIgnored) {
-    SetRegValue(reg_, "HKEY_LOCAL_MACHINE\\Software\\Tav\r\nrel\\Orvik\\Ta\nsk", "Path", "a");
-    EXPECT_EQ(GetRegValue(reg_, key_, "Path", ""), "a");
+    WriteValue(reg_, "HKEY_LOCAL_MACHINE\\Software\\Tav\r\nrel\\Orvik\\Ta\nsk", "Path", "a");
+    EXPECT_EQ(ReadValue(reg_, key_, "Path", ""), "a");
 }
 
 TEST_F(RegistryAccess, UnknownHiveReadsDefaultAndWritesNothing) {
-    SetRegValue(reg_, "hkey_local_machine\\Software\\X", "V", "1");
+    WriteValue(reg_, "hkey_local_machine\\Software\\X", "V", "1");
     EXPECT_FALSE(reg_.KeyExists(RootKey::LocalMachine, "Software\\X"));
     EXPECT_EQ(reg_.writes, 0);
-    SetRegValue(reg_, "HKEY_LOCAL_MACHINE\\Software\\X", "V", "1");
-    EXPECT_EQ(GetRegValue(reg_, "hkey_local_machine\\Software\\X", "V", "d"), "d");
-    EXPECT_EQ(GetRegValue(reg_, "HKEY_LOCAL_MACHINE\\Software\\X", "V", "d"), "1");
+    WriteValue(reg_, "HKEY_LOCAL_MACHINE\\Software\\X", "V", "1");
+    EXPECT_EQ(ReadValue(reg_, "hkey_local_machine\\Software\\X", "V", "d"), "d");
+    EXPECT_EQ(ReadValue(reg_, "HKEY_LOCAL_MACHINE\\Software\\X", "V", "d"), "1");
 }
 
 TEST_F(RegistryAccess, DeleteNeedsANameAndKeepsParents) {
-    SetRegValue(reg_, key_, "Path", "a");
-    DeleteRegKey(reg_, key_, "");
-    EXPECT_EQ(GetRegValue(reg_, key_, "Path", ""), "a");
-    DeleteRegKey(reg_, key_, "Task");
-    EXPECT_EQ(GetRegValue(reg_, key_, "Path", "gone"), "gone");
+    WriteValue(reg_, key_, "Path", "a");
+    DeleteKey(reg_, key_, "");
+    EXPECT_EQ(ReadValue(reg_, key_, "Path", ""), "a");
+    DeleteKey(reg_, key_, "Task");
+    EXPECT_EQ(ReadValue(reg_, key_, "Path", "gone"), "gone");
     EXPECT_TRUE(reg_.KeyExists(RootKey::LocalMachine, "Software\\Tavrel\\Orvik"));
 }
 
 TEST_F(RegistryAccess, FailedWritesAreSilent) {
     reg_.readOnly = true;
-    EXPECT_NO_THROW(SetRegValue(reg_, key_, "Path", "a"));
-    EXPECT_NO_THROW(DeleteRegKey(reg_, key_, "Task"));
-    EXPECT_EQ(GetRegValue(reg_, key_, "Path", "d"), "d");
+    EXPECT_NO_THROW(WriteValue(reg_, key_, "Path", "a"));
+    EXPECT_NO_THROW(DeleteKey(reg_, key_, "Task"));
+    EXPECT_EQ(ReadValue(reg_, key_, "Path", "d"), "d");
 }
 
 }  // namespace
-}  // namespace zamber::M_Registry
+}  // namespace zamber::RegistryPath

@@ -17,33 +17,33 @@ const std::vector<std::string> kLayout = {
     "StartTime", "StopTime", "StartTime2",   "StartTimeTrigger", "Taskoption",
 };
 
-class CProgramTest : public ::testing::Test {
+class TaskRecordTest : public ::testing::Test {
 protected:
     std::string Key(const std::string& name) { return std::string(kBaseKeyPath) + "\\" + name; }
     void Put(const std::string& name, const std::string& value, const std::string& task = "Backup") {
-        M_Registry::SetRegValue(reg_, Key(task), name, value);
+        RegistryPath::WriteValue(reg_, Key(task), name, value);
     }
     std::string Get(const std::string& name, const std::string& task = "Backup") {
-        return M_Registry::GetRegValue(reg_, Key(task), name, "<missing>");
+        return RegistryPath::ReadValue(reg_, Key(task), name, "<missing>");
     }
     fakes::FakeRegistry reg_;
 };
 
-TEST_F(CProgramTest, NewRecordIsEmptyAndUnbound) {
-    CProgram p(reg_);
+TEST_F(TaskRecordTest, NewRecordIsEmptyAndUnbound) {
+    TaskRecord p(reg_);
     EXPECT_EQ(p.Name(), "");
     EXPECT_EQ(p.KeyPath(), "");
-    EXPECT_EQ(p.Taskoption(), "0");
-    EXPECT_EQ(p.StartTime(), 0.0);
+    EXPECT_EQ(p.KindText(), "0");
+    EXPECT_EQ(p.WindowStart(), 0.0);
     EXPECT_EQ(p.NextRunTime(), 0.0);
     EXPECT_FALSE(p.GetFlag(&TaskSettings::enabled));  // reads nowhere: the default
     p.SetFlag(&TaskSettings::enabled, true);          // writes nowhere
     EXPECT_EQ(reg_.SubKeyNames(RootKey::LocalMachine, "").size(), 0u);
 }
 
-TEST_F(CProgramTest, LoadOfAKeyWithOnlyAPathCreatesTheFlags) {
+TEST_F(TaskRecordTest, LoadOfAKeyWithOnlyAPathCreatesTheFlags) {
     Put("Path", "  C:\\Tools\\run.exe  ");
-    CProgram p(reg_);
+    TaskRecord p(reg_);
     p.Load("  " + std::string(kBaseKeyPath) + " ", "  Backup ");
     EXPECT_EQ(p.Name(), "Backup");
     EXPECT_EQ(p.KeyPath(), Key("Backup"));
@@ -53,14 +53,14 @@ TEST_F(CProgramTest, LoadOfAKeyWithOnlyAPathCreatesTheFlags) {
             EXPECT_EQ(Get(field.valueName), "False") << field.valueName;
         }
     }
-    EXPECT_EQ(p.StartTime(), 0.0);
-    EXPECT_EQ(p.StopTime(), 0.0);
-    EXPECT_EQ(p.StartTime2(), 0.0);
-    EXPECT_EQ(p.Taskoption(), "0");
+    EXPECT_EQ(p.WindowStart(), 0.0);
+    EXPECT_EQ(p.WindowEnd(), 0.0);
+    EXPECT_EQ(p.FixedStartTime(), 0.0);
+    EXPECT_EQ(p.KindText(), "0");
     EXPECT_EQ(Get("Interval"), "<missing>");  // Load writes only the flags
 }
 
-TEST_F(CProgramTest, LoadRewritesFlagsInCanonicalFormAndSkipsUnreadableOnes) {
+TEST_F(TaskRecordTest, LoadRewritesFlagsInCanonicalFormAndSkipsUnreadableOnes) {
     struct Case {
         const char* stored;
         const char* after;
@@ -69,12 +69,12 @@ TEST_F(CProgramTest, LoadRewritesFlagsInCanonicalFormAndSkipsUnreadableOnes) {
                           {"false", "False"}, {"yes", "yes"}, {"", ""}};
     for (const auto& c : cases) {
         Put("Monday", c.stored);
-        CProgram p(reg_);
+        TaskRecord p(reg_);
         p.Load(kBaseKeyPath, "Backup");
         EXPECT_EQ(Get("Monday"), c.after) << c.stored;
     }
     // A flag that is no truth value fails its getter with the conversion error.
-    CProgram p(reg_);
+    TaskRecord p(reg_);
     p.Load(kBaseKeyPath, "Backup");
     try {
         (void)p.GetFlag(&TaskSettings::monday);
@@ -84,13 +84,13 @@ TEST_F(CProgramTest, LoadRewritesFlagsInCanonicalFormAndSkipsUnreadableOnes) {
     }
 }
 
-TEST_F(CProgramTest, TextsAreTrimmedAndLongPathsKept) {
+TEST_F(TaskRecordTest, TextsAreTrimmedAndLongPathsKept) {
     const std::string longPath = "C:\\" + std::string(197, 'p');
     Put("Path", longPath);
     Put("Interval", " 5M ");
     Put("StartupDelay", "  ");
     Put("Parameters", " -a -b ");
-    CProgram p(reg_);
+    TaskRecord p(reg_);
     p.Load(kBaseKeyPath, "Backup");
     EXPECT_EQ(p.Path(), longPath);
     EXPECT_EQ(p.Interval(), "5M");
@@ -104,21 +104,21 @@ TEST_F(CProgramTest, TextsAreTrimmedAndLongPathsKept) {
     EXPECT_EQ(p.Interval(), "1H");
 }
 
-TEST_F(CProgramTest, TimesReadInAnyLocaleFormAndKeepTheirValueWhenUnreadable) {
+TEST_F(TaskRecordTest, TimesReadInAnyLocaleFormAndKeepTheirValueWhenUnreadable) {
     Put("StartTime", "3:00:00 PM");
     Put("StopTime", "17:30");
     Put("StartTime2", "Mittag");
-    CProgram p(reg_);
+    TaskRecord p(reg_);
     TaskSettings s;
-    s.startTime2 = dates::FromParts(1899, 12, 30, 6, 0, 0);
+    s.fixedStartTime = dates::FromParts(1899, 12, 30, 6, 0, 0);
     p.Set(s);
     p.Load(kBaseKeyPath, "Backup");
-    EXPECT_EQ(dates::FormatTime(p.StartTime()), "15:00:00");
-    EXPECT_EQ(dates::FormatTime(p.StopTime()), "17:30:00");
-    EXPECT_EQ(dates::FormatTime(p.StartTime2()), "06:00:00");  // kept
+    EXPECT_EQ(dates::FormatTime(p.WindowStart()), "15:00:00");
+    EXPECT_EQ(dates::FormatTime(p.WindowEnd()), "17:30:00");
+    EXPECT_EQ(dates::FormatTime(p.FixedStartTime()), "06:00:00");  // kept
 }
 
-TEST_F(CProgramTest, TaskoptionConversion) {
+TEST_F(TaskRecordTest, TaskoptionConversion) {
     struct Case {
         const char* text;
         const char* result;  // after the set
@@ -127,23 +127,23 @@ TEST_F(CProgramTest, TaskoptionConversion) {
     const Case cases[] = {{"1", "1", 0},    {"2", "2", 0},      {" 2 ", "2", 0},          {"1.5", "2", 0},
                           {"2.5", "2", 0},  {"", "2", kErrTypeMismatch}, {"Reboot", "2", kErrTypeMismatch},
                           {"40000", "2", kErrOverflow}, {"-3", "-3", 0}};
-    CProgram p(reg_);
-    p.SetTaskoption("2");
+    TaskRecord p(reg_);
+    p.SetKindText("2");
     for (const auto& c : cases) {
-        const std::string before = p.Taskoption();
+        const std::string before = p.KindText();
         try {
-            p.SetTaskoption(c.text);
+            p.SetKindText(c.text);
             EXPECT_EQ(c.error, 0) << c.text;
-            EXPECT_EQ(p.Taskoption(), c.result) << c.text;
+            EXPECT_EQ(p.KindText(), c.result) << c.text;
         } catch (const ZamberError& e) {
             EXPECT_EQ(e.Number(), c.error) << c.text;
-            EXPECT_EQ(p.Taskoption(), before) << c.text;
+            EXPECT_EQ(p.KindText(), before) << c.text;
         }
     }
 }
 
-TEST_F(CProgramTest, SaveWritesTheNineteenValuesOfTheLayout) {
-    CProgram p(reg_);
+TEST_F(TaskRecordTest, SaveWritesTheNineteenValuesOfTheLayout) {
+    TaskRecord p(reg_);
     p.Load(kBaseKeyPath, "Backup");
     TaskSettings s;
     s.interval = "10S";
@@ -151,8 +151,8 @@ TEST_F(CProgramTest, SaveWritesTheNineteenValuesOfTheLayout) {
     s.parameters = "/quiet";
     s.path = "C:\\run.bat";
     s.friday = true;
-    s.startTime = dates::FromParts(1899, 12, 30, 8, 0, 0);
-    s.stopTime = dates::FromParts(1899, 12, 30, 17, 5, 9);
+    s.windowStart = dates::FromParts(1899, 12, 30, 8, 0, 0);
+    s.windowEnd = dates::FromParts(1899, 12, 30, 17, 5, 9);
     s.kind = TaskKind::Reboot;
     p.Set(s);
     p.Save();
@@ -175,12 +175,12 @@ TEST_F(CProgramTest, SaveWritesTheNineteenValuesOfTheLayout) {
     EXPECT_EQ(Get("Taskoption"), "1");
 }
 
-TEST_F(CProgramTest, SaveStopsAtTheFirstFlagThatIsNoTruthValue) {
-    CProgram p(reg_);
+TEST_F(TaskRecordTest, SaveStopsAtTheFirstFlagThatIsNoTruthValue) {
+    TaskRecord p(reg_);
     p.Load(kBaseKeyPath, "Backup");
     TaskSettings s;
     s.path = "C:\\new.exe";
-    s.startTime = dates::FromParts(1899, 12, 30, 9, 0, 0);
+    s.windowStart = dates::FromParts(1899, 12, 30, 9, 0, 0);
     p.Set(s);
     Put("Wednesday", "kaputt");
     EXPECT_THROW(p.Save(), ZamberError);
@@ -188,9 +188,9 @@ TEST_F(CProgramTest, SaveStopsAtTheFirstFlagThatIsNoTruthValue) {
     EXPECT_EQ(Get("StartTime"), "<missing>");  // after it
 }
 
-TEST_F(CProgramTest, RemoveDeletesTheKeyAndFlagsReadFalseAfterwards) {
+TEST_F(TaskRecordTest, RemoveDeletesTheKeyAndFlagsReadFalseAfterwards) {
     Put("Enabled", "True");
-    CProgram p(reg_);
+    TaskRecord p(reg_);
     p.Load(kBaseKeyPath, "Backup");
     ASSERT_TRUE(p.GetFlag(&TaskSettings::enabled));
     p.Remove();
@@ -201,21 +201,21 @@ TEST_F(CProgramTest, RemoveDeletesTheKeyAndFlagsReadFalseAfterwards) {
 
 // A record bound to the settings key (an old list may name "Settings") never
 // deletes it: the global switch and the list of tasks live there.
-TEST_F(CProgramTest, RemoveNeverDeletesTheSettingsKey) {
+TEST_F(TaskRecordTest, RemoveNeverDeletesTheSettingsKey) {
     for (const char* name : {"Settings", "SETTINGS", " settings "}) {
-        M_Registry::SetRegValue(reg_, kSettingsKeyPath, "SchedulerEnable", "True");
-        M_Registry::SetRegValue(reg_, kSettingsKeyPath, "Programs", "A,Settings");
-        CProgram p(reg_);
+        RegistryPath::WriteValue(reg_, kSettingsKeyPath, "SchedulerEnable", "True");
+        RegistryPath::WriteValue(reg_, kSettingsKeyPath, "Programs", "A,Settings");
+        TaskRecord p(reg_);
         p.Load(kBaseKeyPath, name);
         p.Remove();
-        EXPECT_EQ(M_Registry::GetRegValue(reg_, kSettingsKeyPath, "SchedulerEnable", "<missing>"), "True") << name;
-        EXPECT_EQ(M_Registry::GetRegValue(reg_, kSettingsKeyPath, "Programs", "<missing>"), "A,Settings") << name;
+        EXPECT_EQ(RegistryPath::ReadValue(reg_, kSettingsKeyPath, "SchedulerEnable", "<missing>"), "True") << name;
+        EXPECT_EQ(RegistryPath::ReadValue(reg_, kSettingsKeyPath, "Programs", "<missing>"), "A,Settings") << name;
     }
 }
 
-TEST_F(CProgramTest, FlagsAreSharedThroughTheRegistry) {
-    CProgram editor(reg_);
-    CProgram service(reg_);
+TEST_F(TaskRecordTest, FlagsAreSharedThroughTheRegistry) {
+    TaskRecord editor(reg_);
+    TaskRecord service(reg_);
     editor.Load(kBaseKeyPath, "Backup");
     service.Load(kBaseKeyPath, "BACKUP");
     editor.SetFlag(&TaskSettings::enabled, true);
@@ -231,19 +231,19 @@ TEST_F(CProgramTest, FlagsAreSharedThroughTheRegistry) {
 // Every stored field goes out through Set and Save and comes back through
 // Load and Get, one field at a time (the others keep their defaults), and a
 // second Save writes the same texts again.
-TEST_F(CProgramTest, EveryStoredFieldRoundTripsThroughSaveAndLoad) {
+TEST_F(TaskRecordTest, EveryStoredFieldRoundTripsThroughSaveAndLoad) {
     for (const StoredField& field : kTaskFields) {
         reg_.DeleteKey(RootKey::LocalMachine, "Software\\Tavrel\\Orvik\\Backup");
         TaskSettings in;
         testing::SetAwayFromDefault(field, in);
-        CProgram writer(reg_);
+        TaskRecord writer(reg_);
         writer.Load(kBaseKeyPath, "Backup");
         writer.Set(in);
         writer.Save();
         std::vector<std::string> stored;
         for (const StoredField& f : kTaskFields) stored.push_back(Get(f.valueName));
 
-        CProgram reader(reg_);
+        TaskRecord reader(reg_);
         reader.Load(kBaseKeyPath, "Backup");
         TaskSettings out;
         reader.Get(out);
@@ -257,8 +257,8 @@ TEST_F(CProgramTest, EveryStoredFieldRoundTripsThroughSaveAndLoad) {
 
 // Get copies the memory and reads the flags now; a flag that is no truth
 // value leaves its member as it was, the others are read all the same.
-TEST_F(CProgramTest, GetReadsTheFlagsNowAndSkipsUnreadableOnes) {
-    CProgram p(reg_);
+TEST_F(TaskRecordTest, GetReadsTheFlagsNowAndSkipsUnreadableOnes) {
+    TaskRecord p(reg_);
     p.Load(kBaseKeyPath, "Backup");
     Put("Sunday", "True");
     Put("Monday", "vielleicht");
@@ -275,7 +275,7 @@ TEST_F(CProgramTest, GetReadsTheFlagsNowAndSkipsUnreadableOnes) {
 
 // Load reads the task key once and writes back only the flags whose text
 // is not in canonical form already.
-TEST_F(CProgramTest, LoadReadsTheKeyAtOnceAndWritesOnlyFlagsNotInCanonicalForm) {
+TEST_F(TaskRecordTest, LoadReadsTheKeyAtOnceAndWritesOnlyFlagsNotInCanonicalForm) {
     for (const StoredField& field : kTaskFields) {
         if (field.form == StoredForm::Flag) Put(field.valueName, "False");
     }
@@ -283,7 +283,7 @@ TEST_F(CProgramTest, LoadReadsTheKeyAtOnceAndWritesOnlyFlagsNotInCanonicalForm) 
     Put("Friday", "TRUE");
     const long reads = reg_.reads;
     const long writes = reg_.writes;
-    CProgram p(reg_);
+    TaskRecord p(reg_);
     p.Load(kBaseKeyPath, "Backup");
     EXPECT_EQ(reg_.reads - reads, static_cast<long>(std::size(kTaskFields)));
     EXPECT_EQ(reg_.writes - writes, 2);
@@ -293,9 +293,9 @@ TEST_F(CProgramTest, LoadReadsTheKeyAtOnceAndWritesOnlyFlagsNotInCanonicalForm) 
 
 // Held flags answer from memory, as the registry read when they were held,
 // a flag stored as no truth value included; a set writes through.
-TEST_F(CProgramTest, HeldFlagsAnswerFromMemoryUntilTheyAreHeldAgain) {
+TEST_F(TaskRecordTest, HeldFlagsAnswerFromMemoryUntilTheyAreHeldAgain) {
     Put("Enabled", "True");
-    CProgram p(reg_);
+    TaskRecord p(reg_);
     p.Load(kBaseKeyPath, "Backup");
     Put("Monday", "vielleicht");
     p.HoldFlags();

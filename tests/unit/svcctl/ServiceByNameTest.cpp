@@ -12,11 +12,11 @@ namespace zamber {
 namespace {
 
 using fakes::FakeServiceControl;
-using modMain::FailureMode;
-using modMain::ServiceCtl;
+using ServiceByName::FailureMode;
+using ServiceByName::ServiceAccess;
 using namespace platform;
 
-TEST(GetErrorText, DecimalHexAndSystemText) {
+TEST(ErrorText, DecimalHexAndSystemText) {
     FakeServiceControl scm;
     scm.SetSystemMessage(0xABC, "Made up. ");
     struct Case {
@@ -33,21 +33,21 @@ TEST(GetErrorText, DecimalHexAndSystemText) {
         {-1, "-1\t&HFFFFFFFF\t(No such error)"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(modMain::GetErrorText(scm, c.code), c.expected) << c.code;
+        EXPECT_EQ(ServiceByName::ErrorText(scm, c.code), c.expected) << c.code;
     }
 }
 
-TEST(GetErrorText, EmptySystemTextCountsAsNone) {
+TEST(ErrorText, EmptySystemTextCountsAsNone) {
     FakeServiceControl scm;
     scm.SetSystemMessage(77, std::string());
-    EXPECT_EQ(modMain::GetErrorText(scm, 77), "77\t&H4D\t(No such error)");
+    EXPECT_EQ(ServiceByName::ErrorText(scm, 77), "77\t&H4D\t(No such error)");
 }
 
 // One failing call per row: how the manager is set up, the call, the Windows code.
 struct FailureCase {
     const char* what;
     std::function<void(FakeServiceControl&)> setUp;
-    std::function<bool(ServiceCtl&)> call;
+    std::function<bool(ServiceAccess&)> call;
     std::uint32_t windowsCode;
     std::int32_t raisedNumber;
 };
@@ -56,11 +56,11 @@ std::vector<FailureCase> FailureCases() {
     const auto zbd = [](std::uint32_t state, std::uint32_t startType = 2) {
         return [=](FakeServiceControl& scm) { scm.Add("ZBD", "Zamber", state, startType); };
     };
-    const auto start = [](ServiceCtl& c) { return modMain::StartNTService(c, "ZBD"); };
-    const auto stop = [](ServiceCtl& c) { return modMain::StopNTService(c, "ZBD"); };
-    const auto disable = [](ServiceCtl& c) { return modMain::SetServiceStartType(c, "ZBD", 4); };
-    const auto pause = [](ServiceCtl& c) { return modMain::PauseNTService(c, "ZBD"); };
-    const auto resume = [](ServiceCtl& c) { return modMain::ContinueNTService(c, "ZBD"); };
+    const auto start = [](ServiceAccess& c) { return ServiceByName::Start(c, "ZBD"); };
+    const auto stop = [](ServiceAccess& c) { return ServiceByName::Stop(c, "ZBD"); };
+    const auto disable = [](ServiceAccess& c) { return ServiceByName::SetStartType(c, "ZBD", 4); };
+    const auto pause = [](ServiceAccess& c) { return ServiceByName::Pause(c, "ZBD"); };
+    const auto resume = [](ServiceAccess& c) { return ServiceByName::Continue(c, "ZBD"); };
     const auto denied = [](FakeServiceControl& scm) {
         scm.Add("ZBD", "Zamber", kServiceRunning, 2);
         scm.DenyControl("ZBD");
@@ -89,7 +89,7 @@ std::vector<FailureCase> FailureCases() {
         {"pause without the right", denied, pause, 5, -2147221499},
         {"continue without the right", denied, resume, 5, -2147221499},
         {"start type out of range", zbd(kServiceRunning),
-         [](ServiceCtl& c) { return modMain::SetServiceStartType(c, "ZBD", 7); }, 87, -2147221417},
+         [](ServiceAccess& c) { return ServiceByName::SetStartType(c, "ZBD", 7); }, 87, -2147221417},
     };
 }
 
@@ -98,7 +98,7 @@ TEST(ModMainRaise, FailuresRaiseServiceErrorWithTitleAndText) {
         SCOPED_TRACE(c.what);
         FakeServiceControl scm;
         c.setUp(scm);
-        ServiceCtl ctl{scm, FailureMode::Raise, "Ostrana Zamber"};
+        ServiceAccess ctl{scm, FailureMode::Raise, "Ostrana Zamber"};
         try {
             c.call(ctl);
             ADD_FAILURE() << "nothing raised";
@@ -106,7 +106,7 @@ TEST(ModMainRaise, FailuresRaiseServiceErrorWithTitleAndText) {
             EXPECT_EQ(e.Number(), c.raisedNumber);
             EXPECT_EQ(e.Number(), ServiceErrorNumber(static_cast<std::int32_t>(c.windowsCode)));
             EXPECT_EQ(e.Source(), "Ostrana Zamber");
-            EXPECT_EQ(e.Description(), modMain::GetErrorText(scm, static_cast<std::int32_t>(c.windowsCode)));
+            EXPECT_EQ(e.Description(), ServiceByName::ErrorText(scm, static_cast<std::int32_t>(c.windowsCode)));
         }
         ASSERT_FALSE(scm.calls.empty());
         EXPECT_EQ(scm.calls.back().result, c.windowsCode);
@@ -118,7 +118,7 @@ TEST(ModMainSwallow, FailuresReturnFalseQuietly) {
         SCOPED_TRACE(c.what);
         FakeServiceControl scm;
         c.setUp(scm);
-        ServiceCtl ctl{scm, FailureMode::Swallow, "zamberdisabler"};
+        ServiceAccess ctl{scm, FailureMode::Swallow, "zamberdisabler"};
         bool result = true;
         EXPECT_NO_THROW(result = c.call(ctl));
         EXPECT_FALSE(result);
@@ -129,27 +129,27 @@ TEST(ModMain, SuccessfulCallsChangeTheServiceInBothFlavours) {
     for (FailureMode mode : {FailureMode::Raise, FailureMode::Swallow}) {
         FakeServiceControl scm;
         scm.Add("ZBD", "Zamber", kServiceStopped, 2);
-        ServiceCtl ctl{scm, mode, "t"};
+        ServiceAccess ctl{scm, mode, "t"};
 
-        EXPECT_TRUE(modMain::StartNTService(ctl, "zbd"));  // service names ignore letter case
+        EXPECT_TRUE(ServiceByName::Start(ctl, "zbd"));  // service names ignore letter case
         EXPECT_EQ(scm.StateOf("ZBD"), kServiceRunning);
 
         // Disabling only changes the start type: the service keeps running.
-        EXPECT_TRUE(modMain::SetServiceStartType(ctl, "ZBD", 4));
+        EXPECT_TRUE(ServiceByName::SetStartType(ctl, "ZBD", 4));
         EXPECT_EQ(scm.StartTypeOf("ZBD"), 4u);
         EXPECT_EQ(scm.StateOf("ZBD"), kServiceRunning);
         EXPECT_EQ(scm.DisplayNameOf("ZBD"), "Zamber");
 
-        EXPECT_TRUE(modMain::PauseNTService(ctl, "ZBD"));
+        EXPECT_TRUE(ServiceByName::Pause(ctl, "ZBD"));
         EXPECT_EQ(scm.StateOf("ZBD"), kServicePaused);
-        EXPECT_TRUE(modMain::ContinueNTService(ctl, "ZBD"));
+        EXPECT_TRUE(ServiceByName::Continue(ctl, "ZBD"));
         EXPECT_EQ(scm.StateOf("ZBD"), kServiceRunning);
 
-        EXPECT_TRUE(modMain::StopNTService(ctl, "ZBD"));
+        EXPECT_TRUE(ServiceByName::Stop(ctl, "ZBD"));
         EXPECT_EQ(scm.StateOf("ZBD"), kServiceStopped);
 
         for (std::int32_t type : {2, 3}) {
-            EXPECT_TRUE(modMain::SetServiceStartType(ctl, "ZBD", type));
+            EXPECT_TRUE(ServiceByName::SetStartType(ctl, "ZBD", type));
             EXPECT_EQ(scm.StartTypeOf("ZBD"), static_cast<std::uint32_t>(type));
         }
     }
@@ -160,11 +160,11 @@ TEST(ModMain, StartAndStopDoNotWaitForTheNewState) {
     scm.startLeavesPending = true;
     scm.stopLeavesPending = true;
     scm.Add("ZBD", "Zamber", kServiceStopped, 3);
-    ServiceCtl ctl{scm, FailureMode::Raise, "t"};
-    EXPECT_TRUE(modMain::StartNTService(ctl, "ZBD"));
+    ServiceAccess ctl{scm, FailureMode::Raise, "t"};
+    EXPECT_TRUE(ServiceByName::Start(ctl, "ZBD"));
     EXPECT_EQ(scm.StateOf("ZBD"), kServiceStartPending);
     scm.SetState("ZBD", kServiceRunning);
-    EXPECT_TRUE(modMain::StopNTService(ctl, "ZBD"));
+    EXPECT_TRUE(ServiceByName::Stop(ctl, "ZBD"));
     EXPECT_EQ(scm.StateOf("ZBD"), kServiceStopPending);
 }
 
@@ -177,12 +177,12 @@ public:
 
 TEST(ModMainSwallow, SwallowsEveryErrorDuringTheCall) {
     ThrowingServiceControl scm;
-    ServiceCtl swallow{scm, FailureMode::Swallow, "t"};
-    EXPECT_FALSE(modMain::StopNTService(swallow, "ZBD"));
-    EXPECT_FALSE(modMain::StartNTService(swallow, "ZBD"));
+    ServiceAccess swallow{scm, FailureMode::Swallow, "t"};
+    EXPECT_FALSE(ServiceByName::Stop(swallow, "ZBD"));
+    EXPECT_FALSE(ServiceByName::Start(swallow, "ZBD"));
 
-    ServiceCtl raise{scm, FailureMode::Raise, "t"};
-    EXPECT_THROW(modMain::StopNTService(raise, "ZBD"), std::runtime_error);
+    ServiceAccess raise{scm, FailureMode::Raise, "t"};
+    EXPECT_THROW(ServiceByName::Stop(raise, "ZBD"), std::runtime_error);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Stores sample tasks in the real registry the way the task editor does:
-// through the scheduler object's SaveApp. For the end-to-end test of
+// through the scheduler object's SaveTask. For the end-to-end test of
 // zamberctl's export and import.
 // Usage: ctl_seed FOLDER   (the program folder that holds marker.bat)
 #include <windows.h>
@@ -40,26 +40,26 @@ int wmain(int argc, wchar_t** argv) {
     a.parameters = "/x \"q\" \\\\server\\share";
     a.interval = "5M";
     a.delay = "1M";
-    a.enhancedOptions = true;
+    a.moreSettings = true;
     a.monday = a.wednesday = a.sunday = true;
-    a.timeLimitation = true;
-    a.startTime = dates::FromParts(1899, 12, 30, 8, 0, 0);
-    a.stopTime = dates::FromParts(1899, 12, 30, 17, 30, 15);
-    scheduler.SaveApp("Sicherung", a);
+    a.timeWindow = true;
+    a.windowStart = dates::FromParts(1899, 12, 30, 8, 0, 0);
+    a.windowEnd = dates::FromParts(1899, 12, 30, 17, 30, 15);
+    scheduler.SaveTask("Sicherung", a);
 
     // Switched off: a shutdown task must never run in the test's prefix.
     TaskSettings b;
     b.kind = TaskKind::Shutdown;
-    b.enhancedOptions = true;
+    b.moreSettings = true;
     b.friday = true;
-    b.startTimeTrigger = true;
-    b.startTime2 = dates::FromParts(1899, 12, 30, 22, 15, 0);
-    scheduler.SaveApp("Abschalten", b);
+    b.startTimeOnly = true;
+    b.fixedStartTime = dates::FromParts(1899, 12, 30, 22, 15, 0);
+    scheduler.SaveTask("Abschalten", b);
 
     TaskSettings c;
     c.path = folder + "\\marker.bat";
     c.interval = "99W";
-    scheduler.SaveApp("Grüße", c);
+    scheduler.SaveTask("Grüße", c);
 
     for (const std::string& m : messages.messages) std::fprintf(stderr, "%s\n", m.c_str());
     return messages.messages.empty() ? 0 : 1;

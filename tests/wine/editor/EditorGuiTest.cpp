@@ -56,11 +56,11 @@ public:
     TaskStore() : platform_{registry_, profile_, files_, clock_, starter_, power_, messages_} {}
     void Save(const std::string& name, const TaskSettings& fields) {
         TaskScheduler scheduler(platform_);
-        scheduler.SaveApp(name, fields);
+        scheduler.SaveTask(name, fields);
     }
     void RemoveAll() {
         TaskScheduler scheduler(platform_);
-        for (const std::string& name : scheduler.Names()) scheduler.RemoveApp(name);
+        for (const std::string& name : scheduler.Names()) scheduler.RemoveTask(name);
     }
     std::string List() {
         return registry_.QueryString(platform::RootKey::LocalMachine, "Software\\Tavrel\\Orvik\\Settings", "Programs")
@@ -177,7 +177,7 @@ protected:
     HWND Control(const std::wstring& text) const { return ChildWithText(editor, text); }
     // The controls of one class in the order of the window (Tab order).
     std::vector<HWND> Controls(const wchar_t* cls) const { return Children(editor, cls); }
-    // The edit fields: name, path, parameters, interval, delay, Time1, Time2, Time3.
+    // The edit fields: name, path, parameters, interval, delay, windowStartField, windowEndField, fixedStartField.
     HWND Edit(int index) const { return Controls(L"Edit").at(static_cast<std::size_t>(index)); }
     HWND List() const { return Controls(L"ListBox").at(0); }
     HWND Progress() const { return Controls(PROGRESS_CLASSW).at(0); }
@@ -260,11 +260,11 @@ TEST_F(EditorGui, ListsSelectsChecksAndDrawsTheEditor) {
     backup.parameters = "/alles /still";
     backup.interval = "30M";
     backup.delay = "2M";
-    backup.enhancedOptions = true;
-    backup.monday = backup.thuesday = backup.wednesday = backup.thursday = backup.friday = true;
-    backup.timeLimitation = true;
-    backup.startTime = dates::FromParts(1899, 12, 30, 8, 0, 0);
-    backup.stopTime = dates::FromParts(1899, 12, 30, 17, 30, 0);
+    backup.moreSettings = true;
+    backup.monday = backup.tuesday = backup.wednesday = backup.thursday = backup.friday = true;
+    backup.timeWindow = true;
+    backup.windowStart = dates::FromParts(1899, 12, 30, 8, 0, 0);
+    backup.windowEnd = dates::FromParts(1899, 12, 30, 17, 30, 0);
     store.Save("Tagessicherung", backup);
     ASSERT_TRUE(BringServiceTo(platform::kServiceStopped));
     TaskSettings reboot;

@@ -146,11 +146,11 @@ TEST_F(WinePass, TasksStoredByRegExeAreCarriedOutAndLogged) {
            Key("Fehlt") + RegValue("Enabled", "True") + RegValue("Interval", "1S") +
            RegValue("Path", dir_ / "My Dir\\fehlt.exe") + "\r\n" +  //
            Key("Neustart") + RegValue("Enabled", "True") + RegValue("Taskoption", "1") + RegValue("Interval", "3S"));
-    GetINI::WriteOption(files_, profile_, GetINI::kShowTask, "False");
+    OptionsFile::WriteOption(files_, profile_, OptionsFile::kShowTask, "False");
 
     const long long created = SecondNow();
     TaskScheduler scheduler(platform_);
-    EXPECT_EQ(scheduler.SchedulerApps(), "Batch Job,Fehlt,Neustart");
+    EXPECT_EQ(scheduler.TaskListText(), "Batch Job,Fehlt,Neustart");
     const std::vector<long long> passes = RunPasses(scheduler, 5);
     const std::size_t expectedBatch = Starts(passes, created, 2);  // 3 when no second is skipped
     const std::size_t expectedReboot = Starts(passes, created + 3, 3);
@@ -192,13 +192,13 @@ TEST_F(WinePass, SavedTasksAreReadBackByRegExeAndByANewScheduler) {
     f.interval = "5M";
     f.path = "C:\\Program Files\\Tool\\run.exe";
     f.parameters = "-x";
-    f.startTime2 = 0.5;
+    f.fixedStartTime = 0.5;
     {
         TaskScheduler editor(platform_);
-        editor.SaveApp("Bericht", f);
-        editor.SaveApp(" bericht ", f);
-        editor.SaveApp("Zweiter", f);
-        editor.SetSchedulerEnable(true);
+        editor.SaveTask("Bericht", f);
+        editor.SaveTask(" bericht ", f);
+        editor.SaveTask("Zweiter", f);
+        editor.SetGlobalSwitch(true);
     }
     const std::string out = dir_ / "export.reg";
     ASSERT_EQ(RunAndWait("reg.exe export \"HKCU\\" + scratchKey_ + "\\Orvik\" \"" + out + "\" /y"), 0);
@@ -213,11 +213,11 @@ TEST_F(WinePass, SavedTasksAreReadBackByRegExeAndByANewScheduler) {
     TaskScheduler service(platform_);
     EXPECT_EQ(service.Names(), (std::vector<std::string>{"Bericht", "Zweiter"}));
     TaskSettings back;
-    service.LoadApp("BERICHT", back);
+    service.LoadTask("BERICHT", back);
     EXPECT_EQ(back.path, f.path);
     EXPECT_EQ(back.parameters, "-x");
-    EXPECT_EQ(dates::SecondsOfDay(back.startTime2), 43200);
-    EXPECT_TRUE(service.SchedulerEnable());
+    EXPECT_EQ(dates::SecondsOfDay(back.fixedStartTime), 43200);
+    EXPECT_TRUE(service.GlobalSwitch());
 }
 
 // As the service runs: the store watched by the registry's change
@@ -229,7 +229,7 @@ TEST_F(WinePass, WatchedPassesReadNothingIdleAndActOnRegExeAtTheNextPass) {
            Key("Job") + RegValue("Enabled", "False") + RegValue("Interval", "1S") + RegValue("Path", "C:\\job.exe") +
            "\r\n" + Key("Idle") + RegValue("Enabled", "True") + RegValue("Interval", "1H") +
            RegValue("StartupDelay", "1H") + RegValue("Path", "C:\\idle.exe"));
-    GetINI::WriteOption(files_, profile_, GetINI::kShowTask, "False");
+    OptionsFile::WriteOption(files_, profile_, OptionsFile::kShowTask, "False");
     struct CountingProfile : platform::Win32ProfileFile {
         std::string ReadKey(std::string_view file, std::string_view section, std::string_view key,
                             std::size_t maxChars) override {
@@ -248,7 +248,7 @@ TEST_F(WinePass, WatchedPassesReadNothingIdleAndActOnRegExeAtTheNextPass) {
         clock.Advance(1);
         service.Schedule([] {});
     };
-    for (int i = 0; i <= GetINI::HeldOption::kSettleSeconds; ++i) pass();
+    for (int i = 0; i <= OptionsFile::HeldOption::kSettleSeconds; ++i) pass();
     const long reads = registry_.reads;
     const long options = profile.reads;
     for (int i = 0; i < 5; ++i) pass();
@@ -263,7 +263,7 @@ TEST_F(WinePass, WatchedPassesReadNothingIdleAndActOnRegExeAtTheNextPass) {
 
     // The settings dialog of the other program shows started programs.
     platform::Win32ProfileFile other;
-    ASSERT_TRUE(other.WriteKey(GetINI::OptionsFilePath(files_), "Section3", "ShowTask", "True"));
+    ASSERT_TRUE(other.WriteKey(OptionsFile::OptionsFilePath(files_), "Section3", "ShowTask", "True"));
     pass();
     ASSERT_EQ(starter.starts.size(), 2u);
     EXPECT_EQ(starter.starts[1].windowStyle, 1);

@@ -56,10 +56,10 @@ TEST(Win32Power, ReportsAnNtSystemOfWindows2000OrLater) {
     const platform::OsVersion v = power.Version();
     EXPECT_EQ(v.platformId, 2u);
     EXPECT_GE(v.majorVersion, 5u);
-    EXPECT_TRUE(modShutDown::IsWindowsNT(power));
-    EXPECT_TRUE(modShutDown::IsWindows2000OrLater(power));
+    EXPECT_TRUE(Shutdown::IsWindowsNT(power));
+    EXPECT_TRUE(Shutdown::IsWindows2000OrLater(power));
     // So a reboot task asks for reboot with "force if hung".
-    EXPECT_EQ(modShutDown::ComputeShutdownRequest(2, 2, true, modShutDown::IsWindows2000OrLater(power)).flags, 0x13u);
+    EXPECT_EQ(Shutdown::ComputeShutdownRequest(2, 2, true, Shutdown::IsWindows2000OrLater(power)).flags, 0x13u);
 }
 
 }  // namespace

@@ -129,7 +129,7 @@ std::vector<HWND> MdiChildren(HWND frame) {
 }
 
 UINT MenuCommand(const std::wstring& caption) {
-    const auto menu = manager::MDIForm1::Menu();
+    const auto menu = manager::MainForm::Menu();
     for (std::size_t i = 0; i < menu.size(); ++i) {
         const std::string utf8 = menu[i].caption;
         const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);

@@ -154,7 +154,7 @@ TEST(ManagerResources, ManifestIconAndEveryPicture) {
 
     std::vector<std::string> pictures = {"splash_de",  "splash_uk",   "about",     "banner_settings",
                                          "banner_log", "banner_editor", "light_green", "light_red"};
-    for (const manager::ToolbarEntry& button : manager::MDIForm1::Toolbar()) pictures.emplace_back(button.image);
+    for (const manager::ToolbarEntry& button : manager::MainForm::Toolbar()) pictures.emplace_back(button.image);
     for (const std::string& key : pictures) {
         std::wstring name;
         for (char c : key) name += static_cast<wchar_t>(std::toupper(static_cast<unsigned char>(c)));

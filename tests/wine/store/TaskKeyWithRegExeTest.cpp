@@ -28,7 +28,7 @@ std::string RunCommand(const std::string& command) {
 
 class TaskKeyWithRegExe : public ::testing::Test {
 protected:
-    void TearDown() override { M_Registry::DeleteRegKey(reg_, key_, name_); }
+    void TearDown() override { RegistryPath::DeleteKey(reg_, key_, name_); }
     platform::Win32Registry reg_;
     std::string name_ = "ZamberStoreTest" + std::to_string(::GetCurrentProcessId());
     std::string key_ = std::string(kBaseKeyPath) + "\\" + name_;
@@ -36,12 +36,12 @@ protected:
 
 TEST_F(TaskKeyWithRegExe, SavedRecordShowsTheNineteenValuesToRegExe) {
     const std::string longPath = "C:\\" + std::string(190, 'p') + "\\run.exe";
-    CProgram p(reg_);
+    TaskRecord p(reg_);
     p.Load(kBaseKeyPath, name_);
     TaskSettings settings;
     settings.path = longPath;
     settings.interval = "10S";
-    settings.startTime = dates::FromParts(1899, 12, 30, 15, 0, 0);
+    settings.windowStart = dates::FromParts(1899, 12, 30, 15, 0, 0);
     settings.enabled = true;
     p.Set(settings);
     p.Save();
@@ -70,12 +70,12 @@ TEST_F(TaskKeyWithRegExe, ValuesStoredByRegExeAreLoaded) {
     RunCommand("reg add " + key + " /v StartTime2 /t REG_SZ /d \"3:30:00 PM\" /f");
     RunCommand("reg add " + key + " /v Taskoption /t REG_SZ /d 2 /f");
 
-    CProgram p(reg_);
+    TaskRecord p(reg_);
     p.Load(kBaseKeyPath, name_);
     EXPECT_EQ(p.Path(), longPath);  // 200 characters, read whole
     EXPECT_TRUE(p.GetFlag(&TaskSettings::enabled));
-    EXPECT_EQ(dates::FormatTime(p.StartTime2()), "15:30:00");
-    EXPECT_EQ(p.Taskoption(), "2");
+    EXPECT_EQ(dates::FormatTime(p.FixedStartTime()), "15:30:00");
+    EXPECT_EQ(p.KindText(), "2");
     // Load rewrote the numeric flag in its canonical form.
     EXPECT_NE(RunCommand("reg query " + key + " /v Enabled").find("True"), std::string::npos);
 }
