@@ -21,13 +21,8 @@
 #include <vector>
 
 #include "ctl/Ctl.h"
-#include "platform/Clock_win32.h"
-#include "platform/Files_win32.h"
-#include "platform/Power_win32.h"
-#include "platform/ProfileFile_win32.h"
-#include "platform/ProgramStarter_win32.h"
-#include "platform/Registry_win32.h"
 #include "platform/ServiceControl_win32.h"
+#include "platform/Win32Seams_win32.h"
 #include "platform/Win32Util.h"
 
 namespace {
@@ -162,14 +157,10 @@ int wmain(int argc, wchar_t** argv) {
     for (int i = 1; i < argc; ++i) words.push_back(Narrow(argv[i]));
 
     using namespace zamber;
-    platform::Win32Registry registry;
-    platform::Win32ProfileFile profile;
-    platform::Win32Files files;
-    platform::Win32Clock clock;
-    platform::Win32ProgramStarter starter;
-    platform::Win32Power power;
+    platform::Win32Seams seams;
     platform::Win32ServiceControl services;
     ConsoleHost host;
-    ctl::CtlContext context{registry, profile, files, clock, starter, power, services, host};
+    ctl::CtlContext context{seams.registry, seams.profile, seams.files, seams.clock, seams.starter, seams.power,
+                            services, host};
     return ctl::Run(words, context);
 }

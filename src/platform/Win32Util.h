@@ -132,6 +132,12 @@ std::wstring ModulePath(HMODULE module = nullptr);
 // characters. Nothing when the system has no text for the code.
 std::optional<std::string> SystemErrorText(DWORD code);
 
+// The system's arrow cursor.
+HCURSOR ArrowCursor();
+// Registers a window class with nothing but its procedure and the arrow
+// cursor (the window paints its own background); false when Windows refuses.
+bool RegisterPlainClass(HINSTANCE instance, const wchar_t* className, WNDPROC procedure);
+
 // ---- the message loop ----
 
 // How a message loop runs:

@@ -119,4 +119,16 @@ std::string FromAnsi(std::string_view ansi) {
     return Narrow(w);
 }
 
+HCURSOR ArrowCursor() { return ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)); }  // IDC_ARROW
+
+bool RegisterPlainClass(HINSTANCE instance, const wchar_t* className, WNDPROC procedure) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = procedure;
+    wc.hInstance = instance;
+    wc.hCursor = ArrowCursor();
+    wc.lpszClassName = className;
+    return ::RegisterClassExW(&wc) != 0;
+}
+
 }  // namespace zamber::win32

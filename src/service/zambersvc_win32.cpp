@@ -5,15 +5,9 @@
 #include <cstring>
 
 #include "common/Errors.h"
-#include "platform/Clock_win32.h"
 #include "platform/EventLog_win32.h"
-#include "platform/Files_win32.h"
-#include "platform/Platform.h"
-#include "platform/Power_win32.h"
-#include "platform/ProfileFile_win32.h"
-#include "platform/ProgramStarter_win32.h"
 #include "platform/RegistryWatch_win32.h"
-#include "platform/Registry_win32.h"
+#include "platform/Win32Seams_win32.h"
 #include "platform/Win32Util.h"
 #include "service/EventLogMessageSink.h"
 #include "service/HostWindow_win32.h"
@@ -53,23 +47,18 @@ DWORD WINAPI StdinWatcher(LPVOID) {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    platform::Win32Registry registry;
+    platform::Win32Seams seams;
     // Polled by the passes on this thread, which lives as long as the program.
     platform::Win32RegistryWatch storeWatch;
-    platform::Win32ProfileFile profile;
-    platform::Win32Files files;
-    platform::Win32Clock clock;
-    platform::Win32ProgramStarter starter;
-    platform::Win32Power power;
     platform::Win32EventLog eventLog(ServiceByName::kServiceName);
     service::EventLogMessageSink sink(eventLog);
-    platform::Platform platform{registry, profile, files, clock, starter, power, sink};
+    platform::Platform platform = seams.Bundle(sink);
 
     service::NTService ntservice(eventLog, ServiceByName::kServiceName, ServiceByName::kServiceDisplayName);
     g_ntservice = &ntservice;
     service::Win32HostWindow window;
     const DWORD windowError = window.Handle() == nullptr ? ::GetLastError() : 0;
-    service::ServiceHost host(service::HostSeams{ntservice, window, clock, files, profile}, [&] {
+    service::ServiceHost host(service::HostSeams{ntservice, window, seams.clock, seams.files, seams.profile}, [&] {
         // Without its window the program could neither tick nor hear requests.
         if (window.Handle() == nullptr) {
             throw ZamberError(ServiceErrorNumber(static_cast<std::int32_t>(windowError)), "Zamber",

@@ -280,13 +280,7 @@ void PushListIndex(BoundControl& bound) {
 }
 
 void RegisterControlClasses(HINSTANCE instance) {
-    WNDCLASSEXW pc{};
-    pc.cbSize = sizeof pc;
-    pc.lpfnWndProc = &PictureProc;
-    pc.hInstance = instance;
-    pc.hCursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
-    pc.lpszClassName = kPictureClass;
-    ::RegisterClassExW(&pc);
+    zamber::win32::RegisterPlainClass(instance, kPictureClass, &PictureProc);
     RegisterTextView(instance);
 }
 

@@ -6,6 +6,7 @@
 
 #include "common/ScopeExit.h"
 #include "manager/win32/Ui_win32.h"
+#include "platform/Win32Util.h"
 
 namespace zamber::manager::win32 {
 
@@ -22,7 +23,7 @@ constexpr DWORD kChildStyle = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_
 
 WNDCLASSEXW FormView::AppWindowClass(HINSTANCE instance, const wchar_t* className) {
     WNDCLASSEXW wc = zamber::win32::Window::WindowClass(instance, className);
-    wc.hCursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+    wc.hCursor = zamber::win32::ArrowCursor();
     wc.hIcon = ::LoadIconW(instance, L"ZAMBER");
     wc.hIconSm = static_cast<HICON>(::LoadImageW(instance, L"ZAMBER", IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
                                                  ::GetSystemMetrics(SM_CYSMICON), 0));

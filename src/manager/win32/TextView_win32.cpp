@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Win32Util.h"
+
 namespace zamber::manager::win32 {
 
 namespace {
@@ -443,13 +445,7 @@ LRESULT CALLBACK TextViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 }  // namespace
 
 void RegisterTextView(HINSTANCE instance) {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = &TextViewProc;
-    wc.hInstance = instance;
-    wc.hCursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
-    wc.lpszClassName = kTextViewClass;
-    ::RegisterClassExW(&wc);
+    zamber::win32::RegisterPlainClass(instance, kTextViewClass, &TextViewProc);
 }
 
 }  // namespace zamber::manager::win32

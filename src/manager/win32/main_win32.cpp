@@ -12,13 +12,8 @@
 #include "manager/win32/MainWindow_win32.h"
 #include "manager/win32/TaskEditor_win32.h"
 #include "manager/win32/Ui_win32.h"
-#include "platform/Clock_win32.h"
-#include "platform/Files_win32.h"
-#include "platform/Power_win32.h"
-#include "platform/ProfileFile_win32.h"
-#include "platform/ProgramStarter_win32.h"
-#include "platform/Registry_win32.h"
 #include "platform/ServiceControl_win32.h"
+#include "platform/Win32Seams_win32.h"
 #include "platform/Win32Util.h"
 
 namespace {
@@ -40,17 +35,12 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
 
     using namespace zamber;
-    platform::Win32Registry registry;
-    platform::Win32ProfileFile profile;
-    platform::Win32Files files;
-    platform::Win32Clock clock;
-    platform::Win32ProgramStarter starter;
-    platform::Win32Power power;
+    platform::Win32Seams seams;
     platform::Win32ServiceControl services;
     manager::win32::Win32Ui ui;
     const std::string appName = ProgramName();
     manager::UiMessageSink messages(ui, appName);
-    platform::Platform platform{registry, profile, files, clock, starter, power, messages};
+    platform::Platform platform = seams.Bundle(messages);
 
     manager::EventContext events(ui);
     manager::ManagerContext context{platform, services, ui, events, appName};
