@@ -119,7 +119,7 @@ Result Measure(Backend& b, int count, bool allDue, bool watched) {
     fakes::FakeMessageSink messages;
     platform::Platform platform{*b.registry, *b.profile, *b.files, clock, starter, power, messages};
     StoreTasks(*b.registry, count, allDue);
-    OptionsFile::WriteOption(*b.files, *b.profile, OptionsFile::kShowTask, "False");
+    OptionsFile::WriteOption(*b.files, *b.profile, OptionsFile::Option::ShowTask, "False");
     if (watched) b.letStampsSettle();
 
     Result r;

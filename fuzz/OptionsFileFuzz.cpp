@@ -11,7 +11,7 @@
 #include "fakes/FakeFiles.h"
 #include "fakes/FakeProfileFile.h"
 #include "store/OptionsFile.h"
-#include "store/INI_File.h"
+#include "store/OptionsFile.h"
 
 using zamber::fuzz::Show;
 namespace OptionsFile = zamber::OptionsFile;
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const OptionsFile::Options before = OptionsFile::GetOptions(files, profile);
     for (const std::string& v : before) {
         FUZZ_CHECK(v.find('\n') == std::string::npos, "option " + Show(v));
-        FUZZ_CHECK(zamber::text::Utf8ToUtf16(v).size() < INI_File::kReadBufferChars, "option of " + std::to_string(v.size()));
+        FUZZ_CHECK(zamber::text::Utf8ToUtf16(v).size() < OptionsFile::kReadBufferChars, "option of " + std::to_string(v.size()));
     }
     // Reading is repeatable and changes nothing.
     FUZZ_CHECK(OptionsFile::GetOptions(files, profile) == before, "second read");
@@ -66,8 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (section.empty()) section = "Section1";
     if (key.empty()) key = "Service";
 
-    INI_File::WriteINI(profile, path, section, key, value);
-    const std::string back = INI_File::ReadINI(profile, path, section, key);
+    OptionsFile::WriteKey(profile, path, section, key, value);
+    const std::string back = OptionsFile::ReadKey(profile, path, section, key);
     // The reader drops a pair of quotes around a value.
     const bool quoted = value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front();
     const std::string expected = quoted ? value.substr(1, value.size() - 2) : value;

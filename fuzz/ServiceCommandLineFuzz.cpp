@@ -188,7 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         // The options file tells the run state, when it could be written.
         if (!locked && r != 'l' && state != stateBefore) {
-            const std::string recorded = zamber::OptionsFile::ReadOption(files, profile, zamber::OptionsFile::kService);
+            const std::string recorded = zamber::OptionsFile::ReadOption(files, profile, zamber::OptionsFile::Option::Service);
             if (state == svc::HostState::Running) FUZZ_CHECK(recorded == "running", "recorded " + Show(recorded));
             if (state == svc::HostState::Paused) FUZZ_CHECK(recorded == "haltet", "recorded " + Show(recorded));
         }

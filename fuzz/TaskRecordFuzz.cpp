@@ -223,7 +223,7 @@ struct World {
         Oracle& o = oracle;
         o.switchOn = Truth(RegistryPath::ReadValue(registry, zamber::kSettingsKeyPath, "SchedulerEnable", "False"))
                          .value_or(false);
-        o.windowStyle = zamber::OptionsFile::GetOptions(files, profile)[zamber::OptionsFile::kShowTask] == "True" ? 1 : 0;
+        o.windowStyle = zamber::OptionsFile::GetOptions(files, profile)[zamber::OptionsFile::Option::ShowTask] == "True" ? 1 : 0;
         o.tasks.clear();
         for (const std::string& name : scheduler->Names()) {
             TaskView t = loaded.at(name);
@@ -298,7 +298,7 @@ void SetUp(World& w, const std::vector<std::string>& lines, std::size_t& i) {
         if (task) {
             RegistryPath::WriteValue(w.registry, TaskKey(*task), name, value);
         } else if (name == "ShowTask") {
-            zamber::OptionsFile::WriteOption(w.files, w.profile, zamber::OptionsFile::kShowTask, value);
+            zamber::OptionsFile::WriteOption(w.files, w.profile, zamber::OptionsFile::Option::ShowTask, value);
         } else if (name == "Clock") {
             if (const auto p = ParseClock(value)) w.clock.Set(*p);
         } else if (name == "Interpreter") {
@@ -351,7 +351,7 @@ void RunSteps(World& w, const std::vector<std::string>& lines, std::size_t i) {
         } else if (line.starts_with("remove ")) {
             w.scheduler->RemoveTask(line.substr(7));
         } else if (line.starts_with("show ")) {
-            zamber::OptionsFile::WriteOption(w.files, w.profile, zamber::OptionsFile::kShowTask, line.substr(5));
+            zamber::OptionsFile::WriteOption(w.files, w.profile, zamber::OptionsFile::Option::ShowTask, line.substr(5));
         } else if (line == "lock") {
             w.files.Lock(zamber::LogFile::FilePath(w.files));
         } else if (line == "unlock") {

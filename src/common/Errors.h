@@ -11,9 +11,11 @@ namespace zamber {
 // Well-known error numbers.
 inline constexpr std::int32_t kErrInvalidArgument = 5;   // collection: no such key
 inline constexpr std::int32_t kErrOverflow = 6;
+inline constexpr std::int32_t kErrOutOfMemory = 7;
 inline constexpr std::int32_t kErrTypeMismatch = 13;     // conversion failed
 inline constexpr std::int32_t kErrKeyExists = 457;       // collection: key already there
 inline constexpr std::int32_t kErrFileIo = 75;           // path/file access error
+inline constexpr std::int32_t kErrInternal = 51;         // a failure that is not one of ours
 inline constexpr std::int32_t kErrObjectBase = static_cast<std::int32_t>(0x80040000u);
 
 class ZamberError : public std::runtime_error {

@@ -249,13 +249,13 @@ double RoundHalfEven(double v) {
 }
 
 bool ToBool(std::string_view s) {
-    if (EqualsNoCase(s, "True")) return true;
-    if (EqualsNoCase(s, "False")) return false;
+    if (EqualsNoCase(s, kTrueText)) return true;
+    if (EqualsNoCase(s, kFalseText)) return false;
     if (auto n = ParseNumber(s)) return *n != 0.0;
     RaiseError(kErrTypeMismatch);
 }
 
-const char* BoolText(bool b) { return b ? "True" : "False"; }
+const char* BoolText(bool b) { return b ? kTrueText : kFalseText; }
 
 std::vector<std::string> Split(std::string_view s, char sep) {
     std::vector<std::string> parts;

@@ -32,7 +32,10 @@ double RoundHalfEven(double v);
 // Reads a truth value: "True"/"False" in any letter case, or a number (zero is
 // false). Raises the conversion error (13) for anything else, "" included.
 bool ToBool(std::string_view s);
-const char* BoolText(bool b);  // "True" or "False"
+// The stored truth texts.
+inline constexpr const char* kTrueText = "True";
+inline constexpr const char* kFalseText = "False";
+const char* BoolText(bool b);  // kTrueText or kFalseText
 
 // Splits at every occurrence of sep; empty elements stay.
 std::vector<std::string> Split(std::string_view s, char sep);

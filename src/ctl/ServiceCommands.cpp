@@ -7,6 +7,7 @@
 #include "ctl/Json.h"
 #include "ctl/Session.h"
 #include "engine/LogFile.h"
+#include "store/OptionsFile.h"
 #include "svcctl/ServiceByName.h"
 
 namespace zamber::ctl {
@@ -169,12 +170,12 @@ int CmdStatus(Session& s, std::span<const std::string> words) {
         json.Key("Installed").Bool(installed);
         json.Key("State");
         if (stateError == 0) json.String(StateWord(state)); else json.Null();
-        json.Key("StartType");
+        json.Key(OptionsFile::KeyOf(OptionsFile::Option::StartType).key);
         if (typeError == 0) json.String(StartTypeWord(startType)); else json.Null();
-        json.Key("SchedulerEnable");
+        json.Key(kSwitchValue);
         if (enabled) json.Bool(*enabled); else json.Null();
         json.Key("Tasks").Int(static_cast<std::int64_t>(tasks));
-        json.Key("Programs").String(s.Scheduler().TaskListText());
+        json.Key(kProgramsValue).String(s.Scheduler().TaskListText());
         json.Key("LogFile").String(logPath);
         json.Key("LogSize");
         if (logSize) json.Int(static_cast<std::int64_t>(*logSize)); else json.Null();

@@ -23,8 +23,6 @@ namespace {
 constexpr OptionSpec kExportOptions[] = {{"file", true}};
 constexpr OptionSpec kImportOptions[] = {{"no-check-path", false}};
 
-constexpr std::string_view kProgramsValue = "Programs";
-
 std::string TaskKeyPath(std::string_view name) { return std::string(kBaseKeyPath) + "\\" + std::string(name); }
 
 // The registry path of a full key path, for the staging registry's seam calls.

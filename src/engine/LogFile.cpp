@@ -4,9 +4,9 @@
 
 namespace zamber {
 
-std::string LogFile::FilePath(platform::Files& files) { return files.ProgramFolder() + "\\LogFile.txt"; }
+std::string LogFile::FilePath(platform::Files& files) { return files.ProgramFolder() + "\\" + kFileName; }
 
-std::string LogFile::OldFilePath(platform::Files& files) { return files.ProgramFolder() + "\\LogFile.old.txt"; }
+std::string LogFile::OldFilePath(platform::Files& files) { return files.ProgramFolder() + "\\" + kOldFileName; }
 
 void LogFile::WriteLog(std::string_view text) {
     const std::string path = FilePath(files_);

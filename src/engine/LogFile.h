@@ -16,6 +16,8 @@ class LogFile {
 public:
     // About five days of a task that runs every second.
     static constexpr std::uint64_t kMaxBytes = 10 * 1024 * 1024;
+    static constexpr const char* kFileName = "LogFile.txt";
+    static constexpr const char* kOldFileName = "LogFile.old.txt";
 
     explicit LogFile(platform::Files& files) : files_(files) {}
 

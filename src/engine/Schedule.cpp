@@ -3,6 +3,7 @@
 
 #include "common/Errors.h"
 #include "common/ScopeExit.h"
+#include "common/Text.h"
 #include "engine/LogFile.h"
 #include "engine/ScheduleRules.h"
 #include "engine/TaskCommandLine.h"
@@ -110,7 +111,7 @@ void TaskScheduler::Schedule(const std::function<void()>& processPendingEvents) 
 
     // Read again only when Options.ini changed; the flags and the switch only
     // when the store changed, where a watch tells (SchedulerState::RefreshHeld).
-    const int windowStyle = s.ShowTask() == "True" ? 1 : 0;
+    const int windowStyle = s.ShowTask() == text::kTrueText ? 1 : 0;
     Pass pass(s, windowStyle, processPendingEvents);
     try {
         if (!GlobalSwitch() || s.entries.empty()) {

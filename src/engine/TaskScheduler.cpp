@@ -40,7 +40,7 @@ const BaseKey& TheBaseKey() {
 }
 
 std::string StoredSwitch(platform::Registry& registry) {
-    return RegistryPath::ReadValue(registry, kSettingsKeyPath, "SchedulerEnable", "False");
+    return RegistryPath::ReadValue(registry, kSettingsKeyPath, kSwitchValue, "False");
 }
 
 // A truth value, or nothing for a text that is none.
@@ -142,7 +142,7 @@ void SchedulerState::SetFirstRunTime(TaskEntry& e, ClockReading now) {
 }
 
 void SchedulerState::StorePrograms() {
-    RegistryPath::WriteValue(platform.registry, kSettingsKeyPath, "Programs", JoinNames(entries));
+    RegistryPath::WriteValue(platform.registry, kSettingsKeyPath, kProgramsValue, JoinNames(entries));
 }
 
 void SchedulerState::RefreshHeld() {
@@ -179,7 +179,7 @@ void SchedulerState::RefreshHeld() {
         e->heldStamp = stamp;
         e->heldAt = now;
     }
-    const std::optional<std::uint64_t> settings = stampOf("Settings");
+    const std::optional<std::uint64_t> settings = stampOf(kSettingsKeyName);
     if (!holding || !StampStillTells(settings, switchStamp, switchAt)) {
         heldSwitch = JudgeTruth(StoredSwitch(platform.registry));
         switchStamp = settings;
@@ -218,7 +218,7 @@ void SchedulerState::ReportLostLogLines() {
 TaskScheduler::TaskScheduler(platform::Platform& platform, platform::RegistryWatch* watch)
     : impl_(std::make_unique<Impl>(platform, watch)) {
     Impl& s = *impl_;
-    const std::string list = RegistryPath::ReadValue(s.platform.registry, kSettingsKeyPath, "Programs", "");
+    const std::string list = RegistryPath::ReadValue(s.platform.registry, kSettingsKeyPath, kProgramsValue, "");
     if (list.empty()) return;
     for (const std::string& element : text::Split(list, ',')) {
         std::string key = text::Trim(element);
@@ -336,7 +336,7 @@ std::vector<TaskScheduler::TimedTask> TaskScheduler::Timings() const {
 bool TaskScheduler::GlobalSwitch() const { return impl_->Switch(); }
 
 void TaskScheduler::SetGlobalSwitch(bool on) {
-    RegistryPath::WriteValue(impl_->platform.registry, kSettingsKeyPath, "SchedulerEnable", text::BoolText(on));
+    RegistryPath::WriteValue(impl_->platform.registry, kSettingsKeyPath, kSwitchValue, text::BoolText(on));
     // A held switch stays true to the registry, also when the write failed.
     if (impl_->holding) impl_->heldSwitch = JudgeTruth(StoredSwitch(impl_->platform.registry));
 }

@@ -46,7 +46,7 @@ struct SchedulerState {
     std::optional<std::uint64_t> switchStamp;  // the settings key's, as for a task
     std::uint64_t switchAt = 0;
     // "ShowTask", read again when Options.ini changed.
-    OptionsFile::HeldOption showTask{OptionsFile::kShowTask};
+    OptionsFile::HeldOption showTask{OptionsFile::Option::ShowTask};
 
     // Collection order; shared so that a pass can finish a task that events
     // removed meanwhile.

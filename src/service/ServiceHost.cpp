@@ -22,7 +22,7 @@ std::string ArgumentText(std::string_view commandLine) {
 }
 
 FailureEntry DescribeFailure(std::exception_ptr failure) {
-    std::int32_t number = 51;
+    std::int32_t number = kErrInternal;
     std::string description = "Internal error";
     try {
         std::rethrow_exception(failure);
@@ -30,7 +30,7 @@ FailureEntry DescribeFailure(std::exception_ptr failure) {
         number = e.Number();
         description = e.Description();
     } catch (const std::bad_alloc&) {
-        number = 7;
+        number = kErrOutOfMemory;
         description = "Out of memory";
     } catch (const std::exception& e) {
         description += std::string(" (") + e.what() + ")";
@@ -53,18 +53,18 @@ StartupResult ServiceHost::Load(std::string_view argumentText) {
     }
     try {
         TimerOff();
-        if (argumentText == "-install") {
+        if (argumentText == kInstallArgument) {
             s_.control.SetInteractive(true);
-            if (s_.control.Install()) s_.control.SaveSetting("Parameters", "TimerInterval", "1000");
+            if (s_.control.Install()) s_.control.SaveSetting(kParametersSection, kTimerIntervalValue, "1000");
             state_ = HostState::Ended;
             return StartupResult::Ended;
         }
-        if (argumentText == "-uninstall") {
+        if (argumentText == kUninstallArgument) {
             s_.control.Uninstall();
             state_ = HostState::Ended;
             return StartupResult::Ended;
         }
-        if (argumentText == "-debug") {
+        if (argumentText == kDebugArgument) {
             s_.control.SetDebug(true);
             debug_ = true;
         } else if (!argumentText.empty()) {
@@ -88,7 +88,7 @@ StartupResult ServiceHost::Load(std::string_view argumentText) {
 bool ServiceHost::OnStart() {
     if (state_ != HostState::Starting) return state_ == HostState::Running;
     try {
-        WriteServiceOption("running");
+        WriteServiceOption(OptionsFile::kRunning);
         TimerOnNow();
         state_ = HostState::Running;
         scheduler_->ForgetMissed();  // the time before the start is not made up
@@ -105,7 +105,7 @@ void ServiceHost::OnStop() {
     if (state_ == HostState::Ended) return;
     // A stop always ends the program, even when recording it fails.
     try {
-        WriteServiceOption("haltet");
+        WriteServiceOption(OptionsFile::kStopped);
     } catch (...) {
         LogFailure();
     }
@@ -117,7 +117,7 @@ void ServiceHost::OnStop() {
 bool ServiceHost::OnPause() {
     if (state_ != HostState::Running) return state_ == HostState::Paused;
     try {
-        WriteServiceOption("haltet");
+        WriteServiceOption(OptionsFile::kStopped);
         TimerOff();
         s_.control.LogEvent(EventKind::Error, kMessageError, kPausedText);
         state_ = HostState::Paused;
@@ -134,7 +134,7 @@ bool ServiceHost::OnPause() {
 bool ServiceHost::OnContinue() {
     if (state_ != HostState::Paused) return state_ == HostState::Running;
     try {
-        WriteServiceOption("running");
+        WriteServiceOption(OptionsFile::kRunning);
         TimerOnNow();
         state_ = HostState::Running;
         // A start time that passed during the pause is not made up, however short the pause was.
@@ -195,7 +195,7 @@ void ServiceHost::RunScheduler() {
 }
 
 void ServiceHost::WriteServiceOption(std::string_view value) {
-    OptionsFile::WriteOption(s_.files, s_.profile, OptionsFile::kService, value);
+    OptionsFile::WriteOption(s_.files, s_.profile, OptionsFile::Option::Service, value);
 }
 
 void ServiceHost::TimerOnNow() {
@@ -228,7 +228,7 @@ bool ServiceHost::KeepTicking(const dates::DateParts& now) {
             // Without its tick the service would run and do nothing: it stops with the error.
             Fail(LogFailure());
             try {
-                WriteServiceOption("haltet");
+                WriteServiceOption(OptionsFile::kStopped);
             } catch (...) {
             }
             s_.window.Unload();

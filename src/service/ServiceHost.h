@@ -21,6 +21,14 @@
 
 namespace zamber::service {
 
+// The command line's arguments, compared exactly.
+inline constexpr std::string_view kInstallArgument = "-install";
+inline constexpr std::string_view kUninstallArgument = "-uninstall";
+inline constexpr std::string_view kDebugArgument = "-debug";
+// The service's own setting that -install writes (below its service key).
+inline constexpr const char* kParametersSection = "Parameters";
+inline constexpr const char* kTimerIntervalValue = "TimerInterval";
+
 // Message numbers of the service's message table.
 inline constexpr std::uint32_t kMessageError = 109;        // pause notice and error entries
 inline constexpr std::uint32_t kMessageInformation = 110;  // continue notice

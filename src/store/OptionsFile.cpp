@@ -1,28 +1,34 @@
 #include "store/OptionsFile.h"
 
-#include "store/INI_File.h"
-
 namespace zamber::OptionsFile {
 
-std::string OptionsFilePath(platform::Files& files) { return files.ProgramFolder() + "\\Options.ini"; }
+std::string OptionsFilePath(platform::Files& files) { return files.ProgramFolder() + "\\" + kFileName; }
+
+std::string ReadKey(platform::ProfileFile& profile, std::string_view fileName, std::string_view section,
+                    std::string_view key) {
+    return profile.ReadKey(fileName, section, key, kReadBufferChars);
+}
+
+void WriteKey(platform::ProfileFile& profile, std::string_view fileName, std::string_view section,
+              std::string_view key, std::string_view value) {
+    profile.WriteKey(fileName, section, key, value);
+}
 
 Options GetOptions(platform::Files& files, platform::ProfileFile& profile) {
     Options options;
     const std::string path = OptionsFilePath(files);
-    for (std::size_t i = 0; i < options.size(); ++i) {
-        options[i] = INI_File::ReadINI(profile, path, kOptionKeys[i].section, kOptionKeys[i].key);
+    for (const Option option : {Option::StartType, Option::Service, Option::LastPath, Option::ShowTask}) {
+        options[option] = ReadKey(profile, path, KeyOf(option).section, KeyOf(option).key);
     }
     return options;
 }
 
-std::string ReadOption(platform::Files& files, platform::ProfileFile& profile, OptionIndex index) {
-    const auto& k = kOptionKeys[static_cast<std::size_t>(index)];
-    return INI_File::ReadINI(profile, OptionsFilePath(files), k.section, k.key);
+std::string ReadOption(platform::Files& files, platform::ProfileFile& profile, Option option) {
+    return ReadKey(profile, OptionsFilePath(files), KeyOf(option).section, KeyOf(option).key);
 }
 
-void WriteOption(platform::Files& files, platform::ProfileFile& profile, OptionIndex index, std::string_view value) {
-    const auto& k = kOptionKeys[static_cast<std::size_t>(index)];
-    INI_File::WriteINI(profile, OptionsFilePath(files), k.section, k.key, value);
+void WriteOption(platform::Files& files, platform::ProfileFile& profile, Option option, std::string_view value) {
+    WriteKey(profile, OptionsFilePath(files), KeyOf(option).section, KeyOf(option).key, value);
 }
 
 const std::string& HeldOption::Read(platform::Files& files, platform::ProfileFile& profile, std::int64_t nowSeconds) {
@@ -36,8 +42,7 @@ const std::string& HeldOption::Read(platform::Files& files, platform::ProfileFil
         path_ = path;
         firstSeen_ = nowSeconds;
     }
-    const auto& k = kOptionKeys[static_cast<std::size_t>(index_)];
-    value_ = INI_File::ReadINI(profile, path, k.section, k.key);
+    value_ = ReadKey(profile, path, KeyOf(option_).section, KeyOf(option_).key);
     read_ = stamp.has_value();
     trusted_ = read_ && nowSeconds - firstSeen_ >= kSettleSeconds;
     return value_;

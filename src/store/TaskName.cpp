@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/Text.h"
+#include "store/TaskRecord.h"
 
 namespace zamber::TaskName {
 
@@ -17,7 +18,7 @@ const char* const kBadCharacter =
 const char* const kTooLong =
     "Der Name eines Tasks darf höchstens 255 Zeichen lang sein.\r\rBitte überprüfen Sie Ihre Eingabe.";
 
-bool IsSettingsKey(std::string_view name) { return text::EqualsNoCase(text::Trim(name), "Settings"); }
+bool IsSettingsKey(std::string_view name) { return text::EqualsNoCase(text::Trim(name), kSettingsKeyName); }
 
 std::optional<std::string> Check(std::string_view name) {
     const std::string trimmed = text::Trim(name);

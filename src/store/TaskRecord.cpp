@@ -152,7 +152,7 @@ void TaskRecord::Load(std::string_view baseKeyPath, std::string_view taskName) {
     for (std::size_t i = 0; i < kFieldCount; ++i) {
         const StoredField& field = kTaskFields[i];
         const std::string value = stored[i].value_or(field.absent);
-        if (field.form == StoredForm::Flag && stored[i] && (value == "True" || value == "False")) continue;
+        if (field.form == StoredForm::Flag && stored[i] && (value == text::kTrueText || value == text::kFalseText)) continue;
         Step([&] { TakeStoredText(field, value); });
     }
     if (hold) HoldFlags();

@@ -23,6 +23,10 @@ namespace zamber {
 
 inline constexpr const char* kBaseKeyPath = "HKEY_LOCAL_MACHINE\\Software\\Tavrel\\Orvik";
 inline constexpr const char* kSettingsKeyPath = "HKEY_LOCAL_MACHINE\\Software\\Tavrel\\Orvik\\Settings";
+// The settings key's name below the base key, and its two values.
+inline constexpr const char* kSettingsKeyName = "Settings";
+inline constexpr const char* kSwitchValue = "SchedulerEnable";  // the global switch
+inline constexpr const char* kProgramsValue = "Programs";       // the task names, joined by ","
 
 class TaskRecord {
 public:

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/Errors.h"
 #include "platform/Ui.h"
 
 namespace zamber::manager {
@@ -18,8 +19,6 @@ class FormHost;
 
 // Error numbers the windows raise themselves.
 inline constexpr std::int32_t kErrOutOfStack = 28;           // handlers nested too deep
-inline constexpr std::int32_t kErrInternal = 51;             // anything that is not a ZamberError
-inline constexpr std::int32_t kErrOutOfMemory = 7;
 inline constexpr std::int32_t kErrInvalidPropertyValue = 380;
 inline constexpr std::int32_t kErrInvalidPropertyIndex = 381;
 

@@ -27,10 +27,10 @@ std::optional<std::string> GetSetting(platform::Registry& registry, std::string_
 
 void SaveFormPos(platform::Registry& registry, std::string_view appName, const Form& form,
                  std::string_view section) {
-    SaveSetting(registry, appName, section, "FormTop", std::to_string(form.Top()));
-    SaveSetting(registry, appName, section, "FormLeft", std::to_string(form.Left()));
-    SaveSetting(registry, appName, section, "FormHeight", std::to_string(form.Height()));
-    SaveSetting(registry, appName, section, "FormWidth", std::to_string(form.Width()));
+    SaveSetting(registry, appName, section, kTopValue, std::to_string(form.Top()));
+    SaveSetting(registry, appName, section, kLeftValue, std::to_string(form.Left()));
+    SaveSetting(registry, appName, section, kHeightValue, std::to_string(form.Height()));
+    SaveSetting(registry, appName, section, kWidthValue, std::to_string(form.Width()));
 }
 
 void SaveFormPos(ManagerContext& context, const Form& form, std::string_view section) {

@@ -18,6 +18,11 @@ struct ManagerContext;
 namespace FormPos {
 
 inline constexpr const char* kSettingsRoot = "Software\\VB and VBA Program Settings";
+// The values of a window's position, in twips.
+inline constexpr const char* kTopValue = "FormTop";
+inline constexpr const char* kLeftValue = "FormLeft";
+inline constexpr const char* kHeightValue = "FormHeight";
+inline constexpr const char* kWidthValue = "FormWidth";
 
 // Writes one value; failures are silent, an empty application or section name writes nothing.
 void SaveSetting(platform::Registry& registry, std::string_view appName, std::string_view section,

@@ -12,25 +12,25 @@ namespace zamber::manager {
 namespace {
 
 constexpr MenuEntry kMenu[] = {
-    {"mnuMain", "Zamber", nullptr},
-    {"mnuAddTask", "Task Hinzufügen/Entfernen", "mnuMain"},
-    {"Spacer1", "-", "mnuMain"},
-    {"mnuShowLog", "Log Datei ansehen", "mnuMain"},
-    {"Spacer2", "-", "mnuMain"},
-    {"mnuExit", "Beenden", "mnuMain"},
-    {"mnuOptions", "Einstellungen", nullptr},
-    {"mnuConfig", "Konfigurieren", "mnuOptions"},
-    {"mnuHelp", "?", nullptr},
-    {"mnuShowHelp", "Hilfe", "mnuHelp"},
-    {"mnuInfo", "Info", "mnuHelp"},
+    {"mnuMain", "Zamber", nullptr, MenuCommand::None},
+    {"mnuAddTask", "Task Hinzufügen/Entfernen", "mnuMain", MenuCommand::OpenTaskEditor},
+    {"Spacer1", "-", "mnuMain", MenuCommand::None},
+    {"mnuShowLog", "Log Datei ansehen", "mnuMain", MenuCommand::OpenLogViewer},
+    {"Spacer2", "-", "mnuMain", MenuCommand::None},
+    {"mnuExit", "Beenden", "mnuMain", MenuCommand::Exit},
+    {"mnuOptions", "Einstellungen", nullptr, MenuCommand::None},
+    {"mnuConfig", "Konfigurieren", "mnuOptions", MenuCommand::OpenSettings},
+    {"mnuHelp", "?", nullptr, MenuCommand::None},
+    {"mnuShowHelp", "Hilfe", "mnuHelp", MenuCommand::ShowHelp},
+    {"mnuInfo", "Info", "mnuHelp", MenuCommand::OpenAbout},
 };
 
 constexpr ToolbarEntry kToolbar[] = {
-    {"AddTask", "Task Hinzufügen/Entfernen", "tb_addtask", "mnuAddTask"},
-    {"Options", "Konfigurieren", "tb_options", "mnuConfig"},
-    {"LogFile", "Log Datei ansehen", "tb_logfile", "mnuShowLog"},
-    {"Help", "Hilfe", "tb_help", "mnuShowHelp"},
-    {"Info", "Info", "tb_info", "mnuInfo"},
+    {"AddTask", "Task Hinzufügen/Entfernen", "tb_addtask", MenuCommand::OpenTaskEditor},
+    {"Options", "Konfigurieren", "tb_options", MenuCommand::OpenSettings},
+    {"LogFile", "Log Datei ansehen", "tb_logfile", MenuCommand::OpenLogViewer},
+    {"Help", "Hilfe", "tb_help", MenuCommand::ShowHelp},
+    {"Info", "Info", "tb_info", MenuCommand::OpenAbout},
 };
 
 constexpr StatusPanel kStatusPanels[] = {
@@ -70,39 +70,35 @@ void MainForm::OnLoad() {
 // The closing step ends the whole program.
 void MainForm::OnUnload() { context_.ui.EndProgram(0); }
 
-void MainForm::MenuClick(std::string_view itemName) {
-    Events().Run([this, itemName] { RunMenuItem(itemName); });
+void MainForm::MenuClick(MenuCommand command) {
+    Events().Run([this, command] { Run(command); });
 }
 
 void MainForm::ToolbarClick(std::string_view key) {
     Events().Run([this, key] {
         for (const ToolbarEntry& button : kToolbar) {
             if (key == button.key) {
-                RunMenuItem(button.menuItem);
+                Run(button.command);
                 return;
             }
         }
     });
 }
 
-void MainForm::RunMenuItem(std::string_view itemName) {
-    if (itemName == "mnuAddTask") {
-        ShowChild(Child::TaskEditor);
-    } else if (itemName == "mnuShowLog") {
-        ShowChild(Child::LogViewer);
-    } else if (itemName == "mnuExit") {
-        Exit();
-    } else if (itemName == "mnuConfig") {
-        ShowChild(Child::Settings);
-    } else if (itemName == "mnuShowHelp") {
-        ShowHelp();
-    } else if (itemName == "mnuInfo") {
-        ShowChild(Child::About);
+void MainForm::Run(MenuCommand command) {
+    switch (command) {
+        case MenuCommand::None: break;
+        case MenuCommand::OpenTaskEditor: ShowChild(Child::TaskEditor); break;
+        case MenuCommand::OpenLogViewer: ShowChild(Child::LogViewer); break;
+        case MenuCommand::Exit: Exit(); break;
+        case MenuCommand::OpenSettings: ShowChild(Child::Settings); break;
+        case MenuCommand::ShowHelp: ShowHelp(); break;
+        case MenuCommand::OpenAbout: ShowChild(Child::About); break;
     }
 }
 
 // The help file's default topic; whatever goes wrong, the program says nothing.
-void MainForm::ShowHelp() { context_.ui.ShowHelp(context_.platform.files.ProgramFolder() + "\\ZamberHelp.chm"); }
+void MainForm::ShowHelp() { context_.ui.ShowHelp(context_.platform.files.ProgramFolder() + "\\" + kHelpFileName); }
 
 void MainForm::SetChildFactory(Child child, ChildFactory factory) {
     slots_[static_cast<std::size_t>(child)].create = std::move(factory);

@@ -18,20 +18,27 @@
 
 namespace zamber::manager {
 
+// What a menu item or a toolbar button does.
+enum class MenuCommand { None, OpenTaskEditor, OpenLogViewer, Exit, OpenSettings, ShowHelp, OpenAbout };
+
 // One entry of the menu bar: a top-level menu (menu == nullptr) or an item
 // of the menu it names; the caption "-" is a separator line.
 struct MenuEntry {
     const char* name;
     const char* caption;
     const char* menu;
+    MenuCommand command;  // None for menus and separators
 };
 
 struct ToolbarEntry {
-    const char* key;       // compared exactly, letter case included
+    const char* key;    // compared exactly, letter case included
     const char* text;
-    const char* image;     // picture key of the button's image
-    const char* menuItem;  // the menu item whose action the button runs
+    const char* image;  // picture key of the button's image
+    MenuCommand command;
 };
+
+// The help file in the program folder.
+inline constexpr const char* kHelpFileName = "ZamberHelp.chm";
 
 enum class StatusPanelKind { Date, Time, Text };
 struct StatusPanel {
@@ -57,8 +64,8 @@ public:
     static std::span<const ToolbarEntry> Toolbar();
     static std::span<const StatusPanel> StatusPanels();
 
-    // A menu item chosen or a toolbar button clicked; unknown names and keys do nothing.
-    void MenuClick(std::string_view itemName);
+    // A menu item chosen or a toolbar button clicked; unknown keys do nothing.
+    void MenuClick(MenuCommand command);
     void ToolbarClick(std::string_view key);
 
     void SetChildFactory(Child child, ChildFactory factory);
@@ -89,7 +96,7 @@ private:
         ChildFactory create;
         std::unique_ptr<Form> form;
     };
-    void RunMenuItem(std::string_view itemName);
+    void Run(MenuCommand command);
     void ShowHelp();
 
     ManagerContext& context_;

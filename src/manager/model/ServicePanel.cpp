@@ -63,7 +63,7 @@ ServicePanel::Opening ServicePanel::ShowStateAtOpening() {
         context_.ui.EndProgram(1);
     }
     if (found.state == platform::kServiceStopped) {
-        c_.button.SetCaption(kStartCaption);
+        ShowButton(ButtonAction::Start);
     } else if (found.state == platform::kServiceRunning) {
         ShowRunning();
     }
@@ -71,7 +71,12 @@ ServicePanel::Opening ServicePanel::ShowStateAtOpening() {
 }
 
 void ServicePanel::WriteRunState(const char* state) {
-    OptionsFile::WriteOption(context_.platform.files, context_.platform.profile, OptionsFile::kService, state);
+    OptionsFile::WriteOption(context_.platform.files, context_.platform.profile, OptionsFile::Option::Service, state);
+}
+
+void ServicePanel::ShowButton(ButtonAction action) {
+    buttonAction_ = action;
+    c_.button.SetCaption(action == ButtonAction::Start ? kStartCaption : kStopCaption);
 }
 
 void ServicePanel::SetBusy(bool busy) {
@@ -81,13 +86,13 @@ void ServicePanel::SetBusy(bool busy) {
 }
 
 void ServicePanel::ShowRunning() {
-    c_.button.SetCaption(kStopCaption);
+    ShowButton(ButtonAction::Stop);
     c_.redLight.SetVisible(false);
     c_.status.SetCaption(kRunningText);
 }
 
 void ServicePanel::ShowStopped() {
-    c_.button.SetCaption(kStartCaption);
+    ShowButton(ButtonAction::Start);
     c_.redLight.SetVisible(true);
     c_.status.SetCaption(kStoppedText);
 }
@@ -126,7 +131,7 @@ ServicePanel::Action ServicePanel::Request() {
     if (found.result != ServiceLookup::Result::Found) return Action::None;
     ServiceByName::ServiceAccess control{context_.services, ServiceByName::FailureMode::Raise, context_.appName};
     if (found.state == platform::kServiceStopped) {
-        c_.button.SetCaption(kStopCaption);
+        ShowButton(ButtonAction::Stop);
         try {
             ServiceByName::Start(control, ServiceByName::kServiceName);
         } catch (const ZamberError& e) {
@@ -134,13 +139,13 @@ ServicePanel::Action ServicePanel::Request() {
             return Action::Failed;
         }
         context_.ui.DoEvents();
-        WriteRunState("running");
+        WriteRunState(OptionsFile::kRunning);
         c_.redLight.SetVisible(false);
         c_.status.SetCaption(kRunningText);
         return Action::Started;
     }
     if (found.state == platform::kServiceRunning) {
-        c_.button.SetCaption(kStartCaption);
+        ShowButton(ButtonAction::Start);
         try {
             ServiceByName::Stop(control, ServiceByName::kServiceName);
         } catch (const ZamberError& e) {
@@ -148,7 +153,7 @@ ServicePanel::Action ServicePanel::Request() {
             return Action::Failed;
         }
         context_.ui.DoEvents();
-        WriteRunState("haltet");
+        WriteRunState(OptionsFile::kStopped);
         c_.redLight.SetVisible(true);
         c_.status.SetCaption(kStoppedText);
         return Action::Stopped;

@@ -102,10 +102,17 @@ public:
     // True while an action runs: a second one (a click, a save's offer) does nothing then.
     bool Busy() const { return busy_; }
 
+    // What the button offers, as its caption says: starting the service
+    // (shown stopped or in a state between) or stopping it (shown running).
+    enum class ButtonAction { Start, Stop };
+    ButtonAction OfferedAction() const { return buttonAction_; }
+
 private:
     // Marks the panel busy and disables the button and the locked controls;
     // false undoes it.
     void SetBusy(bool busy);
+    // Sets the button's caption and what it offers.
+    void ShowButton(ButtonAction action);
     // The button's request on the state found, as far as the request goes:
     // caption, request, waiting messages once, run state, look.
     Action Request();
@@ -128,6 +135,7 @@ private:
     platform::EventLog& eventLog_;
     std::function<void()> idle_;
     bool busy_ = false;
+    ButtonAction buttonAction_ = ButtonAction::Start;  // the editor opens with "Dienst starten"
 };
 
 }  // namespace zamber::manager

@@ -4,7 +4,7 @@
 #include "common/Text.h"
 #include "manager/model/Messages.h"
 #include "store/OptionsFile.h"
-#include "store/INI_File.h"
+#include "store/OptionsFile.h"
 #include "svcctl/ServiceByName.h"
 
 namespace zamber::manager {
@@ -66,20 +66,19 @@ void SettingsForm::OnLoad() {
     // Exact texts, letter case included; anything else means automatic.
     OptionButton* selected = &automaticOption;
     for (const StartTypeChoice& choice : Choices()) {
-        if (options[OptionsFile::kStartType] == choice.storedText) selected = choice.option;
+        if (options[OptionsFile::Option::StartType] == choice.storedText) selected = choice.option;
     }
     selected->SetValue(true);
 
-    const std::string& showTask = options[OptionsFile::kShowTask];
-    if (showTask == "True") {
+    const std::string& showTask = options[OptionsFile::Option::ShowTask];
+    if (showTask == text::kTrueText) {
         showWindowBox.SetValue(CheckBox::kChecked);
-    } else if (showTask == "False") {
+    } else if (showTask == text::kFalseText) {
         showWindowBox.SetValue(CheckBox::kUnchecked);
     }
 }
 
 bool SettingsForm::Apply() {
-    const std::string path = OptionsFile::OptionsFilePath(context_.platform.files);
     bool applied = true;
     for (const StartTypeChoice& choice : Choices()) {
         if (!choice.option->Value()) continue;
@@ -87,7 +86,8 @@ bool SettingsForm::Apply() {
         try {
             ServiceByName::SetStartType(control, ServiceByName::kServiceName, choice.startType);
             // Stored once the service has it, so that the dialog never shows a start type the service lacks.
-            INI_File::WriteINI(context_.platform.profile, path, "Section0", "StartType", choice.storedText);
+            OptionsFile::WriteOption(context_.platform.files, context_.platform.profile, OptionsFile::Option::StartType,
+                                    choice.storedText);
         } catch (const ZamberError& e) {
             const std::string text = std::string(kStartTypeFailedMessage) + kCr + kCr + std::to_string(e.Number()) +
                                      ": " + e.Description();
@@ -96,7 +96,8 @@ bool SettingsForm::Apply() {
         }
         break;
     }
-    INI_File::WriteINI(context_.platform.profile, path, "Section3", "ShowTask", text::BoolText(showWindowBox.Checked()));
+    OptionsFile::WriteOption(context_.platform.files, context_.platform.profile, OptionsFile::Option::ShowTask,
+                             text::BoolText(showWindowBox.Checked()));
     return applied;
 }
 

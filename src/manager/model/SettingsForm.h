@@ -40,7 +40,7 @@ protected:
 private:
     struct StartTypeChoice {
         OptionButton* option;
-        const char* storedText;   // "StartType" in "Section0"
+        const char* storedText;   // the option StartType
         std::int32_t startType;   // for the service control manager
     };
     std::array<StartTypeChoice, 3> Choices();

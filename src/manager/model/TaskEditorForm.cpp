@@ -96,7 +96,7 @@ TaskEditorForm::TaskEditorForm(ManagerContext& context, TaskEditorEnvironment& e
       stoppedLight(*this, "stoppedLight", "light_red", &serviceFrame),
       serviceStateLabel(*this, "serviceStateLabel", "Dienst gestoppt", &serviceFrame),
       restartProgress(*this, "restartProgress", &serviceFrame),
-      serviceButton(*this, "serviceButton", "Dienst starten"),
+      serviceButton(*this, "serviceButton", ServicePanel::kStartCaption),
       globalSwitchBox(*this, "globalSwitchBox", "Orvik Aktiviert"),
       taskListLabel(*this, "taskListLabel", "Taskliste"),
       taskList(*this, "taskList", true),
@@ -251,15 +251,20 @@ std::string TaskEditorForm::TaskNameOfItem(std::string_view item) {
     return std::string(item.substr(0, item.find('\t')));
 }
 
+void TaskEditorForm::SetMode(Mode mode) {
+    mode_ = mode;
+    saveButton.SetCaption(mode == Mode::Adding ? kAddCaption : kUpdateCaption);
+}
+
 void TaskEditorForm::OnTaskSelected() {
     if (taskList.ListIndex() < 0) return;  // an empty selection loads nothing
-    if (saveButton.Caption() == kAddCaption) saveButton.SetCaption(kUpdateCaption);
+    SetMode(Mode::Updating);
     FillTaskFields(TaskNameOfItem(taskList.Text()));
     taskList.SetToolTipText(taskList.Text());
 }
 
 void TaskEditorForm::OnNewTask() {
-    if (saveButton.Caption() == kUpdateCaption) saveButton.SetCaption(kAddCaption);
+    SetMode(Mode::Adding);
     ClearTaskFields();
 }
 
@@ -274,7 +279,7 @@ void TaskEditorForm::OnRemoveTask() {
         taskList.SetListIndex(-1);
         ClearTaskFields();
     }
-    if (saveButton.Caption() == kUpdateCaption) saveButton.SetCaption(kAddCaption);
+    SetMode(Mode::Adding);
 }
 
 void TaskEditorForm::OnSchedulerSwitch() {
@@ -288,12 +293,12 @@ void TaskEditorForm::OnBrowse() {
     // Cancel keeps what the user typed, and the remembered file with it.
     if (path.empty()) return;
     pathField.SetText(path);
-    OptionsFile::WriteOption(context_.platform.files, context_.platform.profile, OptionsFile::kLastPath, pathField.Text());
+    OptionsFile::WriteOption(context_.platform.files, context_.platform.profile, OptionsFile::Option::LastPath, pathField.Text());
 }
 
 std::string TaskEditorForm::ChooseProgramFile(std::string_view title) {
     const std::string lastPath =
-        OptionsFile::ReadOption(context_.platform.files, context_.platform.profile, OptionsFile::kLastPath);
+        OptionsFile::ReadOption(context_.platform.files, context_.platform.profile, OptionsFile::Option::LastPath);
     platform::OpenFileRequest request;
     request.title = std::string(title);
     request.filters = {
@@ -454,12 +459,12 @@ void TaskEditorForm::OnSave() {
     if (const int index = FindTaskIndex(name, taskList); index >= 0) taskList.SetListIndex(index);
 
     // The service reads the tasks when it starts.
-    if (serviceButton.Caption() == ServicePanel::kStopCaption && UpdatingMode() &&
+    if (panel_.OfferedAction() == ServicePanel::ButtonAction::Stop && UpdatingMode() &&
         Ask(ServicePanel::kRestartQuestion)) {
         panel_.Restart();
     }
     if (taskList.ListCount() == 1 &&
-        OptionsFile::ReadOption(context_.platform.files, context_.platform.profile, OptionsFile::kService) == "haltet" &&
+        OptionsFile::ReadOption(context_.platform.files, context_.platform.profile, OptionsFile::Option::Service) == OptionsFile::kStopped &&
         Ask(ServicePanel::kStartQuestion)) {
         panel_.Toggle();
     }

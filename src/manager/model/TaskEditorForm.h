@@ -1,7 +1,7 @@
 // The task editor: the list of stored tasks, one task's settings in the
 // editor fields, the state of the scheduler service, and the buttons to
-// create, save, remove and browse. Its mode is the caption of saveButton:
-// adding a task or updating the one selected in the list.
+// create, save, remove and browse. Its mode is adding a task or updating the
+// one selected in the list; saveButton's caption shows it.
 //
 // The behaviour lives in the controls' handlers, which call each other: a
 // check box, option button or list selection that code changes runs the same
@@ -40,7 +40,7 @@ public:
     // Where the window's position is kept per user, under the old form's name.
     static constexpr const char* kPositionSection = "frmTestSched";
 
-    // The two captions of saveButton, which tell the editor's mode.
+    // The captions of saveButton in the editor's two modes.
     static constexpr const char* kAddCaption = "<<       Task hinzufügen";
     static constexpr const char* kUpdateCaption = "<<     Task aktualisieren";
     static constexpr const char* kRemoveQuestion = "Möchten Sie den Task wirklich löschen ?";
@@ -116,7 +116,9 @@ public:
     // 1 switches the further settings panel on, 0 off; other values do nothing.
     void EnableFurtherSettings(int flag);
 
-    bool UpdatingMode() const { return saveButton.Caption() == kUpdateCaption; }
+    // Adding a new task, or updating the one selected in the list; saveButton's caption says which.
+    enum class Mode { Adding, Updating };
+    bool UpdatingMode() const { return mode_ == Mode::Updating; }
 
     ServicePanel& Panel() { return panel_; }
     // What the fields hold, for the checks before saving.
@@ -145,6 +147,7 @@ private:
     void OnSave();
 
     bool Ask(const char* question);
+    void SetMode(Mode mode);
 
     // Switches a text field on (enabled, white) or off (disabled, form colour).
     void SwitchField(TextBox& field, bool on);
@@ -167,6 +170,7 @@ private:
     TaskEditorEnvironment& environment_;
     ServicePanel panel_;
     std::vector<FieldControl> fields_;
+    Mode mode_ = Mode::Adding;
 };
 
 }  // namespace zamber::manager

@@ -310,7 +310,7 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             const auto menu = MainForm::Menu();
             const auto toolbar = MainForm::Toolbar();
             if (lParam == 0 && id >= kFirstMenuId && id < kFirstMenuId + static_cast<int>(menu.size())) {
-                model_.MenuClick(menu[static_cast<std::size_t>(id - kFirstMenuId)].name);
+                model_.MenuClick(menu[static_cast<std::size_t>(id - kFirstMenuId)].command);
                 return 0;
             }
             if (id >= kFirstToolbarId && id < kFirstToolbarId + static_cast<int>(toolbar.size())) {

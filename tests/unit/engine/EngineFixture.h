@@ -50,7 +50,7 @@ protected:
         RegistryPath::WriteValue(registry, kSettingsKeyPath, "SchedulerEnable", text);
     }
     void SetShowTask(const std::string& text) {
-        OptionsFile::WriteOption(files, profile, OptionsFile::kShowTask, text);
+        OptionsFile::WriteOption(files, profile, OptionsFile::Option::ShowTask, text);
     }
 
     TaskScheduler& Create() {

@@ -137,21 +137,21 @@ TEST_F(MainWindow, CaptionSizeMenuToolbarAndStatusBar) {
 TEST_F(MainWindow, MenuAndToolbarOpenEachChildWindowOnce) {
     Start();
     struct Case {
-        const char* menuItem;
+        MenuCommand command;
         const char* toolbarKey;
         MainForm::Child child;
         const char* formName;
     };
     const Case cases[] = {
-        {"mnuAddTask", "AddTask", MainForm::Child::TaskEditor, "TaskEditorForm"},
-        {"mnuConfig", "Options", MainForm::Child::Settings, "SettingsForm"},
-        {"mnuShowLog", "LogFile", MainForm::Child::LogViewer, "LogViewerForm"},
-        {"mnuInfo", "Info", MainForm::Child::About, "AboutForm"},
+        {MenuCommand::OpenTaskEditor, "AddTask", MainForm::Child::TaskEditor, "TaskEditorForm"},
+        {MenuCommand::OpenSettings, "Options", MainForm::Child::Settings, "SettingsForm"},
+        {MenuCommand::OpenLogViewer, "LogFile", MainForm::Child::LogViewer, "LogViewerForm"},
+        {MenuCommand::OpenAbout, "Info", MainForm::Child::About, "AboutForm"},
     };
     for (const Case& c : cases) {
-        mdi.MenuClick(c.menuItem);
+        mdi.MenuClick(c.command);
         Form* first = mdi.OpenChild(c.child);
-        ASSERT_NE(first, nullptr) << c.menuItem;
+        ASSERT_NE(first, nullptr) << c.formName;
         EXPECT_EQ(first->Name(), c.formName);
         EXPECT_TRUE(first->Visible());
         EXPECT_EQ(first->Left(), 0) << c.formName;
@@ -169,7 +169,7 @@ TEST_F(MainWindow, MenuAndToolbarOpenEachChildWindowOnce) {
 TEST_F(MainWindow, UnknownOrMiscasedToolbarKeysDoNothing) {
     Start();
     for (const char* key : {"addtask", "OPTIONS", "Logfile", "", "mnuInfo", "Info "}) mdi.ToolbarClick(key);
-    mdi.MenuClick("mnuNothing");
+    mdi.MenuClick(MenuCommand::None);
     EXPECT_TRUE(host.calls.empty());
     EXPECT_TRUE(ui.helpFiles.empty());
     for (std::size_t i = 0; i < MainForm::kChildCount; ++i) {
@@ -179,7 +179,7 @@ TEST_F(MainWindow, UnknownOrMiscasedToolbarKeysDoNothing) {
 
 TEST_F(MainWindow, AClosedChildWindowOpensAnewWithItsOpeningSteps) {
     Start();
-    mdi.MenuClick("mnuAddTask");
+    mdi.MenuClick(MenuCommand::OpenTaskEditor);
     Form* editor = mdi.OpenChild(MainForm::Child::TaskEditor);
     ASSERT_NE(editor, nullptr);
     editor->Move(300, 450);  // the user moved it
@@ -195,16 +195,16 @@ TEST_F(MainWindow, AClosedChildWindowOpensAnewWithItsOpeningSteps) {
 TEST_F(MainWindow, AWindowWithoutAFactoryIsSimplyNotOpened) {
     Start();
     mdi.SetChildFactory(MainForm::Child::TaskEditor, nullptr);
-    mdi.MenuClick("mnuAddTask");
+    mdi.MenuClick(MenuCommand::OpenTaskEditor);
     EXPECT_EQ(mdi.OpenChild(MainForm::Child::TaskEditor), nullptr);
     EXPECT_FALSE(ui.Ended());
 }
 
 TEST_F(MainWindow, BeendenEndsAtOnceWithoutTheEditorsClosingSteps) {
     Start();
-    mdi.MenuClick("mnuAddTask");
-    mdi.MenuClick("mnuShowLog");
-    EXPECT_THROW(mdi.MenuClick("mnuExit"), ProgramEnded);
+    mdi.MenuClick(MenuCommand::OpenTaskEditor);
+    mdi.MenuClick(MenuCommand::OpenLogViewer);
+    EXPECT_THROW(mdi.MenuClick(MenuCommand::Exit), ProgramEnded);
     EXPECT_EQ(ui.exitCode, 0);
     EXPECT_FALSE(registry.KeyExists(RootKey::CurrentUser, kPosKey));
     EXPECT_NE(mdi.OpenChild(MainForm::Child::TaskEditor), nullptr);  // never closed
@@ -213,8 +213,8 @@ TEST_F(MainWindow, BeendenEndsAtOnceWithoutTheEditorsClosingSteps) {
 
 TEST_F(MainWindow, TheCloseBoxClosesEachChildWithItsClosingStepsThenEnds) {
     Start();
-    mdi.MenuClick("mnuShowLog");
-    mdi.MenuClick("mnuAddTask");
+    mdi.MenuClick(MenuCommand::OpenLogViewer);
+    mdi.MenuClick(MenuCommand::OpenTaskEditor);
     Form* editor = mdi.OpenChild(MainForm::Child::TaskEditor);
     ASSERT_NE(editor, nullptr);
     editor->SetBoundsFromView(150, 30, 10200, 8400);  // where the user left it, outer size
@@ -234,7 +234,7 @@ TEST_F(MainWindow, TheCloseBoxClosesEachChildWithItsClosingStepsThenEnds) {
 
 TEST_F(MainWindow, HelpOpensTheHelpFileOfTheProgramFolderAndSaysNothing) {
     Start();
-    mdi.MenuClick("mnuShowHelp");
+    mdi.MenuClick(MenuCommand::ShowHelp);
     mdi.ToolbarClick("Help");
     EXPECT_EQ(ui.helpFiles, (std::vector<std::string>{"C:\\Programme\\Zamber\\ZamberHelp.chm",
                                                       "C:\\Programme\\Zamber\\ZamberHelp.chm"}));
@@ -244,7 +244,7 @@ TEST_F(MainWindow, HelpOpensTheHelpFileOfTheProgramFolderAndSaysNothing) {
 
 TEST_F(MainWindow, TheAboutWindowShowsThePictureAndTheVersionBelowIt) {
     Start();
-    mdi.MenuClick("mnuInfo");
+    mdi.MenuClick(MenuCommand::OpenAbout);
     auto* about = dynamic_cast<AboutForm*>(mdi.OpenChild(MainForm::Child::About));
     ASSERT_NE(about, nullptr);
     EXPECT_EQ(about->Caption(), kTitle);

@@ -149,7 +149,7 @@ protected:
         Host().OnTick();
     }
 
-    std::string ServiceOption() { return OptionsFile::ReadOption(files, profile, OptionsFile::kService); }
+    std::string ServiceOption() { return OptionsFile::ReadOption(files, profile, OptionsFile::Option::Service); }
 
     fakes::FakeEventLog events;
     FakeHostingControl control{events};

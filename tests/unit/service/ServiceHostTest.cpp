@@ -136,8 +136,8 @@ TEST_F(HostTest, StopWhilePausedEndsTheProgram) {
 }
 
 TEST_F(HostTest, OptionFileKeepsItsOtherKeys) {
-    OptionsFile::WriteOption(files, profile, OptionsFile::kShowTask, "True");
-    OptionsFile::WriteOption(files, profile, OptionsFile::kService, "haltet");
+    OptionsFile::WriteOption(files, profile, OptionsFile::Option::ShowTask, "True");
+    OptionsFile::WriteOption(files, profile, OptionsFile::Option::Service, "haltet");
     StartService();
     EXPECT_EQ(OptionsFile::GetOptions(files, profile), (OptionsFile::Options{"", "running", "", "True"}));
 }
@@ -298,7 +298,7 @@ TEST_F(HostTest, ATimerThatCannotBeSetAgainIsRetriedThenTheServiceStopsWithAnErr
         EXPECT_FALSE(win.armed.has_value());
         EXPECT_EQ(win.unloads, 1);
         EXPECT_EQ(host.ExitCode(), static_cast<std::uint32_t>(ServiceErrorNumber(1400)));
-        EXPECT_EQ(OptionsFile::ReadOption(optionFiles, optionProfile, OptionsFile::kService), "haltet");
+        EXPECT_EQ(OptionsFile::ReadOption(optionFiles, optionProfile, OptionsFile::Option::Service), "haltet");
         EXPECT_EQ(made->schedules, 0);  // the timer is armed before the pass
         host.OnTick();
         EXPECT_EQ(made->schedules, 0);

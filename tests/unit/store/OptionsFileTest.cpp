@@ -5,7 +5,7 @@
 #include "fakes/FakeFiles.h"
 #include "fakes/FakeProfileFile.h"
 #include "store/OptionsFile.h"
-#include "store/INI_File.h"
+#include "store/OptionsFile.h"
 
 namespace zamber {
 namespace {
@@ -25,38 +25,38 @@ TEST_F(OptionsFileTest, MissingFileGivesFourEmptyOptions) {
 }
 
 TEST_F(OptionsFileTest, FirstWriteCreatesTheFileWithOneSectionAndKey) {
-    INI_File::WriteINI(ini_, path_, "Section0", "StartType", "Manuell");
+    OptionsFile::WriteKey(ini_, path_, "Section0", "StartType", "Manuell");
     EXPECT_EQ(files_.ReadAllText(path_), "[Section0]\r\nStartType=Manuell\r\n");
 }
 
 TEST_F(OptionsFileTest, OptionsComeInTheirIndexOrder) {
-    INI_File::WriteINI(ini_, path_, "Section3", "ShowTask", "True");
-    INI_File::WriteINI(ini_, path_, "Section1", "Service", "haltet");
-    INI_File::WriteINI(ini_, path_, "Section0", "StartType", "Disabled");
-    INI_File::WriteINI(ini_, path_, "Section2", "LastPath", "C:\\x.bat");
+    OptionsFile::WriteKey(ini_, path_, "Section3", "ShowTask", "True");
+    OptionsFile::WriteKey(ini_, path_, "Section1", "Service", "haltet");
+    OptionsFile::WriteKey(ini_, path_, "Section0", "StartType", "Disabled");
+    OptionsFile::WriteKey(ini_, path_, "Section2", "LastPath", "C:\\x.bat");
     EXPECT_EQ(OptionsFile::GetOptions(files_, ini_), (OptionsFile::Options{"Disabled", "haltet", "C:\\x.bat", "True"}));
-    OptionsFile::WriteOption(files_, ini_, OptionsFile::kService, "running");
-    EXPECT_EQ(OptionsFile::ReadOption(files_, ini_, OptionsFile::kService), "running");
-    EXPECT_EQ(INI_File::ReadINI(ini_, path_, "Section1", "Service"), "running");
+    OptionsFile::WriteOption(files_, ini_, OptionsFile::Option::Service, "running");
+    EXPECT_EQ(OptionsFile::ReadOption(files_, ini_, OptionsFile::Option::Service), "running");
+    EXPECT_EQ(OptionsFile::ReadKey(ini_, path_, "Section1", "Service"), "running");
 }
 
 TEST_F(OptionsFileTest, EmptyValueIsStoredAndReadsLikeAMissingOne) {
-    INI_File::WriteINI(ini_, path_, "Section2", "LastPath", "");
+    OptionsFile::WriteKey(ini_, path_, "Section2", "LastPath", "");
     EXPECT_EQ(files_.ReadAllText(path_), "[Section2]\r\nLastPath=\r\n");
-    EXPECT_EQ(INI_File::ReadINI(ini_, path_, "Section2", "LastPath"), "");
+    EXPECT_EQ(OptionsFile::ReadKey(ini_, path_, "Section2", "LastPath"), "");
 }
 
 TEST_F(OptionsFileTest, ValuesAreCutToTheReadBuffer) {
     const std::string huge(40000, 'x');
-    INI_File::WriteINI(ini_, path_, "Section2", "LastPath", huge);
-    EXPECT_EQ(INI_File::ReadINI(ini_, path_, "Section2", "LastPath").size(), INI_File::kReadBufferChars - 1);
+    OptionsFile::WriteKey(ini_, path_, "Section2", "LastPath", huge);
+    EXPECT_EQ(OptionsFile::ReadKey(ini_, path_, "Section2", "LastPath").size(), OptionsFile::kReadBufferChars - 1);
 }
 
 TEST_F(OptionsFileTest, FailedWritesAreSilent) {
     files_.Lock(path_);
-    EXPECT_NO_THROW(INI_File::WriteINI(ini_, path_, "Section1", "Service", "running"));
+    EXPECT_NO_THROW(OptionsFile::WriteKey(ini_, path_, "Section1", "Service", "running"));
     files_.Unlock(path_);
-    EXPECT_EQ(INI_File::ReadINI(ini_, path_, "Section1", "Service"), "");
+    EXPECT_EQ(OptionsFile::ReadKey(ini_, path_, "Section1", "Service"), "");
 }
 
 // "ShowTask" as the pass reads it: from the file only after it changed.
@@ -68,9 +68,9 @@ protected:
         value_ = option_.Read(files_, ini_, second);
         return ini_.reads != before;
     }
-    void Write(const std::string& value) { OptionsFile::WriteOption(files_, ini_, OptionsFile::kShowTask, value); }
+    void Write(const std::string& value) { OptionsFile::WriteOption(files_, ini_, OptionsFile::Option::ShowTask, value); }
 
-    OptionsFile::HeldOption option_{OptionsFile::kShowTask};
+    OptionsFile::HeldOption option_{OptionsFile::Option::ShowTask};
     std::string value_;
 };
 
@@ -101,7 +101,7 @@ TEST_F(HeldShowTask, EveryChangeOfTheFileIsSeenAtTheNextRead) {
     const Step steps[] = {
         {[&] { Write("True"); }, "True"},
         {[&] { Write("true"); }, "true"},  // the same size
-        {[&] { OptionsFile::WriteOption(files_, ini_, OptionsFile::kLastPath, "C:\\x.exe"); }, "true"},
+        {[&] { OptionsFile::WriteOption(files_, ini_, OptionsFile::Option::LastPath, "C:\\x.exe"); }, "true"},
         {[&] { files_.RemoveFile(path_); }, ""},
         {[&] { Write("False"); }, "False"},
     };

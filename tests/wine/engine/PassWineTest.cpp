@@ -146,7 +146,7 @@ TEST_F(WinePass, TasksStoredByRegExeAreCarriedOutAndLogged) {
            Key("Fehlt") + RegValue("Enabled", "True") + RegValue("Interval", "1S") +
            RegValue("Path", dir_ / "My Dir\\fehlt.exe") + "\r\n" +  //
            Key("Neustart") + RegValue("Enabled", "True") + RegValue("Taskoption", "1") + RegValue("Interval", "3S"));
-    OptionsFile::WriteOption(files_, profile_, OptionsFile::kShowTask, "False");
+    OptionsFile::WriteOption(files_, profile_, OptionsFile::Option::ShowTask, "False");
 
     const long long created = SecondNow();
     TaskScheduler scheduler(platform_);
@@ -229,7 +229,7 @@ TEST_F(WinePass, WatchedPassesReadNothingIdleAndActOnRegExeAtTheNextPass) {
            Key("Job") + RegValue("Enabled", "False") + RegValue("Interval", "1S") + RegValue("Path", "C:\\job.exe") +
            "\r\n" + Key("Idle") + RegValue("Enabled", "True") + RegValue("Interval", "1H") +
            RegValue("StartupDelay", "1H") + RegValue("Path", "C:\\idle.exe"));
-    OptionsFile::WriteOption(files_, profile_, OptionsFile::kShowTask, "False");
+    OptionsFile::WriteOption(files_, profile_, OptionsFile::Option::ShowTask, "False");
     struct CountingProfile : platform::Win32ProfileFile {
         std::string ReadKey(std::string_view file, std::string_view section, std::string_view key,
                             std::size_t maxChars) override {
