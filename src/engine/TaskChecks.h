@@ -62,8 +62,8 @@ struct TaskInput {
 struct FieldsInUse {
     bool programFields = true;  // path, parameters and delay: the kind starts a program
     bool interval = true;
-    bool timeWindow = false;    // windowStartField and windowEndField
-    bool fixedStart = false;    // fixedStartField
+    bool timeWindow = false;    // the time window's start and end
+    bool fixedStart = false;    // the fixed start time
 };
 FieldsInUse InUse(const TaskSettings& settings);
 

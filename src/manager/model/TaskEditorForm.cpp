@@ -156,7 +156,7 @@ TaskEditorForm::TaskEditorForm(ManagerContext& context, TaskEditorEnvironment& e
     intervalField.onChange = [this] { OnCodeChanged(intervalField, false); };
     delayField.onChange = [this] { OnCodeChanged(delayField, true); };
     timeWindowBox.onClick = [this] { OnTimeWindowClicked(); };
-    moreSettingsBox.onClick = [this] { OnFurtherSettingsClicked(); };
+    moreSettingsBox.onClick = [this] { OnMoreSettingsClicked(); };
     startTimeOnlyBox.onClick = [this] { OnStartTimeOnlyClicked(); };
     workdaysOption.onClick = [this] { OnDayPreset(0, 4); };
     weekendOption.onClick = [this] { OnDayPreset(5, 6); };
@@ -531,7 +531,7 @@ void TaskEditorForm::OnStartTimeOnlyClicked() {
     }
 }
 
-void TaskEditorForm::OnFurtherSettingsClicked() {
+void TaskEditorForm::OnMoreSettingsClicked() {
     switch (moreSettingsBox.Value()) {
         case CheckBox::kChecked:
             EnableFurtherSettings(1);

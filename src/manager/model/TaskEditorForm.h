@@ -139,9 +139,9 @@ private:
     void OnSchedulerSwitch();
     void OnTimeChanged(TextBox& field);
     void OnCodeChanged(TextBox& field, bool delay);
-    void OnTimeWindowClicked();     // timeWindowBox
-    void OnStartTimeOnlyClicked();  // startTimeOnlyBox
-    void OnFurtherSettingsClicked();  // moreSettingsBox
+    void OnTimeWindowClicked();
+    void OnStartTimeOnlyClicked();
+    void OnMoreSettingsClicked();
     void OnDayPreset(int first, int last);
     void OnKindChanged();
     void OnSave();

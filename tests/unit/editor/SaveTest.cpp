@@ -20,7 +20,7 @@ constexpr const char* kProgram = "C:\\Tools\\run.exe";
 // The three time fields, by the setting each holds.
 constexpr TimeMember kStartTime = &TaskSettings::windowStart;
 constexpr TimeMember kStopTime = &TaskSettings::windowEnd;
-constexpr TimeMember kStartTime2 = &TaskSettings::fixedStartTime;
+constexpr TimeMember kFixedStartTime = &TaskSettings::fixedStartTime;
 
 TC::TaskInput Normal() {
     TC::TaskInput in;
@@ -74,13 +74,13 @@ TEST(SaveChecks, FirstRefusalInOrder) {
         {"normal: M1 before M3",
          With(Normal(), [](auto& in) { in.name = ""; in.settings.moreSettings = true; }), TC::kMissingFieldsNormal},
         {"normal, start time only: no interval needed",
-         With(Normal(), [&](auto& in) { monday(in); in.settings.interval = ""; in.settings.startTimeOnly = true; in.SetTimeText(kStartTime2, "08:00:00"); }),
+         With(Normal(), [&](auto& in) { monday(in); in.settings.interval = ""; in.settings.startTimeOnly = true; in.SetTimeText(kFixedStartTime, "08:00:00"); }),
          std::nullopt},
         {"normal, start time only: an empty name is refused",
-         With(Normal(), [&](auto& in) { monday(in); in.name = ""; in.settings.startTimeOnly = true; in.SetTimeText(kStartTime2, "08:00:00"); }),
+         With(Normal(), [&](auto& in) { monday(in); in.name = ""; in.settings.startTimeOnly = true; in.SetTimeText(kFixedStartTime, "08:00:00"); }),
          TaskName::kEmpty},
         {"normal, start time only: its path is still tested",
-         With(Normal(), [&](auto& in) { monday(in); in.settings.path = ""; in.settings.startTimeOnly = true; in.SetTimeText(kStartTime2, "08:00:00"); }),
+         With(Normal(), [&](auto& in) { monday(in); in.settings.path = ""; in.settings.startTimeOnly = true; in.SetTimeText(kFixedStartTime, "08:00:00"); }),
          TC::kPathNotFound},
         {"reboot: complete, no path needed", Reboot(), std::nullopt},
         {"reboot: no name", With(Reboot(), [](auto& in) { in.name = " "; }), TC::kMissingFieldsOther},
@@ -93,10 +93,10 @@ TEST(SaveChecks, FirstRefusalInOrder) {
                                          in.SetTimeText(kStartTime, "08:00:00"); in.SetTimeText(kStopTime, "09:00:00"); }),
          TC::kMissingFieldsOther},
         {"reboot: no interval with a start time",
-         With(Reboot(), [&](auto& in) { monday(in); in.settings.interval = ""; in.settings.startTimeOnly = true; in.SetTimeText(kStartTime2, "22:00:00"); }),
+         With(Reboot(), [&](auto& in) { monday(in); in.settings.interval = ""; in.settings.startTimeOnly = true; in.SetTimeText(kFixedStartTime, "22:00:00"); }),
          std::nullopt},
         {"reboot: no interval, start time ticked but further settings off",
-         With(Reboot(), [](auto& in) { in.settings.interval = ""; in.settings.startTimeOnly = true; in.SetTimeText(kStartTime2, "22:00:00"); }),
+         With(Reboot(), [](auto& in) { in.settings.interval = ""; in.settings.startTimeOnly = true; in.SetTimeText(kFixedStartTime, "22:00:00"); }),
          TC::kMissingFieldsOther},
         {"interval with an unknown unit", With(Normal(), [](auto& in) { in.settings.interval = "5X"; }), TC::kInvalidInterval},
         {"interval of no length", With(Normal(), [](auto& in) { in.settings.interval = "0M"; }), TC::kInvalidInterval},
@@ -112,29 +112,29 @@ TEST(SaveChecks, FirstRefusalInOrder) {
         // Greyed for the current choice: neither judged nor (see below) stored.
         {"a greyed half-typed delay of a reboot task", With(Reboot(), [](auto& in) { in.settings.delay = "9"; }), std::nullopt},
         {"a greyed invalid interval beside a start time",
-         With(Normal(), [&](auto& in) { monday(in); in.settings.interval = "5X"; in.settings.startTimeOnly = true; in.SetTimeText(kStartTime2, "08:00:00"); }),
+         With(Normal(), [&](auto& in) { monday(in); in.settings.interval = "5X"; in.settings.startTimeOnly = true; in.SetTimeText(kFixedStartTime, "08:00:00"); }),
          std::nullopt},
         // With the further settings off the service goes by the interval alone,
         // whatever the greyed boxes inside them show.
         {"further settings off, start time ticked: a normal task needs its interval",
-         With(Normal(), [](auto& in) { in.settings.interval = ""; in.settings.startTimeOnly = true; in.SetTimeText(kStartTime2, "08:00:00"); }),
+         With(Normal(), [](auto& in) { in.settings.interval = ""; in.settings.startTimeOnly = true; in.SetTimeText(kFixedStartTime, "08:00:00"); }),
          TC::kMissingFieldsNormal},
         {"further settings off, start time ticked: the interval must be valid",
-         With(Normal(), [](auto& in) { in.settings.interval = "7"; in.settings.startTimeOnly = true; in.SetTimeText(kStartTime2, "08:00:00"); }),
+         With(Normal(), [](auto& in) { in.settings.interval = "7"; in.settings.startTimeOnly = true; in.SetTimeText(kFixedStartTime, "08:00:00"); }),
          TC::kInvalidInterval},
         {"further settings off, start time ticked: a valid interval saves, the start time is not asked",
          With(Normal(), [](auto& in) { in.settings.startTimeOnly = true; }), std::nullopt},
         {"further settings off, start time ticked: an empty name is M1",
-         With(Normal(), [](auto& in) { in.name = ""; in.settings.startTimeOnly = true; in.SetTimeText(kStartTime2, "08:00:00"); }),
+         With(Normal(), [](auto& in) { in.name = ""; in.settings.startTimeOnly = true; in.SetTimeText(kFixedStartTime, "08:00:00"); }),
          TC::kMissingFieldsNormal},
         {"further settings off, start time ticked: a shutdown task needs its interval",
-         With(Reboot(), [](auto& in) { in.settings.kind = TaskKind::Shutdown; in.settings.interval = " "; in.settings.startTimeOnly = true; in.SetTimeText(kStartTime2, "22:00:00"); }),
+         With(Reboot(), [](auto& in) { in.settings.kind = TaskKind::Shutdown; in.settings.interval = " "; in.settings.startTimeOnly = true; in.SetTimeText(kFixedStartTime, "22:00:00"); }),
          TC::kMissingFieldsOther},
         {"further settings off, time window ticked without times: not asked",
          With(Normal(), [](auto& in) { in.settings.timeWindow = true; in.SetTimeText(kStartTime, "8"); }), std::nullopt},
         {"both time options stored: the window applies and the interval is needed",
          With(Normal(), [&](auto& in) { monday(in); in.settings.interval = ""; in.settings.timeWindow = true; in.settings.startTimeOnly = true;
-                                         in.SetTimeText(kStartTime, "08:00:00"); in.SetTimeText(kStopTime, "09:00:00"); in.SetTimeText(kStartTime2, "08:00:00"); }),
+                                         in.SetTimeText(kStartTime, "08:00:00"); in.SetTimeText(kStopTime, "09:00:00"); in.SetTimeText(kFixedStartTime, "08:00:00"); }),
          TC::kMissingFieldsNormal},
         {"name Settings", With(Normal(), [](auto& in) { in.name = "Settings"; }), TaskName::kReserved},
         {"name settings", With(Normal(), [](auto& in) { in.name = " settings "; }), TaskName::kReserved},
@@ -166,7 +166,7 @@ TEST(SaveChecks, FirstRefusalInOrder) {
          With(Normal(), [&](auto& in) { monday(in); in.settings.timeWindow = true; in.SetTimeText(kStartTime, "99"); in.SetTimeText(kStopTime, "09:00:00"); }),
          TC::kNoTimeWindow},
         {"a start time that is no time",
-         With(Normal(), [&](auto& in) { monday(in); in.settings.startTimeOnly = true; in.SetTimeText(kStartTime2, "1:2x"); }), TC::kNoStartTime},
+         With(Normal(), [&](auto& in) { monday(in); in.settings.startTimeOnly = true; in.SetTimeText(kFixedStartTime, "1:2x"); }), TC::kNoStartTime},
         {"an unused time field is not looked at", With(Normal(), [](auto& in) { in.SetTimeText(kStartTime, "99"); }), std::nullopt},
         {"path not found", With(Normal(), [](auto& in) { in.settings.path = "C:\\Tools\\missing.exe"; }), TC::kPathNotFound},
         {"path with a leading blank", With(Normal(), [](auto& in) { in.settings.path = std::string(" ") + kProgram; }),
