@@ -28,6 +28,21 @@ wait_state_of() { ctl wait "$1" "$2" 20 >/dev/null; }
 option() { tr -d '\r' <"$DIR/Options.ini" 2>/dev/null | sed -n "s/^$1=//p"; }
 lines() { if [[ -f "$1" ]]; then wc -l <"$1" | tr -d ' '; else echo 0; fi; }
 markers() { lines "$DIR/marker.txt"; }
+# The marker's line count once it has not grown for 3 s (at most 30 s): the
+# batch files already started have written their lines, however slowly a
+# loaded machine starts them.
+settled_markers() {
+    local last now same=0 _
+    last=$(markers)
+    for _ in $(seq 30); do
+        sleep 1
+        now=$(markers)
+        if [[ "$now" == "$last" ]]; then same=$((same + 1)); else same=0; fi
+        last=$now
+        ((same >= 3)) && break
+    done
+    echo "$last"
+}
 log_utf8() { iconv -f CP1252 -t UTF-8 "$DIR/LogFile.txt" 2>/dev/null | tr -d '\r'; }
 log_count() { log_utf8 | grep -c -- "$1"; }
 svc_processes() { # running processes of our zambersvc (not -debug), from /proc
@@ -125,20 +140,19 @@ r1=$(log_count "$ran_line")
 echo "figures: in 8 s Marker (every 2 s) got $((r1 - r0)) starts and wrote $((m1 - m0)) lines"
 expect "Marker starts about every two seconds ($((r1 - r0)) starts in 8 s)" between $((r1 - r0)) 3 5
 expect "the marker grows ($((m1 - m0)) lines in 8 s)" between $((m1 - m0)) 2 5
-sleep 2  # the last started batch file writes its line
-ran=$(log_count "$ran_line")
-missing=$(log_count '^\[[^]]*\] \.\.\. konnte Task: <Missing> nicht starten\.$')
-echo "figures: LogFile.txt has $ran lines for Marker, $missing for Missing"
-expect "LogFile.txt has a 'wurde ausgeführt' line per start" between "$(markers)" $((ran - 1)) "$ran"
-expect "the missing program gets its 'nicht starten' lines" test "$missing" -ge 3
-expect "every log line is one of the two kinds" test "$(log_utf8 | grep -cv -e 'wurde ausgeführt\.$' -e 'nicht starten\.$')" = 0
 
 # --- pause and continue -------------------------------------------------------
 expect "pause is accepted" test "$(ctl control ZBD pause)" = ok
 expect "the service is paused" wait_state 7
 expect "pause records Service=haltet" test "$(option Service)" = haltet
-sleep 1
-p0=$(markers)
+# While paused nothing starts: each start logged so far has written its line.
+p0=$(settled_markers)
+ran=$(log_count "$ran_line")
+missing=$(log_count '^\[[^]]*\] \.\.\. konnte Task: <Missing> nicht starten\.$')
+echo "figures: LogFile.txt has $ran lines for Marker, $missing for Missing; the marker has $p0 lines"
+expect "LogFile.txt has a 'wurde ausgeführt' line per start" between "$p0" $((ran - 1)) "$ran"
+expect "the missing program gets its 'nicht starten' lines" test "$missing" -ge 3
+expect "every log line is one of the two kinds" test "$(log_utf8 | grep -cv -e 'wurde ausgeführt\.$' -e 'nicht starten\.$')" = 0
 sleep 4
 expect "no task runs while paused" test "$(markers)" = "$p0"
 expect "continue is accepted" test "$(ctl control ZBD continue)" = ok
@@ -154,7 +168,7 @@ for _ in $(seq 25); do [[ $(svc_processes) -eq 0 ]] && break; sleep 0.2; done
 expect "the service process has ended" test "$(svc_processes)" -eq 0
 expect "stop records Service=haltet" test "$(option Service)" = haltet
 expect "a normal stop reports exit code 0" grep -qx 'exit=0' <<<"$(ctl status ZBD)"
-s0=$(markers)
+s0=$(settled_markers)
 sleep 3
 expect "no task runs after the stop" test "$(markers)" = "$s0"
 expect "stopping a stopped service raises 1062 as -2147220442" grep -q $'^raised -2147220442\tzbdctl\t1062\t&H426\t' <<<"$(ctl raise stop ZBD)"
