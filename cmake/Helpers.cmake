@@ -34,7 +34,10 @@ function(zamber_test name)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
   if(ZAMBER_WINDOWS)
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ZAMBER_WINE_ENVIRONMENT};WINEPREFIX=${ZAMBER_WINEPREFIX}")
+    # These share the test command's prefix and display: they take turns,
+    # while the script tests, each in a prefix of its own, run beside them.
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ZAMBER_WINE_ENVIRONMENT};WINEPREFIX=${ZAMBER_WINEPREFIX}"
+                         RESOURCE_LOCK zamber_shared_prefix)
   endif()
 endfunction()
 

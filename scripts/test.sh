@@ -36,8 +36,11 @@ make_wineprefix "$PREFIX_DIR"
 ensure_display
 
 build_windows -DZAMBER_WERROR=ON
-log "Windows tests under wine (prefix $WINEPREFIX, display $DISPLAY, locale $ZAMBER_LOCALE)"
-if ! (use_german_locale && cd "$BUILD_WINDOWS" && ctest --output-on-failure | tee "$BUILD_WINDOWS/ctest.log"); then
+# The script tests run in wine prefixes of their own and mostly wait, so they
+# run side by side; the tests of the shared prefix take turns (RESOURCE_LOCK).
+WINE_JOBS="${ZAMBER_WINE_JOBS:-3}"
+log "Windows tests under wine (prefix $WINEPREFIX, display $DISPLAY, locale $ZAMBER_LOCALE, $WINE_JOBS at a time)"
+if ! (use_german_locale && cd "$BUILD_WINDOWS" && ctest --output-on-failure -j "$WINE_JOBS" | tee "$BUILD_WINDOWS/ctest.log"); then
     status=1
 fi
 windows_summary="$(grep -E 'tests passed|tests failed' "$BUILD_WINDOWS/ctest.log" | tail -1 || true)"
