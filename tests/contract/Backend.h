@@ -7,6 +7,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Files.h"
+#include "platform/PathSecurity.h"
 #include "platform/ProfileFile.h"
 #include "platform/Registry.h"
 #include "platform/RegistryWatch.h"
@@ -28,6 +29,11 @@ struct FileBackends {
 };
 FileBackends MakeFileBackends();
 std::unique_ptr<platform::Clock> MakeClock();
+// Access control lists over the file system ScratchFolder lies in.
+std::unique_ptr<platform::PathSecurity> MakePathSecurity();
+// Makes a folder, or a file with a line of text, that everyone may change
+// (as on a drive's root or a FAT stick); true when that worked.
+bool MakeOpenToEveryone(platform::PathSecurity& security, const std::string& path, bool folder);
 // An existing, writable folder for files the tests create (without a trailing separator).
 std::string ScratchFolder();
 // A key below HKEY_CURRENT_USER that no other test run uses.

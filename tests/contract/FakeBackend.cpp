@@ -2,6 +2,7 @@
 
 #include "fakes/FakeClock.h"
 #include "fakes/FakeFiles.h"
+#include "fakes/FakePathSecurity.h"
 #include "fakes/FakeProfileFile.h"
 #include "fakes/FakeRegistry.h"
 #include "fakes/FakeRegistryWatch.h"
@@ -26,6 +27,17 @@ FileBackends MakeFileBackends() {
     return {std::move(files), std::move(profile)};
 }
 std::unique_ptr<platform::Clock> MakeClock() { return std::make_unique<fakes::FakeClock>(); }
+std::unique_ptr<platform::PathSecurity> MakePathSecurity() { return std::make_unique<fakes::FakePathSecurity>(); }
+bool MakeOpenToEveryone(platform::PathSecurity& security, const std::string& path, bool folder) {
+    auto& fake = dynamic_cast<fakes::FakePathSecurity&>(security);
+    const std::vector<platform::AccessEntry> open = {{platform::Principal::Everyone, true, 0x1F01FF, false}};
+    if (folder) {
+        fake.PutFolder(path, open);
+    } else {
+        fake.PutFile(path, open);
+    }
+    return true;
+}
 std::string ScratchFolder() { return "C:\\Scratch"; }
 std::string ScratchKey() { return "Software\\ZamberContract\\Run"; }
 

@@ -1,8 +1,12 @@
 #include <windows.h>
 
+#include <aclapi.h>
+#include <sddl.h>
+
 #include "contract/Backend.h"
 #include "platform/Clock_win32.h"
 #include "platform/Files_win32.h"
+#include "platform/PathSecurity_win32.h"
 #include "platform/ProfileFile_win32.h"
 #include "platform/RegistryWatch_win32.h"
 #include "platform/Registry_win32.h"
@@ -51,6 +55,33 @@ FileBackends MakeFileBackends() {
     return {std::make_unique<platform::Win32Files>(), std::make_unique<platform::Win32ProfileFile>()};
 }
 std::unique_ptr<platform::Clock> MakeClock() { return std::make_unique<platform::Win32Clock>(); }
+
+std::unique_ptr<platform::PathSecurity> MakePathSecurity() { return std::make_unique<platform::Win32PathSecurity>(); }
+
+bool MakeOpenToEveryone(platform::PathSecurity&, const std::string& path, bool folder) {
+    const std::wstring wide = win32::Widen(path);
+    if (folder) {
+        if (!::CreateDirectoryW(wide.c_str(), nullptr)) return false;
+    } else {
+        win32::UniqueFile file(::CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                                             nullptr));
+        DWORD written = 0;
+        if (!file || !::WriteFile(file.get(), "x\r\n", 3, &written, nullptr)) return false;
+    }
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(A;OICI;FA;;;WD)(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)",
+                                                                SDDL_REVISION_1, &descriptor, nullptr)) {
+        return false;
+    }
+    BOOL present = FALSE;
+    BOOL defaulted = FALSE;
+    PACL dacl = nullptr;
+    ::GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted);
+    const DWORD error = ::SetNamedSecurityInfoW(const_cast<wchar_t*>(wide.c_str()), SE_FILE_OBJECT,
+                                                DACL_SECURITY_INFORMATION, nullptr, nullptr, dacl, nullptr);
+    ::LocalFree(descriptor);
+    return error == ERROR_SUCCESS;
+}
 
 std::string ScratchFolder() {
     static const std::string folder = [] {
