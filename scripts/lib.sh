@@ -18,12 +18,12 @@ as_root() {
     if [[ $(id -u) -ne 0 ]]; then sudo "$@"; else "$@"; fi
 }
 
-# Installs the Debian packages the builds, the setup program and the tests
-# need, when any is missing, and generates the German locale.
+# Installs the Debian packages the builds, the setup program, the MSI package
+# and the tests need, when any is missing, and generates the German locale.
 ensure_packages() {
     local wanted=(cmake make g++ googletest g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
                   wine wine64 fonts-wine xvfb xauth x11-apps x11-utils imagemagick fp-utils xdotool
-                  nsis locales clang libclang-rt-14-dev python3)
+                  nsis wixl msitools locales clang libclang-rt-14-dev python3)
     local missing=() p
     for p in "${wanted[@]}"; do
         dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
