@@ -1,5 +1,6 @@
-// zamberdisabler: disables the service "ZBD" and stops it. Shows nothing,
-// asks nothing, and ends normally whatever happened.
+// zamberdisabler: disables the service "ZBD" and stops it. Shows nothing and
+// asks nothing; its manifest asks Windows for administrator rights, and its
+// exit code says what came of it (disabler/Disabler.h).
 #include <windows.h>
 
 #include "disabler/Disabler.h"
@@ -7,6 +8,5 @@
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     zamber::platform::Win32ServiceControl scm;
-    zamber::disabler::DisableAndStop(scm);
-    return 0;
+    return zamber::disabler::DisableAndStop(scm);
 }

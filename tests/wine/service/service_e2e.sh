@@ -224,8 +224,9 @@ expect "its registry key is gone" bash -c "! wine reg query 'HKLM\\SYSTEM\\Curre
 expect "its event source is gone" bash -c "! wine reg query '$source_key' >/dev/null 2>&1"
 expect "Options.ini and LogFile.txt are left as they were" \
     test "$before" = "$(md5sum "$DIR/Options.ini" "$DIR/LogFile.txt" | cut -d' ' -f1)"
-in_dir timeout 60 wine zamberdisabler.exe >/dev/null 2>&1
-expect "zamberdisabler without the service ends quietly" test $? -eq 0
+out="$(in_dir timeout 60 wine zamberdisabler.exe 2>&1)"
+rc=$?
+expect "zamberdisabler without the service says so by exit code 2, not a message" test "$rc" -eq 2 -a -z "$out"
 svc -uninstall
 expect "-uninstall without the service fails quietly" test $? -ne 0
 
