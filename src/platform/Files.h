@@ -30,7 +30,8 @@ public:
     // The whole file, converted from the ANSI code page to UTF-8; nothing when it cannot be read.
     virtual std::optional<std::string> ReadAllText(std::string_view path) = 0;
     // Opens the file for appending (creating it), writes the text in the ANSI
-    // code page followed by CR LF, and closes it. False when that fails.
+    // code page followed by CR LF, and closes it. False when that fails, and
+    // without writing when the path names a link (IsLink).
     virtual bool AppendLine(std::string_view path, std::string_view line) = 0;
     // The stamp of a file; exists is false when there is no such file.
     // Nothing when it cannot be told (the caller then reads the file itself).
@@ -39,8 +40,13 @@ public:
     virtual std::optional<std::uint64_t> FileSize(std::string_view path) = 0;
     // Gives the file a new name, replacing a file that has that name. False
     // when that fails, for instance while another program holds either file
-    // open without allowing it to be deleted.
+    // open without allowing it to be deleted, and when either path names a
+    // link (IsLink).
     virtual bool RenameFile(std::string_view from, std::string_view to) = 0;
+    // True when the path names a link that could lead a write elsewhere: a
+    // reparse point (symbolic link, junction) or a file with more than one
+    // name (hard link). False for a plain file and for nothing at all.
+    virtual bool IsLink(std::string_view path) = 0;
 };
 
 }  // namespace zamber::platform

@@ -6,6 +6,20 @@
 
 namespace zamber::platform {
 
+namespace {
+
+// A file opened without following a link: a reparse point itself, or a file
+// with more than one name (a folder's count of names says something else).
+// What cannot be told counts as a link.
+bool IsLinkHandle(HANDLE file) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(file, &info)) return true;
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return true;
+    return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && info.nNumberOfLinks > 1;
+}
+
+}  // namespace
+
 std::string Win32Files::ProgramFolder() {
     const std::wstring path = win32::ModulePath();
     const auto slash = path.find_last_of(L"\\/");
@@ -44,11 +58,17 @@ std::optional<std::string> Win32Files::ReadAllText(std::string_view path) {
 
 bool Win32Files::AppendLine(std::string_view path, std::string_view line) {
     // The file is open only for this one line; the owner closes it on every path,
-    // also when the write fails.
-    win32::UniqueFile file(::CreateFileW(win32::Widen(path).c_str(), FILE_APPEND_DATA,
+    // also when the write fails. A link is opened as itself, not followed, and
+    // not written: the service writes with all rights, and a link planted in
+    // its place could lead the line into any file.
+    win32::UniqueFile file(::CreateFileW(win32::Widen(path).c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES,
                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                                         FILE_ATTRIBUTE_NORMAL, nullptr));
+                                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!file) return false;
+    if (IsLinkHandle(file.get())) {
+        ::SetLastError(ERROR_CANT_ACCESS_FILE);
+        return false;
+    }
     const std::string bytes = win32::ToAnsi(line) + "\r\n";
     DWORD written = 0;
     return ::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
@@ -83,7 +103,19 @@ std::optional<std::uint64_t> Win32Files::FileSize(std::string_view path) {
 bool Win32Files::RenameFile(std::string_view from, std::string_view to) {
     // Within one folder this is a rename, never a copy: a file held open by
     // another program stays where it is and the call fails.
+    if (IsLink(from) || IsLink(to)) {
+        ::SetLastError(ERROR_CANT_ACCESS_FILE);
+        return false;
+    }
     return ::MoveFileExW(win32::Widen(from).c_str(), win32::Widen(to).c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+}
+
+bool Win32Files::IsLink(std::string_view path) {
+    const win32::UniqueFile file(::CreateFileW(win32::Widen(path).c_str(), FILE_READ_ATTRIBUTES,
+                                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                               OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
+                                               nullptr));
+    return file && IsLinkHandle(file.get());
 }
 
 }  // namespace zamber::platform

@@ -15,6 +15,7 @@ public:
     std::optional<FileStamp> Stamp(std::string_view path) override;
     std::optional<std::uint64_t> FileSize(std::string_view path) override;
     bool RenameFile(std::string_view from, std::string_view to) override;
+    bool IsLink(std::string_view path) override;
 };
 
 }  // namespace zamber::platform

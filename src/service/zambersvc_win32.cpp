@@ -11,6 +11,7 @@
 #include "platform/Win32Util.h"
 #include "service/EventLogMessageSink.h"
 #include "service/HostWindow_win32.h"
+#include "service/LogLinkGuard.h"
 #include "service/NTService_win32.h"
 #include "service/SchedulerAdapter.h"
 #include "service/ServiceHost.h"
@@ -52,7 +53,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     platform::Win32RegistryWatch storeWatch;
     platform::Win32EventLog eventLog(ServiceByName::kServiceName);
     service::EventLogMessageSink sink(eventLog);
-    platform::Platform platform = seams.Bundle(sink);
+    // The pass writes the log only into a plain file, and says once when it does not.
+    service::LogLinkGuard logFiles(seams.files, sink);
+    platform::Platform platform{seams.registry, seams.profile, logFiles, seams.clock, seams.starter, seams.power, sink};
 
     service::NTService ntservice(eventLog, ServiceByName::kServiceName, ServiceByName::kServiceDisplayName);
     g_ntservice = &ntservice;

@@ -28,6 +28,9 @@ struct FileBackends {
     std::unique_ptr<platform::ProfileFile> profile;
 };
 FileBackends MakeFileBackends();
+// Gives an existing file a second name (a hard link), as another program
+// would; true when that worked.
+bool MakeHardLink(platform::Files& files, const std::string& existing, const std::string& newName);
 std::unique_ptr<platform::Clock> MakeClock();
 // Access control lists over the file system ScratchFolder lies in.
 std::unique_ptr<platform::PathSecurity> MakePathSecurity();

@@ -26,6 +26,10 @@ FileBackends MakeFileBackends() {
     auto profile = std::make_unique<fakes::FakeProfileFile>(*files);
     return {std::move(files), std::move(profile)};
 }
+bool MakeHardLink(platform::Files& files, const std::string& existing, const std::string& newName) {
+    dynamic_cast<fakes::FakeFiles&>(files).MakeHardLink(existing, newName);
+    return true;
+}
 std::unique_ptr<platform::Clock> MakeClock() { return std::make_unique<fakes::FakeClock>(); }
 std::unique_ptr<platform::PathSecurity> MakePathSecurity() { return std::make_unique<fakes::FakePathSecurity>(); }
 bool MakeOpenToEveryone(platform::PathSecurity& security, const std::string& path, bool folder) {

@@ -86,6 +86,36 @@ TEST_F(FilesContract, StampTellsExistenceSizeAndWrites) {
     EXPECT_EQ(files_->Stamp(path_), platform::FileStamp{});
 }
 
+// A name that leads elsewhere is neither written nor renamed: the service
+// writes with all rights, and a link planted as its log could lead a line
+// into any file. (Wine shows hard links; it has no symbolic links of Windows.)
+TEST_F(FilesContract, LinksAreNeitherAppendedToNorRenamed) {
+    const std::string other = ScratchFolder() + "\\link-target.txt";
+    const std::string plainOld = ScratchFolder() + "\\link-old.txt";
+    EXPECT_FALSE(files_->IsLink(path_)) << "nothing at all";
+    ASSERT_TRUE(files_->AppendLine(other, "fremd"));
+    ASSERT_TRUE(files_->AppendLine(plainOld, "alt"));
+    EXPECT_FALSE(files_->IsLink(other)) << "a plain file";
+    EXPECT_FALSE(files_->IsLink(ScratchFolder())) << "a folder";
+
+    ASSERT_TRUE(MakeHardLink(*files_, other, path_));
+    EXPECT_TRUE(files_->IsLink(path_));
+    EXPECT_TRUE(files_->IsLink(other)) << "both names of the file";
+    EXPECT_FALSE(files_->AppendLine(path_, "eingeschleust"));
+    EXPECT_EQ(files_->ReadAllText(other), "fremd\r\n");
+    EXPECT_FALSE(files_->RenameFile(path_, ScratchFolder() + "\\link-renamed.txt"));
+    EXPECT_FALSE(files_->RenameFile(plainOld, path_)) << "a link is not replaced either";
+    EXPECT_TRUE(files_->FileExists(plainOld));
+    EXPECT_EQ(files_->ReadAllText(other), "fremd\r\n");
+
+    // With the second name gone the file is a plain one again.
+    ASSERT_TRUE(files_->RemoveFile(path_));
+    EXPECT_FALSE(files_->IsLink(other));
+    EXPECT_TRUE(files_->AppendLine(other, "wieder"));
+    files_->RemoveFile(other);
+    files_->RemoveFile(plainOld);
+}
+
 TEST(ClockContract, NowIsAValidLocalTime) {
     auto clock = MakeClock();
     const dates::DateParts p = clock->LocalNow();

@@ -54,6 +54,9 @@ bool OtherProgramDeletes(platform::Registry&, const std::string& keyBelowHkcu) {
 FileBackends MakeFileBackends() {
     return {std::make_unique<platform::Win32Files>(), std::make_unique<platform::Win32ProfileFile>()};
 }
+bool MakeHardLink(platform::Files&, const std::string& existing, const std::string& newName) {
+    return ::CreateHardLinkW(win32::Widen(newName).c_str(), win32::Widen(existing).c_str(), nullptr) != FALSE;
+}
 std::unique_ptr<platform::Clock> MakeClock() { return std::make_unique<platform::Win32Clock>(); }
 
 std::unique_ptr<platform::PathSecurity> MakePathSecurity() { return std::make_unique<platform::Win32PathSecurity>(); }

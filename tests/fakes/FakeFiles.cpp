@@ -29,6 +29,10 @@ bool FakeFiles::FileExists(std::string_view path) { return files_.contains(text:
 bool FakeFiles::RemoveFile(std::string_view path) {
     const std::string key = text::FoldCase(path);
     if (locked_.contains(key) || held_.contains(key)) return false;
+    if (const auto link = links_.find(key); link != links_.end()) {
+        links_.erase(link->second);  // the other name is a plain file again
+        links_.erase(link);
+    }
     return files_.erase(key) > 0;
 }
 
@@ -43,7 +47,7 @@ std::optional<std::string> FakeFiles::ReadAllText(std::string_view path) {
 bool FakeFiles::AppendLine(std::string_view path, std::string_view line) {
     ++appends;
     const std::string key = text::FoldCase(path);
-    if (locked_.contains(key) || !folders_.contains(ParentOf(key))) return false;
+    if (locked_.contains(key) || links_.contains(key) || !folders_.contains(ParentOf(key))) return false;
     File& file = files_[key];
     file.content += std::string(line) + "\r\n";
     Touch(file);
@@ -61,7 +65,7 @@ bool FakeFiles::RenameFile(std::string_view from, std::string_view to) {
     const std::string source = text::FoldCase(from);
     const std::string target = text::FoldCase(to);
     for (const std::string& key : {source, target}) {
-        if (locked_.contains(key) || held_.contains(key)) return false;
+        if (locked_.contains(key) || held_.contains(key) || links_.contains(key)) return false;
     }
     const auto f = files_.find(source);
     if (f == files_.end() || !folders_.contains(ParentOf(target))) return false;
@@ -93,6 +97,25 @@ std::optional<platform::FileStamp> FakeFiles::Stamp(std::string_view path) {
     const auto f = files_.find(text::FoldCase(path));
     if (f == files_.end()) return platform::FileStamp{};
     return platform::FileStamp{true, f->second.lastWrite, f->second.content.size()};
+}
+
+bool FakeFiles::IsLink(std::string_view path) { return links_.contains(text::FoldCase(path)); }
+
+void FakeFiles::MakeHardLink(std::string_view existing, std::string_view newName) {
+    const std::string from = text::FoldCase(existing);
+    const std::string to = text::FoldCase(newName);
+    files_[to] = files_[from];
+    links_[from] = to;
+    links_[to] = from;
+}
+
+void FakeFiles::Unlink(std::string_view name) {
+    const std::string key = text::FoldCase(name);
+    const auto link = links_.find(key);
+    if (link == links_.end()) return;
+    links_.erase(link->second);
+    links_.erase(link);
+    files_.erase(key);
 }
 
 void FakeFiles::Lock(std::string_view path) { locked_[text::FoldCase(path)] = true; }

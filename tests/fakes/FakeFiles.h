@@ -16,12 +16,15 @@ public:
     bool FileExists(std::string_view path) override;
     bool RemoveFile(std::string_view path) override;
     std::optional<std::string> ReadAllText(std::string_view path) override;
+    // Refuses a link, as the platform's does.
     bool AppendLine(std::string_view path, std::string_view line) override;
     // Every write gives the file a later last-write time than any before it,
     // unless the write time is held.
     std::optional<platform::FileStamp> Stamp(std::string_view path) override;
     std::optional<std::uint64_t> FileSize(std::string_view path) override;
+    // Refuses when either path is a link.
     bool RenameFile(std::string_view from, std::string_view to) override;
+    bool IsLink(std::string_view path) override;
 
     void Put(std::string_view path, std::string_view content);
     // Replaces the whole file, as the platform's INI writer does; honours locks and folders.
@@ -35,6 +38,10 @@ public:
     // allowing deletion: appends and reads work, renaming and removing fail.
     void HoldOpen(std::string_view path);
     void Release(std::string_view path);
+    // A second name for an existing file (a hard link): both names are links
+    // from now on and hold the same content. Unlink removes the second name.
+    void MakeHardLink(std::string_view existing, std::string_view newName);
+    void Unlink(std::string_view name);
 
     // Writes from now on get the same last-write time, as on a file system
     // whose time resolution is coarser than the time between them.
@@ -61,6 +68,7 @@ private:
     std::map<std::string, bool> locked_;
     std::map<std::string, bool> held_;
     std::map<std::string, bool> folders_;
+    std::map<std::string, std::string> links_;  // a name of a hard link -> the other name
 };
 
 }  // namespace zamber::fakes
