@@ -6,6 +6,7 @@
 #include "common/Dates.h"
 #include "common/Text.h"
 #include "engine/IntervalCodes.h"
+#include "security/AccessRules.h"
 #include "store/TaskName.h"
 
 namespace zamber::TaskChecks {
@@ -36,6 +37,11 @@ const char* const kNoStartTime =
     "Bitte überprüfen Sie ihre Eingabe";
 const char* const kPathNotFound =
     "Der von ihnen angegebene Pfad konnte nicht gefunden werden oder existiert nicht.\r"
+    "Bitte überprüfen Sie ihre Pfadangabe.";
+const char* const kRelativePath =
+    "Bitte geben Sie den vollständigen Pfad des Programms an, mit Laufwerk oder Netzwerkfreigabe, zum Beispiel:\r"
+    "\tC:\\Program Files\\Werkzeuge\\sicherung.bat\r\r"
+    "Ein Pfad ohne Laufwerk wird beim Start in anderen Ordnern gesucht als hier.\r"
     "Bitte überprüfen Sie ihre Pfadangabe.";
 const char* const kNoKind =
     "Sie haben keine Taskoption ausgewählt.\r\rBitte wählen Sie unter \"Taskoptionen:\" "
@@ -119,8 +125,17 @@ std::optional<std::string> CheckBeforeSave(const TaskInput& in, platform::Files&
     const std::string& stopTime = in.TimeText(&TaskSettings::windowEnd);
     if (use.timeWindow && !(IsReadableTime(startTime) && IsReadableTime(stopTime))) return kNoTimeWindow;
     if (use.fixedStart && !IsReadableTime(in.TimeText(&TaskSettings::fixedStartTime))) return kNoStartTime;
+    if (kind->startsProgram && !IsBlank(s.path) && !security::FullPath(s.path)) return kRelativePath;
     if (checkProgramFile && kind->startsProgram && !files.FileExists(s.path)) return kPathNotFound;
     return std::nullopt;
+}
+
+std::optional<std::string> WritableProgramWarning(const TaskInput& in, platform::PathSecurity& security) {
+    const TaskKindInfo* kind = in.kindSelected ? FindTaskKind(in.settings.kind) : nullptr;
+    if (kind == nullptr || !kind->startsProgram) return std::nullopt;
+    const auto finding = security::FindUserWritable(security, in.settings.path);
+    if (!finding) return std::nullopt;
+    return security::WritableWarning(*finding);
 }
 
 TaskInput InputOfStoredTask(std::string name, const TaskSettings& stored) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/Files.h"
+#include "platform/PathSecurity.h"
 #include "store/TaskSettings.h"
 
 namespace zamber::TaskChecks {
@@ -30,6 +31,9 @@ extern const char* const kNoDay;                 // M3
 extern const char* const kNoTimeWindow;          // M4
 extern const char* const kNoStartTime;           // M5
 extern const char* const kPathNotFound;          // M6
+// A program path without drive or share, which the service would look for
+// elsewhere than the check here.
+extern const char* const kRelativePath;
 extern const char* const kNoKind;
 // An interval or delay field in use that holds no valid interval code.
 extern const char* const kInvalidInterval;       // "Intervalle"
@@ -73,6 +77,13 @@ FieldsInUse InUse(const TaskSettings& settings);
 // false); the name is judged by TaskName::Check.
 std::optional<std::string> CheckBeforeSave(const TaskInput& input, platform::Files& files,
                                            bool checkProgramFile = true);
+
+// The warning when a task's program, or a folder above it, may be changed by
+// a user who is not an administrator (security/AccessRules.h); nothing for a
+// task that starts no program, a relative path (CheckBeforeSave refuses it)
+// and a program only administrators may change. The caller adds its question
+// or hint and lets the user go on.
+std::optional<std::string> WritableProgramWarning(const TaskInput& input, platform::PathSecurity& security);
 
 // The input of a stored task shown as the editor shows it: its name, its
 // settings and each time of day as "HH:MM:SS".

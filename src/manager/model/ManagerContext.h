@@ -5,6 +5,7 @@
 #include <string>
 
 #include "manager/model/Events.h"
+#include "platform/PathSecurity.h"
 #include "platform/Platform.h"
 #include "platform/ServiceControl.h"
 #include "platform/Ui.h"
@@ -19,6 +20,8 @@ struct ManagerContext {
     // The running program file's name without its extension ("zamber"): the
     // application name of the per-user settings and the source of raised errors.
     std::string appName;
+    // Who may change a task's program (the warning when the editor saves).
+    platform::PathSecurity& pathSecurity;
 };
 
 }  // namespace zamber::manager

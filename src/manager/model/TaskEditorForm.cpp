@@ -14,6 +14,9 @@ namespace zamber::manager {
 
 namespace {
 
+// After the warning that users may change a task's program.
+constexpr const char* kSaveAnywayQuestion = "\r\rMöchten Sie den Task trotzdem speichern?";
+
 // Twips, relative to the container. Left column: the service panel and the
 // task list; beside the list the buttons and the kind list; right column:
 // the task's settings and, under them, the further settings.
@@ -434,6 +437,11 @@ void TaskEditorForm::OnSave() {
     const bool selectedAtStart = taskList.ListIndex() >= 0;
     if (auto refusal = TaskChecks::CheckBeforeSave(CurrentInput(), context_.platform.files)) {
         InputError(*refusal);
+        return;
+    }
+    // A program users may change would run as SYSTEM: the user decides.
+    if (const auto warning = TaskChecks::WritableProgramWarning(CurrentInput(), context_.pathSecurity);
+        warning && !Ask((*warning + kSaveAnywayQuestion).c_str())) {
         return;
     }
     // Stored without surrounding blanks, which would make a second key for the same task.

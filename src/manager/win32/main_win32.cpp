@@ -12,6 +12,7 @@
 #include "manager/win32/MainWindow_win32.h"
 #include "manager/win32/TaskEditor_win32.h"
 #include "manager/win32/Ui_win32.h"
+#include "platform/PathSecurity_win32.h"
 #include "platform/ServiceControl_win32.h"
 #include "platform/Win32Seams_win32.h"
 #include "platform/Win32Util.h"
@@ -37,13 +38,14 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     using namespace zamber;
     platform::Win32Seams seams;
     platform::Win32ServiceControl services;
+    platform::Win32PathSecurity pathSecurity;
     manager::win32::Win32Ui ui;
     const std::string appName = ProgramName();
     manager::UiMessageSink messages(ui, appName);
     platform::Platform platform = seams.Bundle(messages);
 
     manager::EventContext events(ui);
-    manager::ManagerContext context{platform, services, ui, events, appName};
+    manager::ManagerContext context{platform, services, ui, events, appName, pathSecurity};
     manager::MainForm mainForm(context);
     manager::win32::TaskEditorWiring taskEditor(mainForm, context);
     manager::win32::MainWindow mainWindow(instance, mainForm, ui);

@@ -172,12 +172,23 @@ TEST(SaveChecks, FirstRefusalInOrder) {
         {"path with a leading blank", With(Normal(), [](auto& in) { in.settings.path = std::string(" ") + kProgram; }),
          TC::kPathNotFound},
         {"a folder is no program", With(Normal(), [](auto& in) { in.settings.path = "C:\\Tools"; }), TC::kPathNotFound},
+        {"a relative path: the service would look elsewhere", With(Normal(), [](auto& in) { in.settings.path = "run.exe"; }),
+         TC::kRelativePath},
+        {"... also below a folder", With(Normal(), [](auto& in) { in.settings.path = "Tools\\run.exe"; }), TC::kRelativePath},
+        {"... or without the drive", With(Normal(), [](auto& in) { in.settings.path = "\\Tools\\run.exe"; }),
+         TC::kRelativePath},
+        {"a quoted full path is a full path",
+         With(Normal(), [](auto& in) { in.settings.path = "\"C:\\Tools\\missing.exe\""; }), TC::kPathNotFound},
         {"reboot: a missing path does not matter", With(Reboot(), [](auto& in) { in.settings.path = "C:\\gibt es nicht"; }),
          std::nullopt},
     };
     for (const Row& r : rows) {
         EXPECT_EQ(TC::CheckBeforeSave(r.input, files), r.message) << r.what;
     }
+    // A relative path is refused also when the file itself is not looked
+    // for (zamberctl's --no-check-path, an import).
+    EXPECT_EQ(TC::CheckBeforeSave(With(Normal(), [](auto& in) { in.settings.path = "run.exe"; }), files, false),
+              TC::kRelativePath);
 }
 
 TEST(SaveChecks, MessagesAreExact) {
@@ -196,6 +207,10 @@ TEST(SaveChecks, MessagesAreExact) {
     EXPECT_STREQ(TC::kNoStartTime,
                  "Bitte geben Sie die Startzeit an.\r\rVerwenden Sie folgendes Format:\r\tHH:MM:SS\r\r"
                  "Bitte überprüfen Sie ihre Eingabe");
+    EXPECT_STREQ(TC::kRelativePath,
+                 "Bitte geben Sie den vollständigen Pfad des Programms an, mit Laufwerk oder Netzwerkfreigabe, zum "
+                 "Beispiel:\r\tC:\\Program Files\\Werkzeuge\\sicherung.bat\r\rEin Pfad ohne Laufwerk wird beim Start in "
+                 "anderen Ordnern gesucht als hier.\rBitte überprüfen Sie ihre Pfadangabe.");
     EXPECT_STREQ(TC::kPathNotFound,
                  "Der von ihnen angegebene Pfad konnte nicht gefunden werden oder existiert nicht.\r"
                  "Bitte überprüfen Sie ihre Pfadangabe.");
@@ -364,6 +379,50 @@ TEST_F(Saving, ARefusedSaveChangesNothing) {
     EXPECT_FALSE(registry.KeyExists(platform::RootKey::LocalMachine, "Software\\Tavrel\\Orvik\\Settings\\Path"));
     EXPECT_EQ(registry.QueryString(platform::RootKey::LocalMachine, "Software\\Tavrel\\Orvik\\Settings", "Path"),
               std::nullopt);
+}
+
+// A program that users who are not administrators may change would run as
+// SYSTEM: the editor says so and asks; "Nein" saves nothing, "Ja" saves.
+TEST_F(Saving, AProgramUsersMayChangeIsSavedOnlyAfterAsking) {
+    using platform::AccessEntry;
+    using platform::Principal;
+    const std::vector<AccessEntry> adminOnly = {{Principal::System, true, 0x1F01FF, false},
+                                                {Principal::Administrators, true, 0x1F01FF, false},
+                                                {Principal::Users, true, 0x1200A9, false}};
+    pathSecurity.PutFolder("C:\\", adminOnly);
+    pathSecurity.PutFolder("C:\\Tools", {{Principal::AuthenticatedUsers, true, 0x1301BF, false}});
+    pathSecurity.PutFile(kProgram, adminOnly);
+    TaskEditorForm& e = Open();
+    Enter("Sicherung");
+    ui.Answer(platform::MsgAnswer::No);
+    e.saveButton.Click();
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    const std::string expected =
+        *TC::WritableProgramWarning(TC::InputOfStoredTask("Sicherung", NormalTask(kProgram)), pathSecurity) +
+        "\r\rMöchten Sie den Task trotzdem speichern?";
+    EXPECT_EQ(ui.boxes[0].text, expected);
+    EXPECT_NE(ui.boxes[0].text.find("\r\tC:\\Tools\r\"Authentifizierte Benutzer\" darf in diesem Ordner Dateien anlegen."),
+              std::string::npos)
+        << ui.boxes[0].text;
+    EXPECT_EQ(ui.boxes[0].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(ui.boxes[0].icon, MsgIcon::None);
+    EXPECT_EQ(ui.boxes[0].title, kTitle);
+    EXPECT_EQ(StoredList(), "<none>") << "declined: nothing stored";
+    EXPECT_TRUE(Listed().empty());
+
+    ui.Answer(platform::MsgAnswer::Yes);
+    e.saveButton.Click();
+    EXPECT_EQ(ui.boxes.size(), 2u);
+    EXPECT_EQ(StoredList(), "Sicherung") << "confirmed: stored";
+    EXPECT_EQ(Stored("Sicherung", "Path"), kProgram);
+
+    // A program only administrators may change is saved without a word.
+    pathSecurity.PutFolder("C:\\Tools", adminOnly);
+    e.newButton.Click();
+    Enter("Zweiter");
+    e.saveButton.Click();
+    EXPECT_EQ(ui.boxes.size(), 2u);
+    EXPECT_EQ(StoredList(), "Sicherung,Zweiter");
 }
 
 // "Nur Startzeit" ticked, then "Weitere Einstellungen" unticked: the box

@@ -499,7 +499,7 @@ TEST_F(Panel, NoStartOfferOtherwise) {
         fakes::FakeProfileFile caseProfile{caseFiles};
         fakes::FakeRegistry caseRegistry;
         platform::Platform casePlatform{caseRegistry, caseProfile, caseFiles, clock, starter, power, messages};
-        ManagerContext caseContext{casePlatform, services, ui, events, "zamber"};
+        ManagerContext caseContext{casePlatform, services, ui, events, "zamber", pathSecurity};
         SharedScheduler caseScheduler{casePlatform};
         TaskEditorEnvironment caseEnvironment{caseScheduler, eventLog, {}};
         if (r.runState) caseProfile.WriteKey(OptionsPath(), "Section1", "Service", r.runState);

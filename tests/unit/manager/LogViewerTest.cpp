@@ -69,7 +69,7 @@ TEST_F(LogViewer, ThreeStatesAndTwoButtons) {
     for (const Case& c : cases) {
         fakes::FakeFiles caseFiles{testing::kFolder};
         platform::Platform casePlatform{registry, profile, caseFiles, clock, starter, power, messages};
-        ManagerContext caseContext{casePlatform, services, ui, events, "zamber"};
+        ManagerContext caseContext{casePlatform, services, ui, events, "zamber", pathSecurity};
         if (c.fileAtStart) caseFiles.Put(kLog, *c.fileAtStart);
         LogViewerForm form{caseContext};
         form.Show();
@@ -104,7 +104,7 @@ TEST_F(LogViewer, AFileThatCannotBeReadOrDeletedEndsTheProgram) {
         EventContext caseEvents{caseUi};
         fakes::FakeFiles caseFiles{testing::kFolder};
         platform::Platform casePlatform{registry, profile, caseFiles, clock, starter, power, messages};
-        ManagerContext caseContext{casePlatform, services, caseUi, caseEvents, "zamber"};
+        ManagerContext caseContext{casePlatform, services, caseUi, caseEvents, "zamber", pathSecurity};
         caseFiles.Put(kLog, kLine1);
         LogViewerForm form{caseContext};
         if (c.lockBeforeOpening) caseFiles.Lock(kLog);

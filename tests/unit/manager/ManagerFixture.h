@@ -10,6 +10,7 @@
 #include "fakes/FakeClock.h"
 #include "fakes/FakeFiles.h"
 #include "fakes/FakeMessageSink.h"
+#include "fakes/FakePathSecurity.h"
 #include "fakes/FakePower.h"
 #include "fakes/FakeProfileFile.h"
 #include "fakes/FakeProgramStarter.h"
@@ -43,10 +44,11 @@ protected:
     fakes::FakeMessageSink messages;
     fakes::FakeServiceControl services;
     fakes::FakeUi ui;
+    fakes::FakePathSecurity pathSecurity;  // knows no file: every program counts as the administrators'
     RecordingHost host;
     platform::Platform platform{registry, profile, files, clock, starter, power, messages};
     EventContext events{ui, &host};
-    ManagerContext context{platform, services, ui, events, "zamber"};
+    ManagerContext context{platform, services, ui, events, "zamber", pathSecurity};
 
     std::string OptionsPath() const { return std::string(kFolder) + "\\Options.ini"; }
     std::string Ini(const char* section, const char* key) {

@@ -68,7 +68,7 @@ TEST_F(Settings, OpeningShowsTheStoredChoices) {
         fakes::FakeFiles caseFiles{testing::kFolder};
         fakes::FakeProfileFile caseProfile{caseFiles};
         platform::Platform casePlatform{registry, caseProfile, caseFiles, clock, starter, power, messages};
-        ManagerContext caseContext{casePlatform, services, ui, events, "zamber"};
+        ManagerContext caseContext{casePlatform, services, ui, events, "zamber", pathSecurity};
         if (c.startType) caseProfile.WriteKey(OptionsPath(), "Section0", "StartType", c.startType);
         if (c.showTask) caseProfile.WriteKey(OptionsPath(), "Section3", "ShowTask", c.showTask);
         SettingsForm form{caseContext};
