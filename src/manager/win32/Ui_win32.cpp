@@ -107,11 +107,17 @@ void Win32Ui::DoEvents() {
 }
 
 // The viewer is looked up when first needed; without it (or without the
-// file) the program says nothing.
+// file) the program says nothing. It is loaded from the system folder by its
+// full path: by its bare name Windows would look in the program's folder and
+// the current folder first, and this program runs as an administrator.
 void Win32Ui::ShowHelp(std::string_view helpFilePath) {
     using HtmlHelpFn = HWND(WINAPI*)(HWND, LPCWSTR, UINT, DWORD_PTR);
     static HtmlHelpFn htmlHelp = [] {
-        HMODULE viewer = ::LoadLibraryW(L"hhctrl.ocx");
+        wchar_t system[MAX_PATH] = {};
+        const UINT n = ::GetSystemDirectoryW(system, MAX_PATH);
+        if (n == 0 || n >= MAX_PATH) return static_cast<HtmlHelpFn>(nullptr);
+        const std::wstring path = std::wstring(system, n) + L"\\hhctrl.ocx";
+        HMODULE viewer = ::LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
         return viewer == nullptr ? nullptr
                                  : reinterpret_cast<HtmlHelpFn>(reinterpret_cast<void*>(::GetProcAddress(viewer, "HtmlHelpW")));
     }();
