@@ -35,9 +35,15 @@ const Command kCommands[] = {
      "Legt den Task NAME an, eingeschaltet (mit --disabled ausgeschaltet). Es gelten dieselben Prüfungen\n"
      "und Meldungen wie beim Speichern im Editor: ein normaler Task braucht --path und --interval (außer\n"
      "mit --at), reboot und shutdown brauchen ein Intervall, solange kein Zeitfenster und keine Startzeit\n"
-     "gilt, die Programmdatei muss vorhanden sein.\n"
+     "gilt, die Programmdatei muss mit vollständigem Pfad angegeben und vorhanden sein.\n"
+     "Der Dienst startet das Programm als SYSTEM, mit allen Rechten auf diesem Rechner. Wer die\n"
+     "Programmdatei oder einen Ordner darüber ändern darf, kann daher alles auf diesem Rechner: legen Sie\n"
+     "Programme in einen Ordner, in den nur Administratoren schreiben dürfen, z. B. unter\n"
+     "C:\\Program Files. Dürfen Benutzer ohne Administratorrechte (Benutzer, Authentifizierte Benutzer,\n"
+     "Jeder) die Datei oder einen Ordner darüber ändern, wird der Task nur mit --force gespeichert.\n"
      "Optionen:\n"
-     "  --path DATEI          das Programm oder die Batchdatei (ein relativer Pfad wird vollständig gemacht)\n"
+     "  --path DATEI          das Programm oder die Batchdatei, mit vollständigem Pfad (Laufwerk oder\n"
+     "                        Freigabe)\n"
      "  --params TEXT         Parameter für das Programm\n"
      "  --interval CODE       wie oft: Anzahl 1-99 und Einheit S, M, H, D oder W, z. B. 5M, 2H, 1D\n"
      "  --delay CODE          Startverzögerung nach dem Start des Dienstes, z. B. 1M\n"
@@ -47,22 +53,25 @@ const Command kCommands[] = {
      "  --at ZEIT             einmal am Tag zu dieser Zeit statt nach Intervall, z. B. 18:00; off: aus\n"
      "  --enabled, --disabled  ein- oder ausschalten\n"
      "  --value NAME=TEXT     einen gespeicherten Wert direkt setzen, z. B. --value Monday=True\n"
-     "  --no-check-path       nicht prüfen, ob die Programmdatei hier vorhanden ist (für einen Pfad,\n"
-     "                        den es nur auf dem Zielrechner gibt)\n"
+     "  --no-check-path       nicht prüfen, ob die Programmdatei hier vorhanden ist und wer sie ändern\n"
+     "                        darf (für einen Pfad, den es nur auf dem Zielrechner gibt)\n"
+     "  --force               auch speichern, wenn Benutzer ohne Administratorrechte das Programm oder\n"
+     "                        einen Ordner darüber ändern dürfen\n"
      "--days, --window und --at schalten die weiteren Einstellungen ein, wie das Ankreuzen im Editor;\n"
      "ein Zeitfenster oder eine Startzeit braucht daher auch --days. --window und --at schließen\n"
      "sich aus.\n"
-     "Beispiel: zamberctl add Sicherung --path C:\\Tools\\sicherung.bat --interval 1D --at 18:00 --days werktags\n",
+     "Beispiel: zamberctl add Sicherung --path \"C:\\Program Files\\Werkzeuge\\sicherung.bat\" --interval 1D\n"
+     "          --at 18:00 --days werktags\n",
      CmdAdd},
     {"set", "set NAME OPTIONEN", "einen Task ändern",
      "Ändert die angegebenen Einstellungen des Tasks NAME; die übrigen bleiben. Optionen und Prüfungen\n"
      "wie bei \"zamberctl help add\".\n"
      "Beispiel: zamberctl set Sicherung --window 08:00-17:30 --interval 30M\n",
      CmdSet},
-    {"rename", "rename ALT NEU [--no-check-path]", "einen Task umbenennen",
+    {"rename", "rename ALT NEU [--no-check-path] [--force]", "einen Task umbenennen",
      "Gibt dem Task ALT den Namen NEU, wie das Umbenennen im Editor: der Task wird unter dem neuen Namen\n"
      "gespeichert und steht danach am Ende der Liste. Ein anderer Task mit dem Namen NEU wird nicht\n"
-     "überschrieben.\n",
+     "überschrieben. Es gelten die Prüfungen von \"zamberctl help add\".\n",
      CmdRename},
     {"remove", "remove NAME", "einen Task löschen", "Löscht den Task NAME mit allen seinen Werten.\n", CmdRemove},
     {"next", "next [--count N]", "die nächsten Starts, wie der Dienst sie macht",
@@ -83,11 +92,11 @@ const Command kCommands[] = {
      "Achtung: \"reg.exe import\" ersetzt die Liste der Tasks des Zielrechners durch die der Datei;\n"
      "\"zamberctl import\" fügt die Tasks der vorhandenen Liste hinzu.\n",
      CmdExport},
-    {"import", "import DATEI [--no-check-path]", "Tasks aus einer .reg-Datei übernehmen",
+    {"import", "import DATEI [--no-check-path] [--force]", "Tasks aus einer .reg-Datei übernehmen",
      "Liest eine .reg-Datei von \"zamberctl export\" (oder \"reg.exe export\" der Tasks), prüft jeden Task\n"
-     "wie das Speichern im Editor und schreibt dann alle oder keinen: neue Tasks kommen ans Ende der\n"
-     "Liste, vorhandene werden geändert, andere bleiben. Eine beschädigte oder unvollständige Datei\n"
-     "ändert nichts (Exit-Code 1). Der globale Schalter wird nicht übernommen.\n",
+     "wie \"zamberctl add\" (--no-check-path und --force wie dort) und schreibt dann alle oder keinen:\n"
+     "neue Tasks kommen ans Ende der Liste, vorhandene werden geändert, andere bleiben. Eine beschädigte\n"
+     "oder unvollständige Datei ändert nichts (Exit-Code 1). Der globale Schalter wird nicht übernommen.\n",
      CmdImport},
     {"status", "status [--json]", "Dienst, globaler Schalter, Tasks, Protokoll",
      "Zeigt den Zustand und den Starttyp des Dienstes ZBD, den globalen Schalter, die Zahl der Tasks,\n"
@@ -101,8 +110,9 @@ const Command kCommands[] = {
      CmdSwitch},
     {"service", "service start|stop|restart|pause|continue [--timeout SEK]", "den Dienst steuern",
      "Startet, stoppt, startet neu, hält an oder setzt den Dienst ZBD fort und wartet, bis er den neuen\n"
-     "Zustand meldet (höchstens --timeout Sekunden, vorgegeben 30). Der Dienst liest die Tasks bei\n"
-     "seinem Start: nach add, set, rename, remove und import übernimmt \"service restart\" die Änderung.\n",
+     "Zustand meldet (höchstens --timeout Sekunden: vorgegeben 30, erlaubt 1 bis 3600). Der Dienst liest\n"
+     "die Tasks bei seinem Start: nach add, set, rename, remove und import übernimmt \"service restart\"\n"
+     "die Änderung.\n",
      CmdService},
     {"log", "log [--tail N]", "das Ende des Protokolls", "Zeigt die letzten N Zeilen von LogFile.txt (vorgegeben 10).\n",
      CmdLog},

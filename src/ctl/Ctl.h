@@ -15,6 +15,7 @@
 #include "ctl/CtlHost.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
+#include "platform/PathSecurity.h"
 #include "platform/Power.h"
 #include "platform/ProfileFile.h"
 #include "platform/ProgramStarter.h"
@@ -41,6 +42,8 @@ struct CtlContext {
     platform::Power& power;
     platform::ServiceControl& services;
     CtlHost& host;
+    // Who may change a task's program (refused without --force).
+    platform::PathSecurity& pathSecurity;
 };
 
 // Runs one command line (the words after the program name); the exit code.

@@ -24,6 +24,9 @@ constexpr std::uint32_t kErrorServiceDoesNotExist = 1060;
 constexpr std::uint32_t kPollMs = 250;
 // As long as the editor waits for the service to stop before it restarts it.
 constexpr long kDefaultTimeoutSeconds = 30;
+// Longer than any start or stop takes, and far from where the wait's
+// milliseconds would overflow.
+constexpr long kMaxTimeoutSeconds = 3600;
 
 const std::string kServiceName = ServiceByName::kServiceName;
 
@@ -244,6 +247,10 @@ int CmdService(Session& s, std::span<const std::string> words) {
     ExpectPositionals(args, 1, 1, "service");
     const long timeout =
         args.Value("timeout") ? ParseCount(*args.Value("timeout"), "--timeout", 1) : kDefaultTimeoutSeconds;
+    if (timeout > kMaxTimeoutSeconds) {
+        throw Failure(kRefused, Quoted(*args.Value("timeout")) + " ist für \"--timeout\" zu groß: höchstens " +
+                                    std::to_string(kMaxTimeoutSeconds) + " Sekunden (eine Stunde).");
+    }
     const std::string& action = args.positionals[0];
     static constexpr const char* kActions[] = {"start", "stop", "restart", "pause", "continue"};
     if (std::find(std::begin(kActions), std::end(kActions), action) == std::end(kActions)) {

@@ -11,7 +11,7 @@ namespace zamber::ctl {
 namespace {
 
 constexpr OptionSpec kJsonOnly[] = {{"json", false}};
-constexpr OptionSpec kCheckPathOnly[] = {{"no-check-path", false}};
+constexpr OptionSpec kRenameOptions[] = {{"no-check-path", false}, {"force", false}};
 
 // Characters on screen: code points (no wide East Asian characters here).
 std::size_t Width(std::string_view s) {
@@ -111,8 +111,8 @@ int CmdAdd(Session& s, std::span<const std::string> words) {
     TaskChecks::TaskInput input;
     input.name = name;
     input.settings.enabled = true;
-    ApplyEdits(args, input, [&](std::string_view p) { return s.context.host.FullPath(p); });
-    CheckTask(input, s.context.files, !args.Has("no-check-path"));
+    ApplyEdits(args, input);
+    CheckTask(input, s.context, args);
     s.BeginWrites();
     s.Scheduler().SaveTask(input.name, TaskChecks::SettingsToStore(input));
     s.EndWrites();
@@ -129,8 +129,8 @@ int CmdSet(Session& s, std::span<const std::string> words) {
                                 "Mit \"zamberctl help set\" erhalten Sie die Liste der Optionen.");
     }
     TaskChecks::TaskInput input = TaskChecks::InputOfStoredTask(name, Settings(s, name));
-    ApplyEdits(args, input, [&](std::string_view p) { return s.context.host.FullPath(p); });
-    CheckTask(input, s.context.files, !args.Has("no-check-path"));
+    ApplyEdits(args, input);
+    CheckTask(input, s.context, args);
     s.BeginWrites();
     s.Scheduler().SaveTask(name, TaskChecks::SettingsToStore(input));
     s.EndWrites();
@@ -139,7 +139,7 @@ int CmdSet(Session& s, std::span<const std::string> words) {
 }
 
 int CmdRename(Session& s, std::span<const std::string> words) {
-    const Args args = ParseArgs(words, kCheckPathOnly, "rename");
+    const Args args = ParseArgs(words, kRenameOptions, "rename");
     ExpectPositionals(args, 2, 2, "rename");
     const std::string oldName = s.ExistingTask(args.positionals[0]);
     const std::string& newName = args.positionals[1];
@@ -153,7 +153,7 @@ int CmdRename(Session& s, std::span<const std::string> words) {
     }
     // The task under its new name must pass the same checks as a save.
     TaskChecks::TaskInput input = TaskChecks::InputOfStoredTask(newName, Settings(s, oldName));
-    CheckTask(input, s.context.files, !args.Has("no-check-path"));
+    CheckTask(input, s.context, args);
     // As the editor renames: the old name goes, the task is stored under the new one.
     s.BeginWrites();
     s.Scheduler().RemoveTask(oldName);

@@ -16,15 +16,6 @@ bool IsDigits(std::string_view s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// "C:\..." or "\\server\...": a path that does not depend on the current folder.
-bool IsAbsolutePath(std::string_view path) {
-    if (path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' &&
-        (path[2] == '\\' || path[2] == '/')) {
-        return true;
-    }
-    return path.starts_with("\\\\") || path.starts_with("//");
-}
-
 void SetTime(TaskChecks::TaskInput& in, TimeMember member, const std::string& typed) {
     in.settings.*member = dates::ParseTime(typed).value_or(0.0);
     in.SetTimeText(member, typed);
@@ -165,8 +156,7 @@ std::string CommandLineTime(std::string_view given) {
     return full;
 }
 
-void ApplyEdits(const Args& args, TaskChecks::TaskInput& input,
-                const std::function<std::string(std::string_view)>& fullPath) {
+void ApplyEdits(const Args& args, TaskChecks::TaskInput& input) {
     const auto on = [&](const char* option) {
         const auto value = args.Value(option);
         return value && !text::EqualsNoCase(*value, "off");
@@ -180,7 +170,7 @@ void ApplyEdits(const Args& args, TaskChecks::TaskInput& input,
     }
     for (const auto& [name, value] : args.options) {
         if (name == "path") {
-            input.settings.path = value.empty() || IsAbsolutePath(value) ? value : fullPath(value);
+            input.settings.path = value;
         } else if (name == "params") {
             input.settings.parameters = value;
         } else if (name == "interval") {
@@ -207,11 +197,18 @@ void ApplyEdits(const Args& args, TaskChecks::TaskInput& input,
 
 bool ChangesTask(const Args& args) {
     return std::any_of(args.options.begin(), args.options.end(),
-                       [](const auto& option) { return option.first != "no-check-path"; });
+                       [](const auto& option) { return option.first != "no-check-path" && option.first != "force"; });
 }
 
-void CheckTask(const TaskChecks::TaskInput& input, platform::Files& files, bool checkPath) {
-    if (auto refusal = TaskChecks::CheckBeforeSave(input, files, checkPath)) throw Failure(kRefused, ConsoleText(*refusal));
+void CheckTask(const TaskChecks::TaskInput& input, CtlContext& context, const Args& args) {
+    const bool checkPath = !args.Has("no-check-path");
+    if (auto refusal = TaskChecks::CheckBeforeSave(input, context.files, checkPath)) {
+        throw Failure(kRefused, ConsoleText(*refusal));
+    }
+    if (!checkPath || args.Has("force")) return;
+    if (auto warning = TaskChecks::WritableProgramWarning(input, context.pathSecurity)) {
+        throw Failure(kRefused, ConsoleText(*warning) + "\nMit --force wird der Task trotzdem gespeichert.");
+    }
 }
 
 }  // namespace zamber::ctl

@@ -5,11 +5,11 @@
 // any stored value in its stored form (a new stored field included).
 #pragma once
 
-#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "ctl/Ctl.h"
 #include "ctl/Session.h"
 #include "engine/TaskChecks.h"
 
@@ -19,6 +19,7 @@ inline constexpr OptionSpec kEditOptions[] = {
     {"path", true},     {"params", true},  {"interval", true},   {"delay", true},
     {"kind", true},     {"days", true},    {"window", true},     {"at", true},
     {"enabled", false}, {"disabled", false}, {"value", true},    {"no-check-path", false},
+    {"force", false},
 };
 
 // A time as given on the command line ("8:00", "08:00", "08:00:00") as the
@@ -26,16 +27,18 @@ inline constexpr OptionSpec kEditOptions[] = {
 std::string CommandLineTime(std::string_view text);
 
 // Applies the edit options in their order; refuses (exit 1) a value it
-// cannot take, --window with --at, and --enabled with --disabled. A
-// relative --path is made absolute with fullPath.
-void ApplyEdits(const Args& args, TaskChecks::TaskInput& input,
-                const std::function<std::string(std::string_view)>& fullPath);
+// cannot take, --window with --at, and --enabled with --disabled. A relative
+// --path is taken as it is and refused by CheckTask.
+void ApplyEdits(const Args& args, TaskChecks::TaskInput& input);
 
-// True when any option changes the task (--no-check-path does not).
+// True when any option changes the task (--no-check-path and --force do not).
 bool ChangesTask(const Args& args);
 
-// The editor's checks; with --no-check-path the program file counts as
-// there. Refuses (exit 1) with the editor's message.
-void CheckTask(const TaskChecks::TaskInput& input, platform::Files& files, bool checkPath);
+// The editor's checks, with the editor's messages (with --no-check-path the
+// program file counts as there); then, unless --force or --no-check-path is
+// given, whether a user who is not an administrator may change the program
+// or a folder above it, with the editor's warning and the hint on --force.
+// Refuses with exit code 1.
+void CheckTask(const TaskChecks::TaskInput& input, CtlContext& context, const Args& args);
 
 }  // namespace zamber::ctl

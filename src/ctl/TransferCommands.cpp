@@ -21,7 +21,7 @@ namespace zamber::ctl {
 namespace {
 
 constexpr OptionSpec kExportOptions[] = {{"file", true}};
-constexpr OptionSpec kImportOptions[] = {{"no-check-path", false}};
+constexpr OptionSpec kImportOptions[] = {{"no-check-path", false}, {"force", false}};
 
 std::string TaskKeyPath(std::string_view name) { return std::string(kBaseKeyPath) + "\\" + std::string(name); }
 
@@ -231,7 +231,7 @@ int CmdImport(Session& s, std::span<const std::string> words) {
         staging.scheduler->LoadTask(name, settings);
         inputs.push_back(TaskChecks::InputOfStoredTask(name, settings));
         try {
-            CheckTask(inputs.back(), s.context.files, !args.Has("no-check-path"));
+            CheckTask(inputs.back(), s.context, args);
         } catch (const Failure& refused) {
             refusals += "Task " + Quoted(name) + ":\n" + refused.what() + "\n\n";
         }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "ctl/Ctl.h"
+#include "platform/PathSecurity_win32.h"
 #include "platform/ServiceControl_win32.h"
 #include "platform/Win32Seams_win32.h"
 #include "platform/Win32Util.h"
@@ -48,6 +49,9 @@ bool WriteAll(HANDLE h, const char* data, std::size_t size) {
 
 class ConsoleHost : public zamber::ctl::CtlHost {
 public:
+    // Names tried for the file written beside an export's target.
+    static constexpr int kTemporaryNames = 100;
+
     void Out(std::string_view text) override { Write(STD_OUTPUT_HANDLE, text); }
     void Err(std::string_view text) override { Write(STD_ERROR_HANDLE, text); }
 
@@ -77,20 +81,35 @@ public:
     }
 
     // Written beside the file first and then put in its place, so that a
-    // file that was there is replaced whole or not at all.
+    // file that was there is replaced whole or not at all. The file beside
+    // it is always a new one of its own: never one that is there already
+    // (which another user may have made, or made a link to another file
+    // that this elevated program would then write), and a name that is
+    // taken is passed over. The final rename replaces the target's name
+    // and never writes through a link.
     bool WriteFile(std::string_view path, std::string_view bytes) override {
         const std::wstring target = Widen(FullPath(path));
-        const std::wstring temporary = target + L".zamberctl-tmp";
-        {
-            zamber::win32::UniqueFile file(::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                                         FILE_ATTRIBUTE_NORMAL, nullptr));
-            if (file.get() == INVALID_HANDLE_VALUE) return false;
-            if (!WriteAll(file.get(), bytes.data(), bytes.size()) || !::FlushFileBuffers(file.get())) {
-                file.reset();
-                ::DeleteFileW(temporary.c_str());
-                return false;
-            }
+        std::wstring temporary;
+        zamber::win32::UniqueFile file;
+        for (int attempt = 0; attempt < kTemporaryNames && !file; ++attempt) {
+            temporary = target + L".zamberctl-tmp" + (attempt == 0 ? L"" : L"-" + std::to_wstring(attempt));
+            file.reset(::CreateFileW(temporary.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0, nullptr, CREATE_NEW,
+                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+            const DWORD error = ::GetLastError();
+            if (!file && error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return false;
         }
+        if (!file) return false;
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (!::GetFileInformationByHandle(file.get(), &info) || info.nNumberOfLinks != 1 ||
+            (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+            return false;  // not the new plain file it must be: left alone
+        }
+        if (!WriteAll(file.get(), bytes.data(), bytes.size()) || !::FlushFileBuffers(file.get())) {
+            file.reset();
+            ::DeleteFileW(temporary.c_str());
+            return false;
+        }
+        file.reset();
         if (!::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
             ::DeleteFileW(temporary.c_str());
             return false;
@@ -159,8 +178,9 @@ int wmain(int argc, wchar_t** argv) {
     using namespace zamber;
     platform::Win32Seams seams;
     platform::Win32ServiceControl services;
+    platform::Win32PathSecurity pathSecurity;
     ConsoleHost host;
     ctl::CtlContext context{seams.registry, seams.profile, seams.files, seams.clock, seams.starter, seams.power,
-                            services, host};
+                            services, host, pathSecurity};
     return ctl::Run(words, context);
 }

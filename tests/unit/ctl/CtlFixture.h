@@ -17,6 +17,7 @@
 #include "fakes/FakeClock.h"
 #include "fakes/FakeFiles.h"
 #include "fakes/FakeMessageSink.h"
+#include "fakes/FakePathSecurity.h"
 #include "fakes/FakePower.h"
 #include "fakes/FakeProfileFile.h"
 #include "fakes/FakeProgramStarter.h"
@@ -149,7 +150,8 @@ protected:
     fakes::FakePower power;
     fakes::FakeServiceControl services;
     FakeCtlHost host;
-    ctl::CtlContext context{registry, profile, files, clock, starter, power, services, host};
+    fakes::FakePathSecurity pathSecurity;  // knows no file: every program counts as the administrators'
+    ctl::CtlContext context{registry, profile, files, clock, starter, power, services, host, pathSecurity};
     int exitCode = -1;
 };
 

@@ -89,6 +89,10 @@ TEST_F(CtlService, FailuresAreServiceErrorsOrAccessDenied) {
         {"start a paused service", {"service", "start"}, zbd(kServicePaused), ctl::kServiceError, "continue"},
         {"no such action", {"service", "reload"}, zbd(kServiceRunning), ctl::kRefused, "kein Dienstbefehl"},
         {"bad timeout", {"service", "stop", "--timeout", "0"}, zbd(kServiceRunning), ctl::kRefused, "--timeout"},
+        {"a timeout longer than an hour", {"service", "stop", "--timeout", "3601"}, zbd(kServiceRunning),
+         ctl::kRefused, "\"3601\" ist für \"--timeout\" zu groß: höchstens 3600 Sekunden (eine Stunde)."},
+        {"a timeout whose milliseconds would not fit", {"service", "start", "--timeout", "2147484"},
+         zbd(kServiceStopped), ctl::kRefused, "zu groß"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -105,6 +109,10 @@ TEST_F(CtlService, WaitsUpToTheTimeLimit) {
     EXPECT_EQ(Run("service stop --timeout 3"), ctl::kServiceError);
     EXPECT_NE(host.err.find("nach 3 Sekunden nicht gestoppt, sondern wird gestoppt"), std::string::npos) << host.err;
     EXPECT_EQ(host.slept, 3000u);
+    // The longest wait allowed is waited out in full.
+    EXPECT_EQ(Run("service stop --timeout 3600"), ctl::kServiceError);
+    EXPECT_NE(host.err.find("nach 3600 Sekunden"), std::string::npos) << host.err;
+    EXPECT_EQ(host.slept, 3000u + 3600u * 1000u);
     // A service that ends right after its start.
     struct EndsAtOnce : FakeServiceControl {
         std::uint32_t QueryState(std::string_view name, std::uint32_t& state) override {
@@ -115,7 +123,7 @@ TEST_F(CtlService, WaitsUpToTheTimeLimit) {
     } ending;
     ending.Add("ZBD", "Zamber", kServiceStopped, 2);
     ending.startLeavesPending = true;
-    ctl::CtlContext endingContext{registry, profile, files, clock, starter, power, ending, host};
+    ctl::CtlContext endingContext{registry, profile, files, clock, starter, power, ending, host, pathSecurity};
     host.err.clear();
     EXPECT_EQ(ctl::Run({"service", "start"}, endingContext), ctl::kServiceError);
     EXPECT_NE(host.err.find("gleich nach dem Start wieder beendet"), std::string::npos) << host.err;

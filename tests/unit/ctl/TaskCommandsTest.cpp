@@ -53,15 +53,64 @@ TEST_F(CtlTasks, AddOfEachKindAndStartTime) {
     EXPECT_EQ(Programs(), "Abends,Neustart,Aus");
 }
 
-TEST_F(CtlTasks, RelativePathIsMadeAbsoluteAndNoCheckPathSkipsTheFileTest) {
+// A relative path would be looked for by the service elsewhere than here
+// (the system folder, then PATH): refused with the request for the full path,
+// even where the current folder holds the file.
+TEST_F(CtlTasks, RelativePathIsRefusedAndNoCheckPathSkipsTheFileTest) {
     files.Put("C:\\Work\\job.bat", "");
-    ASSERT_EQ(Run("add Rel --path job.bat --interval 1H"), ctl::kDone) << host.err;
+    ASSERT_EQ(Run("add Rel --path job.bat --interval 1H"), ctl::kRefused);
+    EXPECT_EQ(host.err, ctl::ConsoleText(TC::kRelativePath) + "\n");
+    EXPECT_EQ(Programs(), "<none>");
+    ASSERT_EQ(Run("add Rel --path C:\\Work\\job.bat --interval 1H"), ctl::kDone) << host.err;
     EXPECT_EQ(Stored("Rel", "Path"), "C:\\Work\\job.bat");
 
     ASSERT_EQ(Run("add Fern --path D:\\Nur\\dort.exe --interval 1H"), ctl::kRefused);
     EXPECT_EQ(host.err, ctl::ConsoleText(TC::kPathNotFound) + "\n");
     ASSERT_EQ(Run("add Fern --path D:\\Nur\\dort.exe --interval 1H --no-check-path"), ctl::kDone) << host.err;
     EXPECT_EQ(Stored("Fern", "Path"), "D:\\Nur\\dort.exe");
+}
+
+// A program that users who are not administrators may change (the file, or
+// a folder above it) is stored only with --force; the refusal is the
+// editor's warning with the hint, and nothing is stored. --no-check-path
+// leaves the judgement to the machine the task is meant for.
+TEST_F(CtlTasks, AProgramUsersMayChangeNeedsForce) {
+    using platform::AccessEntry;
+    using platform::Principal;
+    const std::vector<AccessEntry> adminOnly = {{Principal::System, true, 0x1F01FF, false},
+                                                {Principal::Administrators, true, 0x1F01FF, false},
+                                                {Principal::Users, true, 0x1200A9, false}};
+    pathSecurity.PutFolder("C:\\", adminOnly);
+    pathSecurity.PutFolder("C:\\Tools", adminOnly);
+    pathSecurity.PutFile(kProgram, {{Principal::Everyone, true, 0x1F01FF, false}});
+    const std::string warning =
+        ctl::ConsoleText(*TC::WritableProgramWarning(TC::InputOfStoredTask("A", NormalTask()), pathSecurity)) +
+        "\nMit --force wird der Task trotzdem gespeichert.\n";
+    EXPECT_NE(warning.find("\n\t" + std::string(kProgram) + "\n\"Jeder\" darf diese Datei ändern."), std::string::npos)
+        << warning;
+
+    EXPECT_EQ(RunWords({"add", "A", "--path", kProgram, "--interval", "5M"}), ctl::kRefused);
+    EXPECT_EQ(host.err, warning);
+    EXPECT_EQ(Programs(), "<none>");
+    ASSERT_EQ(RunWords({"add", "A", "--path", kProgram, "--interval", "5M", "--force"}), ctl::kDone) << host.err;
+    EXPECT_EQ(Stored("A", "Path"), kProgram);
+
+    // Every change of the task is judged again, as every save in the editor.
+    EXPECT_EQ(Run("set A --interval 10M"), ctl::kRefused);
+    EXPECT_EQ(host.err, warning);
+    EXPECT_EQ(Stored("A", "Interval"), "5M");
+    EXPECT_EQ(Run("set A --interval 10M --force"), ctl::kDone) << host.err;
+    EXPECT_EQ(Run("rename A B"), ctl::kRefused);
+    EXPECT_EQ(Run("rename A B --force"), ctl::kDone) << host.err;
+    EXPECT_EQ(Programs(), "B");
+
+    EXPECT_EQ(RunWords({"add", "C", "--path", kProgram, "--interval", "5M", "--no-check-path"}), ctl::kDone)
+        << host.err;
+
+    // Only administrators may change it: stored without a word.
+    pathSecurity.PutFile(kProgram, adminOnly);
+    EXPECT_EQ(Run("set B --interval 1H"), ctl::kDone) << host.err;
+    EXPECT_EQ(host.err, "");
 }
 
 // Each refusal: the command, its message (exact, or a part of it) and the exit code; nothing is stored.
@@ -88,6 +137,9 @@ std::vector<Refusal> Refusals() {
         {{"add", "A", "--path", p, "--interval", "5M", "--delay", "0S"}, console(TC::kInvalidDelay),
          ctl::kRefused},
         {{"add", "A", "--path", "C:\\Tools\\fehlt.exe", "--interval", "5M"}, console(TC::kPathNotFound),
+         ctl::kRefused},
+        {{"add", "A", "--path", "run.exe", "--interval", "5M"}, console(TC::kRelativePath), ctl::kRefused},
+        {{"add", "A", "--path", "Tools\\run.exe", "--interval", "5M", "--no-check-path"}, console(TC::kRelativePath),
          ctl::kRefused},
         {{"add", "A", "--path", p, "--interval", "5M", "--window", "08:00-09:00"}, console(TC::kNoDay),
          ctl::kRefused},

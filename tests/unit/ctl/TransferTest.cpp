@@ -50,7 +50,7 @@ TEST_F(CtlTransfer, RoundTripGivesTheSameValuesByteForByte) {
 
     // A fresh machine.
     fakes::FakeRegistry fresh;
-    ctl::CtlContext freshContext{fresh, profile, files, clock, starter, power, services, host};
+    ctl::CtlContext freshContext{fresh, profile, files, clock, starter, power, services, host, pathSecurity};
     ASSERT_EQ(ctl::Run({"import", "C:\\Work\\tasks.reg"}, freshContext), ctl::kDone) << host.err;
     EXPECT_NE(host.out.find("3 Tasks wurden importiert (3 neu, 0 geändert)."), std::string::npos) << host.out;
     RegistrySnapshot imported = Snapshot(fresh);
@@ -88,7 +88,7 @@ TEST_F(CtlTransfer, ImportMergesIntoTheList) {
     const std::string file = ExportAll();
     // Another machine with tasks of its own, one of them under an imported name.
     fakes::FakeRegistry other;
-    ctl::CtlContext otherContext{other, profile, files, clock, starter, power, services, host};
+    ctl::CtlContext otherContext{other, profile, files, clock, starter, power, services, host, pathSecurity};
     {
         fakes::FakeMessageSink sink;
         platform::Platform p{other, profile, files, clock, starter, power, sink};
@@ -116,7 +116,7 @@ TEST_F(CtlTransfer, ACutOffFileChangesNothing) {
         platform::Platform p{target, profile, files, clock, starter, power, sink};
         TaskScheduler(p).SaveTask("Eigener", NormalTask());
     }
-    ctl::CtlContext targetContext{target, profile, files, clock, starter, power, services, host};
+    ctl::CtlContext targetContext{target, profile, files, clock, starter, power, services, host, pathSecurity};
     const RegistrySnapshot before = Snapshot(target);
     for (std::size_t cut = 0; cut < complete; ++cut) {
         host.files["C:\\Work\\cut.reg"] = file.substr(0, cut);
@@ -201,6 +201,36 @@ TEST_F(CtlTransfer, ImportWithNoCheckPathAndWithoutTheRightToWrite) {
     EXPECT_EQ(Stored("Fern", "Enabled"), "True");
     EXPECT_EQ(Stored("Fern", "Monday"), "False");
     EXPECT_EQ(RegistryPath::ReadValue(registry, kSettingsKeyPath, "SchedulerEnable", "<none>"), "<none>");
+}
+
+// An imported task is judged as "add" judges it: a program users may change
+// refuses the whole file without --force, with the task's name; a relative
+// path refuses it whatever is given.
+TEST_F(CtlTransfer, ImportJudgesWhoMayChangeThePrograms) {
+    const auto fileWithPath = [](const std::string& path) {
+        std::string escaped;
+        for (const char c : path) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+        return ctl::RegFile::Encode(
+            "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Tavrel\\Orvik\\Frei]\r\n"
+            "\"Interval\"=\"5M\"\r\n\"Path\"=\"" + escaped + "\"\r\n\"Enabled\"=\"True\"\r\n\r\n"
+            "[HKEY_LOCAL_MACHINE\\Software\\Tavrel\\Orvik\\Settings]\r\n\"Programs\"=\"Frei\"\r\n");
+    };
+    pathSecurity.PutFolder("C:\\Tools", {{platform::Principal::Users, true, 0x6, false}});  // may create files
+    host.files["C:\\Work\\frei.reg"] = fileWithPath(kProgram);
+    EXPECT_EQ(Run("import frei.reg"), ctl::kRefused);
+    EXPECT_NE(host.err.find("Task \"Frei\":\nDie Programmdatei oder ein Ordner darüber kann von Benutzern ohne "
+                            "Administratorrechte geändert werden:\n\tC:\\Tools\n"),
+              std::string::npos)
+        << host.err;
+    EXPECT_NE(host.err.find("Mit --force wird der Task trotzdem gespeichert."), std::string::npos) << host.err;
+    EXPECT_EQ(Programs(), "<none>");
+    ASSERT_EQ(Run("import frei.reg --force"), ctl::kDone) << host.err;
+    EXPECT_EQ(Stored("Frei", "Path"), kProgram);
+
+    host.files["C:\\Work\\relativ.reg"] = fileWithPath("run.exe");
+    EXPECT_EQ(Run("import relativ.reg --force --no-check-path"), ctl::kRefused);
+    EXPECT_NE(host.err.find(ctl::ConsoleText(TaskChecks::kRelativePath)), std::string::npos) << host.err;
+    EXPECT_EQ(Stored("Frei", "Path"), kProgram);
 }
 
 }  // namespace

@@ -199,6 +199,20 @@ refuse 2 "$M_NOTASK" remove Fehlt
 refuse 2 "$M_NOTASK" rename Fehlt Neu
 refuse 2 "$M_NOTASK" export Fehlt
 refuse 1 'Ein Task mit dem Namen "Marker" existiert bereits.' add MARKER --path "$WINDIR\\marker.bat" --interval 5M
+refuse 1 "Bitte geben Sie den vollständigen Pfad des Programms an" add Neu --path marker.bat --interval 5M
+refuse 1 '"3601" ist für "--timeout" zu groß: höchstens 3600 Sekunden (eine Stunde).' service start --timeout 3601
+# A program in a folder every user may change (as on a drive's root; in wine
+# the folder's mode): refused without --force, stored with it.
+mkdir -p "$PREFIX_A/drive_c/Frei"
+printf 'echo x\r\n' >"$PREFIX_A/drive_c/Frei/job.bat"
+chmod 777 "$PREFIX_A/drive_c/Frei"
+refuse 1 "Die Programmdatei oder ein Ordner darüber kann von Benutzern ohne Administratorrechte geändert werden:" \
+    add Frei --path 'C:\Frei\job.bat' --interval 5M
+expect "... the warning names the folder and the group" contains "$ERR" $'\tC:\\Frei\n"Jeder" darf in diesem Ordner Dateien anlegen.'
+expect "... and tells of --force" contains "$ERR" "Mit --force wird der Task trotzdem gespeichert."
+in_a add Frei --path 'C:\Frei\job.bat' --interval 5M --force
+expect "add --force: stored all the same ($ERR)" test "$RC/$(value_of "$PREFIX_A" Frei Path)" = '0/C:\Frei\job.bat'
+in_a remove Frei
 
 # --- export of tasks stored by the editor's code -----------------------------------------
 (cd "$DIR_A" && WINEPREFIX="$PREFIX_A" wine ctl_seed.exe "$WINDIR" >/dev/null 2>&1)
@@ -208,6 +222,17 @@ expect "export: exit code 0 ($ERR)" test "$RC" = 0
 expect "export: UTF-16LE with byte order mark" test "$(head -c2 "$DIR_A/tasks.reg" | od -An -tx1 | tr -d ' ')" = fffe
 expect "export: the header and CR LF" \
     bash -c "iconv -f UTF-16 -t UTF-8 '$DIR_A/tasks.reg' | head -1 | grep -q $'^Windows Registry Editor Version 5.00\r$'"
+# The file written beside the target before it takes its place is a new one
+# of its own: a name taken by another file (here a hard link to someone
+# else's file) is passed over, and nothing is written through it.
+printf 'fremd\r\n' >"$DIR_A/fremd.txt"
+ln "$DIR_A/fremd.txt" "$DIR_A/tasks2.reg.zamberctl-tmp"
+in_a export Sicherung --file "$WINDIR\\tasks2.reg"
+expect "export beside a planted link: exit code 0 ($ERR)" test "$RC" = 0
+expect "... the linked file is untouched" test "$(cat "$DIR_A/fremd.txt")" = $'fremd\r'
+expect "... the export is complete" \
+    bash -c "iconv -f UTF-16 -t UTF-8 '$DIR_A/tasks2.reg' | grep -q 'Orvik\\\\Sicherung'"
+expect "... and no file of its own is left beside it" test ! -e "$DIR_A/tasks2.reg.zamberctl-tmp-1"
 for t in Sicherung Abschalten "Grüße"; do query_of "$PREFIX_A" "$t" >"$BASE/a-$t"; done
 
 # The file on a second machine, which has the programs' folder.
