@@ -4,6 +4,9 @@
 // functions of our own programs.
 #include <windows.h>
 
+#include <aclapi.h>
+#include <sddl.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -22,7 +25,7 @@ int Usage() {
     std::fprintf(stderr,
                  "zbdctl hold | config SVC | status SVC | control SVC pause|continue|interrogate\n"
                  "       wait SVC STATE SECONDS | raise start|stop|type SVC [N] | swallow start|stop|type SVC [N]\n"
-                 "       errortext CODE | enum | debugstop | message FILE ID TEXT\n");
+                 "       errortext CODE | enum | debugstop | message FILE ID TEXT | started SVC | acl PATH\n");
     return 2;
 }
 
@@ -141,6 +144,68 @@ int Message(const std::string& file, DWORD id, const std::string& text) {
     return 0;
 }
 
+// When the service's process was created (100-ns units since 1601) and its
+// id: together they name one process, as an id alone does not (wine hands
+// out ids again). "none" when no process runs for it.
+int Started(const std::string& name) {
+    DWORD error = 0;
+    auto service = OpenService(name, SERVICE_QUERY_STATUS, error);
+    if (!service) return std::printf("error=%lu\n", error), 1;
+    SERVICE_STATUS_PROCESS status{};
+    DWORD needed = 0;
+    if (!::QueryServiceStatusEx(service.get(), SC_STATUS_PROCESS_INFO, reinterpret_cast<BYTE*>(&status),
+                                sizeof status, &needed)) {
+        return std::printf("error=%lu\n", ::GetLastError()), 1;
+    }
+    if (status.dwProcessId == 0) return std::printf("none\n"), 0;
+    const win32::UniqueHandle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, status.dwProcessId));
+    FILETIME created{}, exited{}, kernel{}, user{};
+    if (!process || !::GetProcessTimes(process.get(), &created, &exited, &kernel, &user)) {
+        return std::printf("error=%lu\n", ::GetLastError()), 1;
+    }
+    const unsigned long long ticks = (static_cast<unsigned long long>(created.dwHighDateTime) << 32) |
+                                     created.dwLowDateTime;
+    std::printf("%llu.%lu\n", ticks, status.dwProcessId);
+    return 0;
+}
+
+// The access control list of a file or folder as GetNamedSecurityInfo reads
+// it: "owner SID", "protected 0|1", then one line per entry
+// "allow|deny SID MASK inherit-only 0|1".
+int Acl(const std::string& path) {
+    PSID owner = nullptr;
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    const DWORD error = ::GetNamedSecurityInfoW(win32::Widen(path).c_str(), SE_FILE_OBJECT,
+                                                OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
+                                                nullptr, &dacl, nullptr, &descriptor);
+    if (error != 0) return std::printf("error=%lu\n", error), 1;
+    const auto sidText = [](PSID sid) {
+        LPWSTR text = nullptr;
+        if (sid == nullptr || !::ConvertSidToStringSidW(sid, &text)) return std::string("?");
+        std::string narrow = win32::Narrow(text);
+        ::LocalFree(text);
+        return narrow;
+    };
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    ::GetSecurityDescriptorControl(descriptor, &control, &revision);
+    std::printf("owner %s\nprotected %d\n", sidText(owner).c_str(), (control & SE_DACL_PROTECTED) != 0 ? 1 : 0);
+    if (dacl == nullptr) std::printf("no-acl\n");
+    for (DWORD i = 0; dacl != nullptr && i < dacl->AceCount; ++i) {
+        void* ace = nullptr;
+        if (!::GetAce(dacl, i, &ace)) continue;
+        const auto* header = static_cast<const ACE_HEADER*>(ace);
+        if (header->AceType != ACCESS_ALLOWED_ACE_TYPE && header->AceType != ACCESS_DENIED_ACE_TYPE) continue;
+        const auto* entry = static_cast<const ACCESS_ALLOWED_ACE*>(ace);
+        std::printf("%s %s 0x%lx %d\n", header->AceType == ACCESS_ALLOWED_ACE_TYPE ? "allow" : "deny",
+                    sidText(const_cast<DWORD*>(&entry->SidStart)).c_str(), entry->Mask,
+                    (header->AceFlags & INHERIT_ONLY_ACE) != 0 ? 1 : 0);
+    }
+    ::LocalFree(descriptor);
+    return 0;
+}
+
 int DebugStop() {
     const HWND w = ::FindWindowExW(HWND_MESSAGE, nullptr, L"ZamberServiceHost", nullptr);
     if (w == nullptr) return std::printf("no host window\n"), 1;
@@ -178,6 +243,8 @@ int main(int argc, char** argv) {
     }
     if (cmd == "enum") return Enumerate();
     if (cmd == "debugstop") return DebugStop();
+    if (cmd == "started" && a.size() == 2) return Started(a[1]);
+    if (cmd == "acl" && a.size() == 2) return Acl(a[1]);
     if (cmd == "message" && a.size() == 4) return Message(a[1], std::strtoul(a[2].c_str(), nullptr, 10), a[3]);
     return Usage();
 }

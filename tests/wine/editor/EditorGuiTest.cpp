@@ -9,6 +9,9 @@
 
 #include <windows.h>
 
+#include <aclapi.h>
+#include <sddl.h>
+
 #include <objbase.h>
 
 #include <commctrl.h>
@@ -675,6 +678,67 @@ TEST_F(EditorGui, ATaskTypedIntoTheEditorIsCarriedOutByTheService) {
     ::PostMessageW(Control(L"Dienst stoppen"), BM_CLICK, 0, 0);
     EXPECT_TRUE(WaitFor([&] { return ServiceState() == platform::kServiceStopped; }, 30000));
     EXPECT_TRUE(Settled([&] { return Control(L"Dienst gestoppt") != nullptr; }));
+    ::PostMessageW(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.WaitForExit(kStartTime), 0u);
+}
+
+// A program in a folder every user may change: saving shows the warning and
+// asks; "Nein" stores nothing, "Ja" stores the task.
+TEST_F(EditorGui, AProgramUsersMayChangeIsSavedOnlyAfterTheWarning) {
+    TaskStore store;
+    store.RemoveAll();
+    const std::wstring open = L"C:\\Frei f\u00fcr alle";
+    ::CreateDirectoryW(open.c_str(), nullptr);
+    {
+        std::ofstream bat(std::filesystem::path(open + L"\\job.bat"), std::ios::binary);
+        bat << "echo x\r\n";
+    }
+    // Everyone may change the folder, as on a drive's root (wine keeps it as the folder's mode).
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ASSERT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(A;OICI;FA;;;WD)(A;OICI;FA;;;BA)",
+                                                                       SDDL_REVISION_1, &descriptor, nullptr));
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL dacl = nullptr;
+    ::GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted);
+    std::wstring openPath = open;
+    ASSERT_EQ(::SetNamedSecurityInfoW(openPath.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                      dacl, nullptr),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    ::LocalFree(descriptor);
+
+    OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    Type(Edit(0), L"Offen");
+    Paste(Edit(1), open + L"\\job.bat");
+    Type(Edit(3), L"5m");
+    ASSERT_TRUE(Settled([&] { return TextOf(Edit(0)) == L"Offen" && TextOf(Edit(3)) == L"5m"; }));
+    ::PostMessageW(Control(L"<<       Task hinzuf\u00fcgen"), BM_CLICK, 0, 0);
+    HWND box = WaitForBox();
+    ASSERT_NE(box, nullptr) << "no warning";
+    const std::wstring text = BoxText(box);
+    EXPECT_NE(text.find(L"kann von Benutzern ohne Administratorrechte ge\u00e4ndert werden"), std::wstring::npos)
+        << win32::Narrow(text);
+    EXPECT_NE(text.find(L"\"Jeder\" darf"), std::wstring::npos) << win32::Narrow(text);
+    EXPECT_NE(text.find(L"M\u00f6chten Sie den Task trotzdem speichern?"), std::wstring::npos);
+    EXPECT_NE(::GetDlgItem(box, IDNO), nullptr) << "Yes and No";
+    EXPECT_TRUE(SaveScreenshot(box, ScreenshotDir() + L"\\editor_writable_program.png"));
+    ::PostMessageW(box, WM_COMMAND, IDNO, 0);
+    ASSERT_TRUE(Settled([&] { return TopWindows(program.Id(), L"#32770").empty(); }));
+    EXPECT_FALSE(store.Has("Offen")) << "declined: nothing stored";
+
+    ::PostMessageW(Control(L"<<       Task hinzuf\u00fcgen"), BM_CLICK, 0, 0);
+    box = WaitForBox();
+    ASSERT_NE(box, nullptr) << "no warning the second time";
+    ::PostMessageW(box, WM_COMMAND, IDYES, 0);
+    // Any offer to start the service after the first task is declined.
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            for (HWND next : TopWindows(program.Id(), L"#32770")) ::PostMessageW(next, WM_COMMAND, IDNO, 0);
+            return store.List() == "Offen";
+        },
+        kActionTime))
+        << store.List();
+    EXPECT_EQ(store.Value("Offen", "Path"), win32::Narrow(open + L"\\job.bat"));
     ::PostMessageW(frame, WM_CLOSE, 0, 0);
     EXPECT_EQ(program.WaitForExit(kStartTime), 0u);
 }

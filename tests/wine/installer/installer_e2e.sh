@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
 # End to end: the setup program as an administrator uses it, in a wine prefix
 # made for this run with German regional settings. Silent install (service
-# registered and running, uninstall entry, start menu), the manager from the
-# start menu, a failed upgrade while it runs, upgrades that keep tasks, options
-# and log, silent uninstall that keeps the data, and /REMOVEDATA.
-# Usage: installer_e2e.sh SETUP.EXE ZBDCTL.EXE PAYLOAD_FOLDER (the files the setup holds)
+# registered and running, uninstall entry, start menu, the folder's access
+# control list), the manager from the start menu, a failed upgrade while it
+# runs, an upgrade that fails after the service was stopped (a program file
+# held by another program: the old version comes back and runs), upgrades that
+# keep tasks, options, log and the start type, silent uninstall that keeps the
+# data, and /REMOVEDATA; then an installation into C:\Zamber, a folder every
+# user could write before, and the disabler's exit codes.
+# Usage: installer_e2e.sh SETUP.EXE ZBDCTL.EXE PAYLOAD_FOLDER SOAKTOOL.EXE
+#   PAYLOAD_FOLDER: the files the setup holds; SOAKTOOL: holds a file open
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/lib.sh"
 
 SETUP="$1"
 CTL="$2"
 BIN="$3"
+HOLDER="$4"
 SHOTS="$(dirname "$SETUP")/../Testing/screenshots"
 if [[ ! -f "$SETUP" ]]; then
     echo "FAIL  no setup program ($SETUP): the windows build makes it when makensis (Debian: nsis) is there"
@@ -74,7 +80,35 @@ pids_of() {
         fi
     done
 }
-service_pid() { pids_of "$PROGRAMS_WIN\\zambersvc.exe" | head -1; }
+# When the service's process was created, with its id: it names one process,
+# where an id alone may come again (wine reuses them). "none" while stopped.
+service_started() { ctl started ZBD; }
+# users_may_change PATH: true when the access control list read back lets
+# Everyone, Authenticated Users or Users change it (write, append, create,
+# delete, change the list or the owner; generic write and all).
+users_may_change() {
+    local acl kind sid mask inheritOnly
+    acl="$(ctl acl "$1")"
+    [[ "$acl" == *error=* ]] && return 0
+    [[ "$acl" == *no-acl* ]] && return 0
+    while read -r kind sid mask inheritOnly; do
+        [[ "$kind" == allow && "$inheritOnly" == 0 ]] || continue
+        case "$sid" in
+            S-1-1-0 | S-1-5-11 | S-1-5-32-545) ((mask & 0x500D0156)) && return 0 ;;
+        esac
+    done < <(grep -E '^(allow|deny) ' <<<"$acl")
+    return 1
+}
+users_cannot_change() { ! users_may_change "$1"; }
+# The program files of a folder (without the data), as name and checksum.
+folder_sums() { (cd "$1" && md5sum -- "${FILES[@]}" 2>&1); }
+# hold_open FILE SECONDS: another program holds the file open for reading, as
+# a viewer does (others may read and write it, but not rename or delete it).
+hold_open() {
+    wine "$HOLDER" hold read "$1" "$2" >/dev/null 2>&1 &
+    HELD_BY=$!
+    sleep 2
+}
 # Opens the management program as a user does, from the start menu; its pid.
 open_manager() {
     (cd "$START_MENU" && exec timeout 120 wine start /wait Zamber.lnk) >/dev/null 2>&1 &
@@ -143,7 +177,7 @@ expect "the start menu's Zamber opens the management program" test -n "$manager"
 sleep 3
 mkdir -p "$SHOTS"
 import -window root "$SHOTS/installer_manager.png" 2>/dev/null || true
-svc_before="$(service_pid)"
+svc_before="$(service_started)"
 before="$(md5sum "$PROGRAMS/zamberdisabler.exe")"
 printf 'not a program' >"$PROGRAMS/zamberdisabler.exe"
 setup /S
@@ -153,9 +187,54 @@ expect "an upgrade while the management program runs fails (exit code $rc)" test
 expect "... with a message that names the file" grep -qF "$PROGRAMS_WIN\\zamber.exe" <<<"$SETUP_OUT"
 expect "... and says what to do" grep -q "Beenden Sie das Programm" <<<"$SETUP_OUT"
 expect "... before it touched anything: the service runs on in the same process" \
-    test "$(service_state)" = 4 -a "$(service_pid)" = "$svc_before"
+    test "$(service_state)" = 4 -a "$(service_started)" = "$svc_before"
 expect "... and no file was replaced" test "$(cat "$PROGRAMS/zamberdisabler.exe")" = 'not a program'
 close_manager "$manager"
+printf 'alt' >>"$PROGRAMS/zamberdisabler.exe"
+
+# --- an upgrade that fails after the service was stopped: the old version comes back ---
+# Each program file of the "old version" gets a mark (the service's while it
+# is stopped); then another program holds one of them open so that it cannot
+# be moved aside, which the setup finds only after it stopped the service.
+timeout 60 wine sc stop ZBD >/dev/null 2>&1
+wait_state 1
+for f in zambersvc.exe zamber.exe zamberctl.exe ZamberHelp.chm uninstall.exe; do
+    printf 'alte Version' >>"$PROGRAMS/$f"
+done
+timeout 60 wine sc start ZBD >/dev/null 2>&1
+wait_state 4
+old_sums="$(folder_sums "$PROGRAMS")"
+svc_before="$(service_started)"
+hold_open "$PROGRAMS_WIN\\zamberdisabler.exe" 25
+setup /S
+rc=$?
+echo "    the setup said: $SETUP_OUT"
+expect "an upgrade with a program file held open fails (exit code $rc)" test "$rc" -eq 2
+expect "... with a message on the console that names the file" grep -qF "$PROGRAMS_WIN\\zamberdisabler.exe" <<<"$SETUP_OUT"
+expect "... and says that the old version is back and running" \
+    grep -q "Der vorige Stand wurde wiederhergestellt. Der Dienst „Zamber“ läuft wieder." <<<"$SETUP_OUT"
+expect "every file of the old version is back, nothing of the new one is left" \
+    test "$(folder_sums "$PROGRAMS")" = "$old_sums"
+expect "... nor the folders of the swap" test ! -e "$PROGRAMS/Setup-neu" -a ! -e "$PROGRAMS/Setup-alt"
+expect "the old version runs" wait_state 4
+expect "... in a new process (it was stopped for the swap)" \
+    test "$(service_started)" != "$svc_before" -a "$(service_started)" != none
+wait "$HELD_BY"
+
+# Unpacking that cannot even begin (a file held in the folder of the new
+# files) changes nothing and leaves the service alone.
+mkdir -p "$PROGRAMS/Setup-neu"
+printf 'x' >"$PROGRAMS/Setup-neu/zamber.exe"
+svc_before="$(service_started)"
+hold_open "$PROGRAMS_WIN\\Setup-neu\\zamber.exe" 15
+setup /S
+rc=$?
+echo "    the setup said: $SETUP_OUT"
+expect "an upgrade that cannot unpack fails (exit code $rc)" test "$rc" -eq 2
+expect "... says so and that nothing was changed" grep -q "An der Installation wurde nichts geändert" <<<"$SETUP_OUT"
+expect "... with the service running on in the same process" test "$(service_started)" = "$svc_before"
+expect "... and the old files in place" test "$(folder_sums "$PROGRAMS")" = "$old_sums"
+wait "$HELD_BY"
 
 # --- upgrade: programs replaced, the service restarted, tasks, options, log kept -------
 log_before="$(cat "$PROGRAMS/LogFile.txt")"
@@ -164,8 +243,13 @@ setup /S
 rc=$?
 expect "the upgrade ends with exit code 0" test "$rc" -eq 0
 expect "the upgrade replaced the programs" test "$(md5sum "$PROGRAMS/zamberdisabler.exe")" = "$before"
+for f in zamber.exe zambersvc.exe zamberdisabler.exe zamberctl.exe ZamberHelp.chm; do
+    expect "... $f is the new one" cmp -s "$BIN/$f" "$PROGRAMS/$f"
+done
+expect "... and the folders of the swap are gone" test ! -e "$PROGRAMS/Setup-neu" -a ! -e "$PROGRAMS/Setup-alt"
 expect "the service runs after the upgrade" wait_state 4
-expect "... in a new process (it was stopped for the upgrade)" test "$(service_pid)" != "$svc_before"
+expect "... in a new process (it was stopped for the upgrade)" \
+    test "$(service_started)" != "$svc_before" -a "$(service_started)" != none
 expect "... with the same registration" grep -qxF "path=\"$PROGRAMS_WIN\\zambersvc.exe\"" <<<"$(ctl config ZBD)"
 expect "the task is still stored" key_exists "$ZAMBER_TASKS_KEY\\Prüfung"
 expect "Options.ini is kept" grep -q '^Service=running' "$PROGRAMS/Options.ini"
@@ -176,12 +260,31 @@ expect "the task runs again after the upgrade" test "$(ran_lines)" -gt "$n"
 
 # An administrator who disabled the service keeps it so over an upgrade.
 timeout 60 wine "$PROGRAMS_WIN\\zamberdisabler.exe" >/dev/null 2>&1
+rc=$?
 wait_state 1
-expect "zamberdisabler disabled the service" grep -qx 'start=4' <<<"$(ctl config ZBD)"
+expect "zamberdisabler disabled the service (exit code $rc)" test "$rc" -eq 0
+expect "... start type 4" grep -qx 'start=4' <<<"$(ctl config ZBD)"
 setup /S
 rc=$?
 expect "an upgrade of a disabled service ends with exit code 0" test "$rc" -eq 0
 expect "... leaves it disabled" grep -qx 'start=4' <<<"$(ctl config ZBD)"
+expect "... and stopped" test "$(service_state)" = 1
+# ... also when its registration pointed elsewhere and is made anew.
+wine reg add 'HKLM\SYSTEM\CurrentControlSet\Services\ZBD' /v ImagePath /t REG_EXPAND_SZ \
+    /d 'C:\Alt\zambersvc.exe' /f >/dev/null 2>&1
+setup /S
+rc=$?
+config="$(ctl config ZBD)"
+expect "an upgrade that registers the disabled service anew ends with exit code 0" test "$rc" -eq 0
+expect "... registers this folder's program" grep -qxF "path=\"$PROGRAMS_WIN\\zambersvc.exe\"" <<<"$config"
+expect "... and keeps it disabled" grep -qx 'start=4' <<<"$config"
+expect "... and stopped" test "$(service_state)" = 1
+# A service an administrator starts by hand, stopped: it stays so.
+ctl swallow type ZBD 3 >/dev/null
+setup /S
+rc=$?
+expect "an upgrade of a stopped manual service ends with exit code 0" test "$rc" -eq 0
+expect "... keeps it manual" grep -qx 'start=3' <<<"$(ctl config ZBD)"
 expect "... and stopped" test "$(service_state)" = 1
 ctl swallow type ZBD 2 >/dev/null
 expect "Options.ini is still kept" test "$(grep -c . "$PROGRAMS/Options.ini")" -ge "$(grep -c . <<<"$options_before")"
@@ -208,6 +311,7 @@ expect "uninstall: LogFile.txt is kept" test "$(head -c ${#log_before} "$PROGRAM
 setup /S
 rc=$?
 expect "installing again ends with exit code 0" test "$rc" -eq 0
+expect "... and the program folder is one users cannot change" users_cannot_change "$PROGRAMS_WIN"
 expect "... the service runs" wait_state 4
 n=$(ran_lines)
 for _ in $(seq 20); do (($(ran_lines) > n)) && break; sleep 1; done
@@ -225,13 +329,54 @@ expect "... with a message that names the file" grep -qF "$PROGRAMS_WIN\\zamber.
 expect "... and leaves the service running" test "$(service_state)" = 4
 expect "... and the tasks stored" key_exists "$ZAMBER_TASKS_KEY\Prüfung"
 close_manager "$manager"
+# The log as the service leaves it after 10 MB: the older part beside it.
+printf '[01.01.2026 00:00:01] ... Task: <Prüfung> wurde ausgeführt.\r\n' >"$PROGRAMS/LogFile.old.txt"
 out="$(timeout 120 wine cmd /c 'C:\uninst\removedata.bat' 2>&1)"
 rc=$?
 expect "uninstall /REMOVEDATA ends with exit code 0 ($out)" test "$rc" -eq 0
 expect "/REMOVEDATA: the service is gone" test -z "$(service_state)"
+expect "/REMOVEDATA: the log before the last one is gone with the rest" test ! -e "$PROGRAMS/LogFile.old.txt"
 expect "/REMOVEDATA: the tasks are gone" bash -c "! wine reg query '$ZAMBER_TASKS_KEY' >/dev/null 2>&1"
 expect "/REMOVEDATA: the program folder is gone" test ! -e "$PROGRAMS"
 expect "/REMOVEDATA: the start menu folder is gone" test ! -e "$START_MENU"
+
+# --- a folder every user could write: C:\Zamber --------------------------------------
+# Made before the setup as on a drive's root, where authenticated users may
+# create and change files (in wine: mode 777, which it shows as Everyone
+# having full control), with a file of someone else's in it.
+OWN="$WINEPREFIX/drive_c/Zamber"
+OWN_WIN='C:\Zamber'
+mkdir -p "$OWN"
+printf 'x' >"$OWN/Options.ini"
+chmod 777 "$OWN"
+chmod 666 "$OWN/Options.ini"
+expect "C:\\Zamber: every user may change it before the setup" users_may_change "$OWN_WIN"
+setup /S "/D=$OWN_WIN"
+rc=$?
+expect "C:\\Zamber: a silent install ends with exit code 0 ($SETUP_OUT)" test "$rc" -eq 0
+expect "... the folder's access control list read back lets no user change it" users_cannot_change "$OWN_WIN"
+for f in zambersvc.exe zamber.exe Options.ini; do
+    expect "... nor $f in it" users_cannot_change "$OWN_WIN\\$f"
+done
+expect "... the service runs this folder's program" grep -qxF "path=\"$OWN_WIN\\zambersvc.exe\"" <<<"$(ctl config ZBD)"
+expect "... and runs" wait_state 4
+
+# The disabler's exit codes: 0 when it disabled and stopped the service, 2
+# when there is no service; never a message.
+out="$(timeout 60 wine "$OWN_WIN\\zamberdisabler.exe" 2>&1)"
+rc=$?
+expect "zamberdisabler ends with exit code 0 when it disabled the service ($rc)" test "$rc" -eq 0 -a -z "$out"
+wait_state 1
+printf '@"%s\\uninstall.exe" /S /REMOVEDATA _?=%s\r\n@exit /b %%ERRORLEVEL%%\r\n' 'C:\uninst' "$OWN_WIN" \
+    >"$WINEPREFIX/drive_c/uninst/own.bat"
+cp "$OWN/uninstall.exe" "$WINEPREFIX/drive_c/uninst/"
+out="$(timeout 120 wine cmd /c 'C:\uninst\own.bat' 2>&1)"
+rc=$?
+expect "C:\\Zamber: uninstall /REMOVEDATA ends with exit code 0 ($out)" test "$rc" -eq 0
+expect "... the folder is gone" test ! -e "$OWN"
+out="$(timeout 60 wine "$BIN/zamberdisabler.exe" 2>&1)"
+rc=$?
+expect "zamberdisabler without the service ends with exit code 2 ($rc), without a message" test "$rc" -eq 2 -a -z "$out"
 
 echo "wall time $((SECONDS - started)) s, $failures failure(s)"
 ((failures == 0))
