@@ -183,8 +183,9 @@ expect "... and changes nothing" test "$(products)" = "Zamber|$AFTER_NEXT"
 
 # The NSIS setup and the package do not take the service from each other.
 if [[ -f "$SETUP" ]]; then
-    out="$(timeout 180 wine "$SETUP" /S 2>&1 | tr -d '\r')"
+    out="$(timeout 180 wine "$SETUP" /S 2>&1)"
     rc=$?
+    out="${out//$'\r'/}"
     expect "ZamberSetup over the package is refused (exit code $rc)" test "$rc" -eq 2
     expect "... with a message that names the MSI package" grep -q "mit dem MSI-Paket installiert" <<<"$out"
     expect "... leaving the service to the package" \
