@@ -3,6 +3,8 @@
 #include <aclapi.h>
 #include <sddl.h>
 
+#include <cstdint>
+
 #include "contract/Backend.h"
 #include "platform/Clock_win32.h"
 #include "platform/Files_win32.h"
@@ -90,7 +92,13 @@ std::string ScratchFolder() {
     static const std::string folder = [] {
         wchar_t tmp[MAX_PATH] = {};
         ::GetTempPathW(MAX_PATH, tmp);
-        std::wstring path = std::wstring(tmp) + L"zamber-contract-" + std::to_wstring(::GetCurrentProcessId());
+        // Wine gives a later run the same process id: the time makes the
+        // folder this run's own, without what an earlier run left there.
+        FILETIME now = {};
+        ::GetSystemTimeAsFileTime(&now);
+        const std::uint64_t stamp = (std::uint64_t{now.dwHighDateTime} << 32) | now.dwLowDateTime;
+        std::wstring path = std::wstring(tmp) + L"zamber-contract-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                            std::to_wstring(stamp);
         ::CreateDirectoryW(path.c_str(), nullptr);
         return win32::Narrow(path);
     }();
