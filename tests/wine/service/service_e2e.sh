@@ -124,6 +124,9 @@ expect "the service starts by itself when Windows (the prefix) starts" wait_stat
 # --- start: the tasks run -------------------------------------------------
 timeout 60 wine sc stop ZBD >/dev/null 2>&1
 wait_state 1
+# A batch file started just before the stop may still be writing: its line
+# would count as a start without a log line in the new log.
+settled_markers >/dev/null
 rm -f "$DIR/marker.txt" "$DIR/LogFile.txt" "$DIR/Options.ini"
 timeout 60 wine sc start ZBD >/dev/null 2>&1
 expect "sc start: the service runs" wait_state 4
