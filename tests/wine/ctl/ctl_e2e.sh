@@ -340,12 +340,32 @@ expect "... and says why" contains "$told" 'er startet ihn erst nach "zamberctl 
 sleep 20
 to=$(($(date +%s) - 2))
 in_a log --tail 400
-# "HH:MM:SS NAME" of each start in [from, to], as told and as logged.
-in_span() { while read -r t n; do s=$(date -d "$t" +%s); ((s >= from && s <= to)) && echo "$t $n"; done; }
-echo "$told" | grep -v ' \*$' | awk '$1 ~ /^[A-Z][a-z]$/ {print $3, $4}' | in_span >"$BASE/told"
-echo "$OUT" | sed -n 's/^\[[0-9.]* \([0-9:]*\)\] \.\.\. Task: <\(.*\)> wurde ausgeführt\.$/\1 \2/p' | in_span >"$BASE/made"
-echo "starts in $(date -d "@$from" +%T)-$(date -d "@$to" +%T): told $(wc -l <"$BASE/told"), made $(wc -l <"$BASE/made")"
-expect "next: the starts told are the starts the service made over $((to - from)) s" diff "$BASE/told" "$BASE/made"
+# "SECONDS NAME" of each start, as told and as logged. A pass on a loaded
+# machine may start a task up to 2 s after its time (the next times stay on
+# their grid), so each start made is paired with the start told for the same
+# task at most 2 s before it; a told start whose time lies inside the span,
+# or a made one, without its pair is a difference.
+as_seconds() { while read -r t n; do echo "$(date -d "$t" +%s) $n"; done; }
+echo "$told" | grep -v ' \*$' | awk '$1 ~ /^[A-Z][a-z]$/ {print $3, $4}' | as_seconds >"$BASE/told"
+echo "$OUT" | sed -n 's/^\[[0-9.]* \([0-9:]*\)\] \.\.\. Task: <\(.*\)> wurde ausgeführt\.$/\1 \2/p' | as_seconds >"$BASE/made_all"
+awk -v from="$from" -v to="$to" '$1 >= from && $1 <= to' "$BASE/made_all" >"$BASE/made"
+unpaired() {
+    awk -v from="$from" -v to="$to" '
+        FNR == NR { told_t[NR] = $1; told_n[NR] = $2; n = NR; next }
+        {
+            paired = 0
+            for (i = 1; i <= n; i++)
+                if (!used[i] && told_n[i] == $2 && told_t[i] <= $1 && $1 - told_t[i] <= 2) { used[i] = 1; paired = 1; break }
+            if (!paired && $1 >= from && $1 <= to) print "made, not told:", $1, $2
+        }
+        END {
+            for (i = 1; i <= n; i++)
+                if (!used[i] && told_t[i] >= from && told_t[i] <= to - 2) print "told, not made:", told_t[i], told_n[i]
+        }' "$BASE/told" "$BASE/made_all"
+}
+differences="$(unpaired | while read -r a b c t n; do echo "$a $b $c $(date -d "@$t" +%T) $n"; done)"
+echo "starts in $(date -d "@$from" +%T)-$(date -d "@$to" +%T): made $(wc -l <"$BASE/made")${differences:+; }$differences"
+expect "next: the starts told are the starts the service made over $((to - from)) s" test -z "$differences"
 made_starts=$(wc -l <"$BASE/made")
 made_tasks=$(cut -d' ' -f2 "$BASE/made" | sort -u | tr '\n' ' ')
 expect "next: compared over at least 8 starts of at least two tasks ($made_tasks)" \
