@@ -1,5 +1,5 @@
 // The options file as the programs read it: any text as "Options.ini",
-// read through GetOptions and ReadINI, then one key written and read back.
+// read through GetOptions and ReadKey, then one key written and read back.
 //
 // Input: the first line names the key to write, "section|key|value"; the rest
 // of the input is the file.
@@ -11,11 +11,10 @@
 #include "fakes/FakeFiles.h"
 #include "fakes/FakeProfileFile.h"
 #include "store/OptionsFile.h"
-#include "store/OptionsFile.h"
 
 using zamber::fuzz::Show;
 namespace OptionsFile = zamber::OptionsFile;
-namespace INI_File = zamber::INI_File;
+using zamber::OptionsFile::Option;
 
 namespace {
 
@@ -52,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     files.Put(path, content);
 
     const OptionsFile::Options before = OptionsFile::GetOptions(files, profile);
-    for (const std::string& v : before) {
+    for (std::size_t i = 0; i < OptionsFile::kOptionCount; ++i) {
+        const std::string& v = before[static_cast<Option>(i)];
         FUZZ_CHECK(v.find('\n') == std::string::npos, "option " + Show(v));
         FUZZ_CHECK(zamber::text::Utf8ToUtf16(v).size() < OptionsFile::kReadBufferChars, "option of " + std::to_string(v.size()));
     }
@@ -75,12 +75,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The other options read as before, unless the write named one of them.
     const OptionsFile::Options after = OptionsFile::GetOptions(files, profile);
-    for (std::size_t i = 0; i < after.size(); ++i) {
-        const auto& k = OptionsFile::kOptionKeys[i];
+    for (std::size_t i = 0; i < OptionsFile::kOptionCount; ++i) {
+        const auto option = static_cast<Option>(i);
+        const auto& k = OptionsFile::KeyOf(option);
         if (zamber::text::EqualsNoCase(section, k.section) && zamber::text::EqualsNoCase(key, k.key)) {
-            FUZZ_CHECK(after[i] == expected, std::string(k.key) + " " + Show(after[i]));
+            FUZZ_CHECK(after[option] == expected, std::string(k.key) + " " + Show(after[option]));
         } else {
-            FUZZ_CHECK(after[i] == before[i], std::string(k.key) + " was " + Show(before[i]) + ", is " + Show(after[i]) +
+            FUZZ_CHECK(after[option] == before[option], std::string(k.key) + " was " + Show(before[option]) + ", is " + Show(after[option]) +
                                                   " after writing [" + Show(section) + "] " + Show(key));
         }
     }
