@@ -84,8 +84,19 @@ t_switched=$((base + 20))
     fixed_task_reg Switched "$t_switched"
 } >"$DIR/tasks.reg"
 expect "reg import stores the tasks" timeout 60 wine reg import "$WINDIR\\tasks.reg"
-expect "... as reg query shows them" \
-    bash -c "timeout 60 wine reg query '$TASKS\\Control' /v StartTime2 2>/dev/null | tr -d '\r' | grep -q 'REG_SZ *$(clock $t_control)\$'"
+# reg query is asked up to three times: on a loaded machine one wine start may
+# come back without output; what it showed last is printed on a failure.
+stored_shown() {
+    local try out
+    for try in 1 2 3; do
+        out=$(timeout 60 wine reg query "$TASKS\\Control" /v StartTime2 2>&1 | tr -d '\r')
+        grep -q "REG_SZ *$(clock "$t_control")\$" <<<"$out" && return 0
+        sleep 1
+    done
+    printf 'reg query showed: %s\n' "$out"
+    return 1
+}
+expect "... as reg query shows them" stored_shown
 echo "start times: Paused $(clock $t_paused), Control $(clock $t_control), Switched $(clock $t_switched)"
 
 timeout 60 wine sc start ZBD >/dev/null 2>&1
