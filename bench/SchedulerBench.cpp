@@ -1,6 +1,6 @@
 // Time of one scheduling pass over 10, 100, 1,000 and 10,000 tasks, and the
 // registry reads it makes: without a watch on the store (every pass reads the
-// flags, as the editor's scheduler object would) and with one (as the
+// flags, as the editor's task store would) and with one (as the
 // service runs: an idle pass reads nothing, the pass after a change reads the
 // flags of every task once). Natively on the fake registry; the windows
 // build (run under wine) also on the real registry with its change
@@ -18,7 +18,8 @@
 #include <vector>
 
 #include "common/Text.h"
-#include "engine/TaskScheduler.h"
+#include "engine/Scheduler.h"
+#include "store/TaskStore.h"
 #include "fakes/FakeClock.h"
 #include "fakes/FakeFiles.h"
 #include "fakes/FakeMessageSink.h"
@@ -124,7 +125,8 @@ Result Measure(Backend& b, int count, bool allDue, bool watched) {
 
     Result r;
     const auto t0 = Clock::now();
-    TaskScheduler scheduler(platform, watched ? b.watch : nullptr);
+    TaskStore store(*b.registry, messages, watched ? b.watch : nullptr);
+    Scheduler scheduler(store, Scheduler::Seams::Of(platform));
     r.loadMs = MsSince(t0);
     // The first passes read what a watch holds, and the options until they settle.
     for (int i = 0; i <= OptionsFile::HeldOption::kSettleSeconds; ++i) {

@@ -1,5 +1,5 @@
 // The stored task list: any text as "Programs", split and loaded when the
-// scheduler object is created, stored back, and emptied task by task.
+// task store is created, stored back, and emptied task by task.
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -8,7 +8,8 @@
 
 #include "FuzzCheck.h"
 #include "common/Text.h"
-#include "engine/TaskScheduler.h"
+#include "engine/Scheduler.h"
+#include "store/TaskStore.h"
 #include "fakes/FakeClock.h"
 #include "fakes/FakeFiles.h"
 #include "fakes/FakeMessageSink.h"
@@ -59,17 +60,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    auto scheduler = std::make_unique<zamber::TaskScheduler>(platform);
-    const std::vector<std::string> names = scheduler->Names();
+    auto store = std::make_unique<zamber::TaskStore>(registry, messages);
+    auto scheduler = std::make_unique<zamber::Scheduler>(*store, zamber::Scheduler::Seams::Of(platform));
+    const std::vector<std::string> names = store->Names();
     FUZZ_CHECK(names == expected, Show(list) + " loaded " + Show(Join(names)) + ", expected " + Show(Join(expected)));
-    FUZZ_CHECK(scheduler->Count() == names.size(), Show(list));
-    FUZZ_CHECK(scheduler->TaskListText() == Join(names), Show(list) + " lists " + Show(scheduler->TaskListText()));
+    FUZZ_CHECK(store->Count() == names.size(), Show(list));
+    FUZZ_CHECK(store->TaskListText() == Join(names), Show(list) + " lists " + Show(store->TaskListText()));
     FUZZ_CHECK(messages.messages.empty(), Show(list) + " showed " + Show(messages.messages.front()));
     for (const std::string& name : names) {
-        const zamber::TaskRecord* p = scheduler->Find(name);
+        const zamber::TaskRecord* p = store->Find(name);
         FUZZ_CHECK(p != nullptr, Show(name));
-        FUZZ_CHECK(scheduler->Find(text::FoldCase(name)) == p, Show(name) + " in other letter case");
-        FUZZ_CHECK(scheduler->Find(" " + name + " ") == p, Show(name) + " with blanks");
+        FUZZ_CHECK(store->Find(text::FoldCase(name)) == p, Show(name) + " in other letter case");
+        FUZZ_CHECK(store->Find(" " + name + " ") == p, Show(name) + " with blanks");
     }
     // Creation reads the list and writes only the tasks' flags back.
     FUZZ_CHECK(Programs(registry) == list, Show(list) + " became " + Show(Programs(registry)));
@@ -81,8 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(starter.starts.empty() && power.exitFlags.empty() && files.appends == 0, Show(list));
 
     // The list as stored again loads the same names.
-    zamber::RegistryPath::WriteValue(registry, zamber::kSettingsKeyPath, "Programs", scheduler->TaskListText());
-    const std::vector<std::string> reloaded = zamber::TaskScheduler(platform).Names();
+    zamber::RegistryPath::WriteValue(registry, zamber::kSettingsKeyPath, "Programs", store->TaskListText());
+    const std::vector<std::string> reloaded = zamber::TaskStore(registry, messages).Names();
     FUZZ_CHECK(reloaded == names, Show(list) + " reloaded as " + Show(Join(reloaded)));
 
     // Removing the tasks one by one (the last 40 at most: each removal stores
@@ -91,16 +93,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int removals = 0; !rest.empty() && removals < 40; ++removals) {
         const std::string victim = rest.back();
         rest.pop_back();
-        scheduler->RemoveTask(victim);
-        FUZZ_CHECK(scheduler->Names() == rest, "after removing " + Show(victim) + " from " + Show(list));
+        store->RemoveTask(victim);
+        FUZZ_CHECK(store->Names() == rest, "after removing " + Show(victim) + " from " + Show(list));
         FUZZ_CHECK(Programs(registry) == Join(rest), "after removing " + Show(victim) + " from " + Show(list) +
                                                          ": " + Show(Programs(registry)));
     }
     FUZZ_CHECK(messages.messages.empty(), Show(list) + " showed " + Show(messages.messages.front()));
     // A name that is not there shows the lookup error and changes nothing.
-    scheduler->RemoveTask(",");
+    store->RemoveTask(",");
     FUZZ_CHECK(messages.messages.size() == 1 && messages.messages[0].starts_with("RemoveApp - Error: 5, "),
                Show(list) + ": " + std::to_string(messages.messages.size()) + " messages");
-    FUZZ_CHECK(scheduler->Names() == rest, Show(list));
+    FUZZ_CHECK(store->Names() == rest, Show(list));
     return 0;
 }

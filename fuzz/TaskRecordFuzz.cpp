@@ -1,5 +1,5 @@
 // Whole task records as the service loads them: a fake registry filled from
-// the input, the scheduler object created on it, then passes on a fake clock
+// the input, the task store and the scheduler created on it, then passes on a fake clock
 // with changes between them. Nothing may crash or hang, and the pass must
 // never start a task (program, reboot or shutdown) whose Enabled flag is not
 // true, nor anything while the global switch is off; every start has its log
@@ -17,7 +17,7 @@
 //   pass              one pass at the same moment
 //   set task|Name=text  write a value (the task "Settings" is the settings key)
 //   del task          delete a task key
-//   remove task       remove the task through the scheduler object
+//   remove task       remove the task through the task store
 //   show text         write ShowTask
 //   lock / unlock     the log file cannot / can be written
 //   fail text         starts of command lines holding text fail
@@ -41,7 +41,8 @@
 #include "common/Text.h"
 #include "engine/LogFile.h"
 #include "engine/TaskCommandLine.h"
-#include "engine/TaskScheduler.h"
+#include "engine/Scheduler.h"
+#include "store/TaskStore.h"
 #include "fakes/FakeClock.h"
 #include "fakes/FakeFiles.h"
 #include "fakes/FakeMessageSink.h"
@@ -215,7 +216,8 @@ struct World {
     zamber::platform::Platform platform{registry, profile, files, clock, starter, power, messages};
     Oracle oracle;
     std::map<std::string, TaskView> loaded;  // what each task was created with
-    std::unique_ptr<zamber::TaskScheduler> scheduler;
+    std::unique_ptr<zamber::TaskStore> store;
+    std::unique_ptr<zamber::Scheduler> scheduler;
     std::vector<std::function<void()>> duringNextPass;
     long looks = 0;
 
@@ -225,7 +227,7 @@ struct World {
                          .value_or(false);
         o.windowStyle = zamber::OptionsFile::GetOptions(files, profile)[zamber::OptionsFile::Option::ShowTask] == "True" ? 1 : 0;
         o.tasks.clear();
-        for (const std::string& name : scheduler->Names()) {
+        for (const std::string& name : store->Names()) {
             TaskView t = loaded.at(name);
             t.enabled = Truth(RegistryPath::ReadValue(registry, TaskKey(name), "Enabled", "False")).value_or(false);
             o.tasks.emplace(name, t);
@@ -234,7 +236,7 @@ struct World {
 
     void Pass() {
         if (looks > kMaxLooks) return;
-        looks += static_cast<long>(scheduler->Count()) + 1;
+        looks += static_cast<long>(store->Count()) + 1;
         Snapshot();
         Oracle& o = oracle;
         o.dispatchesInPass = 0;
@@ -311,7 +313,7 @@ void SetUp(World& w, const std::vector<std::string>& lines, std::size_t& i) {
 
 // What the oracle knows of each loaded task, from the registry as it was loaded.
 void LearnTasks(World& w) {
-    for (const std::string& name : w.scheduler->Names()) {
+    for (const std::string& name : w.store->Names()) {
         const std::string key = TaskKey(name);
         const std::string path = text::Trim(RegistryPath::ReadValue(w.registry, key, "Path", ""));
         const std::string parameters = text::Trim(RegistryPath::ReadValue(w.registry, key, "Parameters", ""));
@@ -349,7 +351,7 @@ void RunSteps(World& w, const std::vector<std::string>& lines, std::size_t i) {
         } else if (line.starts_with("del ")) {
             RegistryPath::DeleteKey(w.registry, TaskKey(line.substr(4)), line.substr(4));
         } else if (line.starts_with("remove ")) {
-            w.scheduler->RemoveTask(line.substr(7));
+            w.store->RemoveTask(line.substr(7));
         } else if (line.starts_with("show ")) {
             zamber::OptionsFile::WriteOption(w.files, w.profile, zamber::OptionsFile::Option::ShowTask, line.substr(5));
         } else if (line == "lock") {
@@ -360,7 +362,7 @@ void RunSteps(World& w, const std::vector<std::string>& lines, std::size_t i) {
             w.starter.FailWhenContains(line.substr(5));
         } else if (line.starts_with("events remove ")) {
             const std::string name = line.substr(14);
-            w.duringNextPass.push_back([&w, name] { w.scheduler->RemoveTask(name); });
+            w.duringNextPass.push_back([&w, name] { w.store->RemoveTask(name); });
         } else if (line == "events nested") {
             w.duringNextPass.push_back([&w] { w.NestedPass(); });
         } else if (line == "events clock") {
@@ -380,9 +382,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::size_t i = 0;
     SetUp(w, lines, i);
-    w.scheduler = std::make_unique<zamber::TaskScheduler>(w.platform);
+    w.store = std::make_unique<zamber::TaskStore>(w.registry, w.messages);
+    w.scheduler = std::make_unique<zamber::Scheduler>(*w.store, zamber::Scheduler::Seams::Of(w.platform));
     FUZZ_CHECK(w.files.appends == 0 && w.starter.starts.empty() && w.power.exitFlags.empty(),
-               "creating the scheduler object started something");
+               "creating the store and the scheduler started something");
     LearnTasks(w);
     RunSteps(w, lines, i);
     gOracle = nullptr;

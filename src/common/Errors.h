@@ -38,6 +38,16 @@ std::string StandardErrorDescription(std::int32_t number);
 // Raises a well-known error with its standard description.
 [[noreturn]] void RaiseError(std::int32_t number, const std::string& source = "Zamber");
 
+// Runs one step of a series in which each step stands alone: a raised error
+// skips only that step, and the series goes on with the next.
+template <typename F>
+void SkipOnError(F&& step) {
+    try {
+        step();
+    } catch (const ZamberError&) {
+    }
+}
+
 // Service errors: the object error base plus a Windows error code, in signed
 // 32-bit arithmetic (code 5 gives -2147221499).
 std::int32_t ServiceErrorNumber(std::int32_t windowsCode);

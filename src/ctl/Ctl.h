@@ -5,8 +5,8 @@
 //
 // Every rule comes from the rest of the system: the table of stored fields
 // and the kinds (store), the name rule, the editor's checks before saving
-// and their messages (engine/TaskChecks), the scheduler object for every
-// write, ServiceByName for the service, the engine's log file path.
+// and their messages (engine/TaskChecks), the task store for every read
+// and write, ServiceByName for the service, the engine's log file path.
 #pragma once
 
 #include <string>
@@ -16,9 +16,7 @@
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/PathSecurity.h"
-#include "platform/Power.h"
 #include "platform/ProfileFile.h"
-#include "platform/ProgramStarter.h"
 #include "platform/Registry.h"
 #include "platform/ServiceControl.h"
 
@@ -37,9 +35,6 @@ struct CtlContext {
     platform::ProfileFile& profile;
     platform::Files& files;
     platform::Clock& clock;
-    // Never used to start or end anything: the scheduler object needs them.
-    platform::ProgramStarter& starter;
-    platform::Power& power;
     platform::ServiceControl& services;
     CtlHost& host;
     // Who may change a task's program (refused without --force).

@@ -46,7 +46,7 @@ int CmdNext(Session& s, std::span<const std::string> words) {
     std::string notes;
     bool switchOn = false;
     try {
-        switchOn = s.Scheduler().GlobalSwitch();
+        switchOn = s.Store().GlobalSwitch();
     } catch (const ZamberError&) {
     }
     if (!switchOn) {
@@ -65,7 +65,7 @@ int CmdNext(Session& s, std::span<const std::string> words) {
         notes += "Der Dienst ist angehalten: die Zeiten gelten, wenn er jetzt fortgesetzt wird.\n";
     }
 
-    const std::vector<std::string> names = s.Scheduler().Names();
+    const std::vector<std::string> names = s.Store().Names();
     const auto published = serviceUp ? ReadNextRuns(s.context.registry, names)
                                      : std::map<std::string, TaskTiming>{};
     const ClockReading now = ReadClock(s.context.clock);
@@ -74,7 +74,7 @@ int CmdNext(Session& s, std::span<const std::string> words) {
     bool someUnknown = false;
     for (std::size_t i = 0; i < names.size(); ++i) {
         TaskSettings settings;
-        s.Scheduler().LoadTask(names[i], settings);
+        s.Store().LoadTask(names[i], settings);
         if (!settings.enabled) continue;
         const auto it = published.find(names[i]);
         const bool known = it != published.end();

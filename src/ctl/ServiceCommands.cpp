@@ -147,12 +147,12 @@ int CmdStatus(Session& s, std::span<const std::string> words) {
     std::optional<bool> enabled;
     std::string switchText;
     try {
-        enabled = s.Scheduler().GlobalSwitch();
+        enabled = s.Store().GlobalSwitch();
         switchText = *enabled ? "ein" : "aus";
     } catch (const ZamberError&) {
         switchText = "ungültig gespeichert (weder True noch False)";
     }
-    const std::size_t tasks = s.Scheduler().Count();
+    const std::size_t tasks = s.Store().Count();
     const std::string logPath = LogFile::FilePath(s.context.files);
     const auto logSize = s.context.host.FileSize(logPath);
     std::string lastLine;
@@ -178,7 +178,7 @@ int CmdStatus(Session& s, std::span<const std::string> words) {
         json.Key(kSwitchValue);
         if (enabled) json.Bool(*enabled); else json.Null();
         json.Key("Tasks").Int(static_cast<std::int64_t>(tasks));
-        json.Key(kProgramsValue).String(s.Scheduler().TaskListText());
+        json.Key(kProgramsValue).String(s.Store().TaskListText());
         json.Key("LogFile").String(logPath);
         json.Key("LogSize");
         if (logSize) json.Int(static_cast<std::int64_t>(*logSize)); else json.Null();
@@ -218,7 +218,7 @@ int CmdSwitch(Session& s, std::span<const std::string> words) {
     if (args.positionals.empty()) {
         bool on = false;
         try {
-            on = s.Scheduler().GlobalSwitch();
+            on = s.Store().GlobalSwitch();
         } catch (const ZamberError&) {
             s.Out("Der globale Schalter ist ungültig gespeichert (weder True noch False): es wird nichts gestartet.\n");
             return kDone;
@@ -234,7 +234,7 @@ int CmdSwitch(Session& s, std::span<const std::string> words) {
         throw Failure(kRefused, Quoted(word) + " ist kein Zustand des globalen Schalters: on oder off.");
     }
     s.BeginWrites();
-    s.Scheduler().SetGlobalSwitch(on);
+    s.Store().SetGlobalSwitch(on);
     s.EndWrites();
     s.Out(std::string("Der globale Schalter ist ") + (on ? "ein: der Dienst startet die Tasks." :
                                                            "aus: der Dienst startet keine Tasks.") + "\n");

@@ -112,18 +112,15 @@ long ParseCount(std::string_view textValue, std::string_view option, long min) {
 
 // ---- the session ----
 
-Session::Session(CtlContext& c)
-    : context(c),
-      guard_(c.registry),
-      platform_{guard_, c.profile, c.files, c.clock, c.starter, c.power, messages_} {}
+Session::Session(CtlContext& c) : context(c), guard_(c.registry) {}
 
-TaskScheduler& Session::Scheduler() {
-    if (!scheduler_) scheduler_ = std::make_unique<TaskScheduler>(platform_);
-    return *scheduler_;
+TaskStore& Session::Store() {
+    if (!store_) store_ = std::make_unique<TaskStore>(guard_, messages_);
+    return *store_;
 }
 
 std::string Session::ExistingTask(std::string_view name) {
-    const TaskRecord* task = Scheduler().Find(name);
+    const TaskRecord* task = Store().Find(name);
     if (task == nullptr) throw Failure(kNoSuchTask, "Der Task " + Quoted(name) + " wurde nicht gefunden.");
     return task->Name();
 }
@@ -150,9 +147,6 @@ void Session::EndWrites() {
         throw Failure(kRefused, message);
     }
 }
-
-StagingStore::StagingStore(const platform::Platform& real)
-    : platform{registry, real.profile, real.files, real.clock, real.starter, real.power, messages} {}
 
 // ---- the service in words ----
 

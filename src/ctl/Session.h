@@ -1,5 +1,5 @@
 // What every command of zamberctl works with: the seams, the guarded
-// registry, the scheduler object, the parsed arguments and the way a
+// registry, the task store, the parsed arguments and the way a
 // command ends with a message and an exit code.
 #pragma once
 
@@ -14,9 +14,8 @@
 
 #include "ctl/Ctl.h"
 #include "ctl/StagingRegistry.h"
-#include "engine/TaskScheduler.h"
 #include "platform/MessageSink.h"
-#include "platform/Platform.h"
+#include "store/TaskStore.h"
 
 namespace zamber::ctl {
 
@@ -66,7 +65,7 @@ long ParseCount(std::string_view text, std::string_view option, long min);
 
 // ---- the session ----
 
-// Collects the scheduler object's messages (its error boxes).
+// Collects the task store's messages (its error boxes).
 class CollectingSink : public platform::MessageSink {
 public:
     void ShowMessage(std::string_view text) override { messages.emplace_back(text); }
@@ -82,34 +81,34 @@ public:
     void Out(std::string_view text) { context.host.Out(text); }
     void Err(std::string_view text) { context.host.Err(text); }
 
-    // The scheduler object on the real registry, created on first use (it
-    // loads every task).
-    TaskScheduler& Scheduler();
-    platform::Platform& RealPlatform() { return platform_; }
+    // The task store on the real registry, created on first use (it loads
+    // every task).
+    TaskStore& Store();
     // The stored name of a task (its key), or exit 2.
     std::string ExistingTask(std::string_view name);
 
     // Around the writes of a command: Begin arms the write guard; End
     // refuses with exit 3 when a write was refused, and with exit 1 when the
-    // scheduler object reported an error.
+    // task store reported an error.
     void BeginWrites();
     void EndWrites();
 
 private:
     WriteGuard guard_;
     CollectingSink messages_;
-    platform::Platform platform_;
-    std::unique_ptr<TaskScheduler> scheduler_;
+    std::unique_ptr<TaskStore> store_;
 };
 
-// A scheduler object of its own on a staging registry (export, import).
+// A task store of its own on a staging registry (export, import).
 struct StagingStore {
-    explicit StagingStore(const platform::Platform& real);
     StagingRegistry registry;
     CollectingSink messages;
-    platform::Platform platform;
     // Created after the registry holds what it should load.
-    std::unique_ptr<TaskScheduler> scheduler;
+    std::unique_ptr<TaskStore> store;
+    TaskStore& Create() {
+        store = std::make_unique<TaskStore>(registry, messages);
+        return *store;
+    }
 };
 
 // The service's state and start type in words.

@@ -2,7 +2,7 @@
 //
 // StagingRegistry holds keys and values in memory, with the registry's
 // rules for names (no letter case). export and import run the store's own
-// code on it (a scheduler object saving or loading tasks there), so that a
+// code on it (a task store saving or loading tasks there), so that a
 // task leaves and enters a .reg file exactly as the store writes and reads
 // it, and nothing reaches the real registry before every task is checked.
 //
@@ -28,7 +28,7 @@ public:
                    std::string_view value) override;
     bool DeleteKey(platform::RootKey root, std::string_view subKey) override;
     bool KeyExists(platform::RootKey root, std::string_view subKey) override;
-    // No scheduler object here watches the store: nothing to tell.
+    // No task store here watches the registry: nothing to tell.
     std::optional<std::vector<platform::SubKeyStamp>> SubKeyStamps(platform::RootKey, std::string_view) override {
         return std::nullopt;
     }

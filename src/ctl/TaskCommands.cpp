@@ -27,7 +27,7 @@ std::string Pad(std::string s, std::size_t width) {
 
 TaskSettings Settings(Session& s, const std::string& name) {
     TaskSettings settings;
-    s.Scheduler().LoadTask(name, settings);
+    s.Store().LoadTask(name, settings);
     return settings;
 }
 
@@ -40,7 +40,7 @@ std::string ServiceHint() {
 int CmdList(Session& s, std::span<const std::string> words) {
     const Args args = ParseArgs(words, kJsonOnly, "list");
     ExpectPositionals(args, 0, 0, "list");
-    const std::vector<std::string> names = s.Scheduler().Names();
+    const std::vector<std::string> names = s.Store().Names();
     if (args.Has("json")) {
         JsonWriter json;
         json.BeginArray();
@@ -102,7 +102,7 @@ int CmdAdd(Session& s, std::span<const std::string> words) {
     const Args args = ParseArgs(words, kEditOptions, "add");
     ExpectPositionals(args, 1, 1, "add");
     const std::string& name = args.positionals[0];
-    if (const TaskRecord* existing = s.Scheduler().Find(name)) {
+    if (const TaskRecord* existing = s.Store().Find(name)) {
         throw Failure(kRefused, "Ein Task mit dem Namen " + Quoted(existing->Name()) +
                                     " existiert bereits. Ändern Sie ihn mit \"zamberctl set\".");
     }
@@ -114,7 +114,7 @@ int CmdAdd(Session& s, std::span<const std::string> words) {
     ApplyEdits(args, input);
     CheckTask(input, s.context, args);
     s.BeginWrites();
-    s.Scheduler().SaveTask(input.name, TaskChecks::SettingsToStore(input));
+    s.Store().SaveTask(input.name, TaskChecks::SettingsToStore(input));
     s.EndWrites();
     s.Out("Der Task " + Quoted(text::Trim(name)) + " wurde angelegt.\n" + ServiceHint());
     return kDone;
@@ -132,7 +132,7 @@ int CmdSet(Session& s, std::span<const std::string> words) {
     ApplyEdits(args, input);
     CheckTask(input, s.context, args);
     s.BeginWrites();
-    s.Scheduler().SaveTask(name, TaskChecks::SettingsToStore(input));
+    s.Store().SaveTask(name, TaskChecks::SettingsToStore(input));
     s.EndWrites();
     s.Out("Der Task " + Quoted(name) + " wurde geändert.\n" + ServiceHint());
     return kDone;
@@ -147,7 +147,7 @@ int CmdRename(Session& s, std::span<const std::string> words) {
         s.Out("Der Task heißt bereits " + Quoted(oldName) + ".\n");
         return kDone;
     }
-    const TaskRecord* other = s.Scheduler().Find(newName);
+    const TaskRecord* other = s.Store().Find(newName);
     if (other != nullptr && !text::EqualsNoCase(other->Name(), oldName)) {
         throw Failure(kRefused, "Ein Task mit dem Namen " + Quoted(other->Name()) + " existiert bereits.");
     }
@@ -156,8 +156,8 @@ int CmdRename(Session& s, std::span<const std::string> words) {
     CheckTask(input, s.context, args);
     // As the editor renames: the old name goes, the task is stored under the new one.
     s.BeginWrites();
-    s.Scheduler().RemoveTask(oldName);
-    s.Scheduler().SaveTask(newName, TaskChecks::SettingsToStore(input));
+    s.Store().RemoveTask(oldName);
+    s.Store().SaveTask(newName, TaskChecks::SettingsToStore(input));
     s.EndWrites();
     s.Out("Der Task " + Quoted(oldName) + " heißt jetzt " + Quoted(text::Trim(newName)) + ".\n" + ServiceHint());
     return kDone;
@@ -168,7 +168,7 @@ int CmdRemove(Session& s, std::span<const std::string> words) {
     ExpectPositionals(args, 1, 1, "remove");
     const std::string name = s.ExistingTask(args.positionals[0]);
     s.BeginWrites();
-    s.Scheduler().RemoveTask(name);
+    s.Store().RemoveTask(name);
     s.EndWrites();
     s.Out("Der Task " + Quoted(name) + " wurde gelöscht.\n" + ServiceHint());
     return kDone;

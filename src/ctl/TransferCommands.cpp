@@ -1,6 +1,6 @@
 // export and import: tasks in a .reg file.
 //
-// Both go through a scheduler object on a staging registry, so that a task
+// Both go through a task store on a staging registry, so that a task
 // is written to the file and read from it by the store's own code: export
 // saves the chosen tasks there and writes what the store wrote; import
 // loads the file's tasks there, checks every one as the editor's save
@@ -55,7 +55,7 @@ std::optional<std::string> NameBelowBase(const std::string& path) {
 
 int CmdExport(Session& s, std::span<const std::string> words) {
     const Args args = ParseArgs(words, kExportOptions, "export");
-    TaskScheduler& real = s.Scheduler();
+    TaskStore& real = s.Store();
     std::vector<std::string> chosen;
     for (const std::string& given : args.positionals) {
         const std::string name = s.ExistingTask(given);
@@ -63,12 +63,12 @@ int CmdExport(Session& s, std::span<const std::string> words) {
     }
     if (args.positionals.empty()) chosen = real.Names();
 
-    StagingStore staging(s.RealPlatform());
-    staging.scheduler = std::make_unique<TaskScheduler>(staging.platform);
+    StagingStore staging;
+    TaskStore& staged = staging.Create();
     for (const std::string& name : chosen) {
         TaskSettings settings;
         real.LoadTask(name, settings);
-        staging.scheduler->SaveTask(name, settings);
+        staged.SaveTask(name, settings);
     }
 
     std::vector<RegFile::Key> keys;
@@ -88,7 +88,7 @@ int CmdExport(Session& s, std::span<const std::string> words) {
         keys.push_back(std::move(key));
     }
     // The list comes last: a file cut off before its end lacks it, and import refuses it.
-    keys.push_back({kSettingsKeyPath, {{std::string(kProgramsValue), staging.scheduler->TaskListText()}}});
+    keys.push_back({kSettingsKeyPath, {{std::string(kProgramsValue), staged.TaskListText()}}});
     const std::string fileText = RegFile::Text(keys);
     const std::string bytes = RegFile::Encode(fileText);
 
@@ -214,7 +214,7 @@ int CmdImport(Session& s, std::span<const std::string> words) {
     }
 
     // The file's tasks as the store reads them, each checked as a save.
-    StagingStore staging(s.RealPlatform());
+    StagingStore staging;
     for (const std::string& name : order) {
         const std::string subKey = SubKeyOf(TaskKeyPath(name));
         for (const RegFile::Value& v : tasks.at(text::FoldCase(name))->values) {
@@ -223,12 +223,12 @@ int CmdImport(Session& s, std::span<const std::string> words) {
     }
     staging.registry.SetString(platform::RootKey::LocalMachine, SubKeyOf(kSettingsKeyPath), kProgramsValue,
                                *programs);
-    staging.scheduler = std::make_unique<TaskScheduler>(staging.platform);
+    TaskStore& staged = staging.Create();
     std::vector<TaskChecks::TaskInput> inputs;
     std::string refusals;
     for (const std::string& name : order) {
         TaskSettings settings;
-        staging.scheduler->LoadTask(name, settings);
+        staged.LoadTask(name, settings);
         inputs.push_back(TaskChecks::InputOfStoredTask(name, settings));
         try {
             CheckTask(inputs.back(), s.context, args);
@@ -241,7 +241,7 @@ int CmdImport(Session& s, std::span<const std::string> words) {
     }
 
     // All of them, merged into the stored list.
-    TaskScheduler& real = s.Scheduler();
+    TaskStore& real = s.Store();
     std::size_t added = 0;
     for (const TaskChecks::TaskInput& input : inputs) added += real.Find(input.name) == nullptr ? 1 : 0;
     s.BeginWrites();

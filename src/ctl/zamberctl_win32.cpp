@@ -180,7 +180,6 @@ int wmain(int argc, wchar_t** argv) {
     platform::Win32ServiceControl services;
     platform::Win32PathSecurity pathSecurity;
     ConsoleHost host;
-    ctl::CtlContext context{seams.registry, seams.profile, seams.files, seams.clock, seams.starter, seams.power,
-                            services, host, pathSecurity};
+    ctl::CtlContext context{seams.registry, seams.profile, seams.files, seams.clock, services, host, pathSecurity};
     return ctl::Run(words, context);
 }

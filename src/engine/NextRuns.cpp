@@ -31,13 +31,13 @@ std::optional<TaskTiming> ParseNextRunText(std::string_view text) {
     return timing;
 }
 
-void NextRunPublisher::Publish(const TaskScheduler& scheduler) {
+void NextRunPublisher::Publish(const Scheduler& scheduler) {
     const std::uint64_t version = scheduler.TimingsVersion();
     if (writtenVersion_ == version) return;
     if (Publish(scheduler.Timings())) writtenVersion_ = version;
 }
 
-bool NextRunPublisher::Publish(const std::vector<TaskScheduler::TimedTask>& tasks) {
+bool NextRunPublisher::Publish(const std::vector<Scheduler::TimedTask>& tasks) {
     if (broken_) return true;
     if (!ready_) {
         registry_.DeleteKey(kRoot, kNextRunsKeyPath);  // what a service before this one left

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/ScheduleRules.h"
-#include "engine/TaskScheduler.h"
+#include "engine/Scheduler.h"
 #include "platform/Registry.h"
 
 namespace zamber {
@@ -38,11 +38,11 @@ class NextRunPublisher {
 public:
     explicit NextRunPublisher(platform::Registry& registry) : registry_(registry) {}
     // False when a value could not be written (it is tried again next time).
-    bool Publish(const std::vector<TaskScheduler::TimedTask>& tasks);
+    bool Publish(const std::vector<Scheduler::TimedTask>& tasks);
     // The scheduler's timings, looked at only when they may have changed
     // since everything was written: a pass that changed nothing costs nothing,
     // however many tasks there are.
-    void Publish(const TaskScheduler& scheduler);
+    void Publish(const Scheduler& scheduler);
 
     long writes = 0;  // values written
 

@@ -7,8 +7,8 @@
 #include "engine/LogFile.h"
 #include "engine/ScheduleRules.h"
 #include "engine/TaskCommandLine.h"
-#include "engine/TaskScheduler.h"
-#include "engine/TaskSchedulerImpl.h"
+#include "engine/Scheduler.h"
+#include "engine/SchedulerState.h"
 #include "engine/Shutdown.h"
 #include "store/OptionsFile.h"
 
@@ -19,27 +19,27 @@ namespace {
 class Pass {
 public:
     Pass(SchedulerState& s, int windowStyle, const std::function<void()>& events)
-        : s_(s), log_(s.platform.files), windowStyle_(windowStyle), events_(events) {}
+        : s_(s), log_(s.seams.files), windowStyle_(windowStyle), events_(events) {}
 
     // One task, by the rules of ScheduleRules.h; raises to end the pass, and
     // returns false when the global switch went off during a start before it.
     // A flag that cannot be read leaves the task's timing as it was. A moved
     // next run time stands before the task is dispatched, even when the
     // dispatch fails.
-    bool Look(TaskEntry& e) {
+    bool Look(ScheduledTask& t) {
         // A start takes time (under load, seconds for many tasks): what other
         // programs changed meanwhile, a task or the switch, holds for the
         // tasks after it. Looked at only after a start: an idle pass looks
         // at the store once, at its beginning.
         if (started_) {
             started_ = false;
-            if (!s_.Switch()) return false;
+            if (!s_.store.GlobalSwitch()) return false;
         }
         const ClockReading now = Reading();
-        const TaskRecord& p = *e.program;
-        TaskTiming timing = e.Timing();
-        const StartBy by = zamber::Look([&p](FlagMember flag) { return p.GetFlag(flag); }, e.times, timing, now);
-        s_.SetTiming(e, timing);
+        const TaskRecord& p = t.Record();
+        TaskTiming timing = t.timing;
+        const StartBy by = zamber::Look([&p](FlagMember flag) { return p.GetFlag(flag); }, t.times, timing, now);
+        s_.SetTiming(t, timing);
         if (by == StartBy::None) return true;
         reading_.reset();  // starting takes time: the next task reads the clock again
         started_ = true;
@@ -62,16 +62,16 @@ private:
         const TaskKindInfo* kind = FindTaskKind(p.Kind());  // nullptr: a number that names no kind starts nothing
         if (kind != nullptr && kind->startsProgram) {
             const std::string interpreter =
-                IsBatchFile(p.Path()) ? s_.platform.starter.CommandInterpreter() : std::string();
+                IsBatchFile(p.Path()) ? s_.seams.starter.CommandInterpreter() : std::string();
             const std::string commandLine = BuildTaskCommandLine(p.Path(), p.Parameters(), interpreter);
             if (!commandLine.empty() && FitsCommandLine(commandLine)) {
-                result = s_.platform.starter.Start(commandLine, windowStyle_);
+                result = s_.seams.starter.Start(commandLine, windowStyle_);
             }
         } else if (kind != nullptr) {
-            Shutdown::ShutDownWindows(s_.platform.power, kind->shutdownMode, kind->shutdownForce);
+            Shutdown::ShutDownWindows(s_.seams.power, kind->shutdownMode, kind->shutdownForce);
             result = 1;
         }
-        const std::string stamp = "[" + s_.platform.clock.FormatGeneralDate(dates::FromSerialSeconds(s_.Now().wall)) + "]";
+        const std::string stamp = "[" + s_.seams.clock.FormatGeneralDate(dates::FromSerialSeconds(s_.Now().wall)) + "]";
         if (result != 0) {
             Log(stamp + " ... Task: <" + p.Name() + "> wurde ausgeführt.");
         } else {
@@ -103,25 +103,25 @@ private:
 
 }  // namespace
 
-void TaskScheduler::Schedule(const std::function<void()>& processPendingEvents) {
+void Scheduler::Schedule(const std::function<void()>& processPendingEvents) {
     Impl& s = *impl_;
     if (s.inPass) return;  // passes never overlap
     s.inPass = true;
     const auto passOver = OnScopeExit([&s] { s.inPass = false; });
 
     // Read again only when Options.ini changed; the flags and the switch only
-    // when the store changed, where a watch tells (SchedulerState::RefreshHeld).
+    // when the store changed, where a watch tells (TaskStore::Refresh).
     const int windowStyle = s.ShowTask() == text::kTrueText ? 1 : 0;
     Pass pass(s, windowStyle, processPendingEvents);
     try {
-        if (!GlobalSwitch() || s.entries.empty()) {
+        if (!s.store.GlobalSwitch() || s.tasks.empty()) {
             s.ForgetMissed();  // switched off: what passes meanwhile is not made up
             return;
         }
-        const std::uint64_t generation = s.generation;
-        for (std::size_t i = 0; i < s.entries.size() && s.generation == generation; ++i) {
-            const std::shared_ptr<TaskEntry> entry = s.entries[i];
-            if (!pass.Look(*entry)) break;
+        const std::uint64_t generation = s.store.Generation();
+        for (std::size_t i = 0; i < s.tasks.size() && s.store.Generation() == generation; ++i) {
+            const std::shared_ptr<ScheduledTask> task = s.tasks[i];
+            if (!pass.Look(*task)) break;
         }
     } catch (const ZamberError&) {
         // Any failure ends the pass quietly; the tasks after it get their turn next time.

@@ -85,19 +85,31 @@ StartBy StartTimeRule(const FlagReader& flag, const TaskTimes& t, TaskTiming& ti
 }
 
 StartBy Decide(const FlagReader& flag, const TaskTimes& t, TaskTiming& timing, ClockReading now) {
-    if (!flag(&TaskSettings::enabled)) return StartBy::None;
-    if (!flag(&TaskSettings::moreSettings)) return IntervalRule(t, timing, now.wall);
-    if (flag(&TaskSettings::timeWindow)) {
-        const std::optional<std::int64_t> day = WindowDay(t, now.wall);
-        if (!day || !DayFlag(flag, *day)) return StartBy::None;
-        return IntervalRule(t, timing, now.wall);
+    switch (RuleOf(flag)) {
+        case TaskRule::Never: return StartBy::None;
+        case TaskRule::Interval: return IntervalRule(t, timing, now.wall);
+        case TaskRule::WindowInterval: {
+            const std::optional<std::int64_t> day = WindowDay(t, now.wall);
+            if (!day || !DayFlag(flag, *day)) return StartBy::None;
+            return IntervalRule(t, timing, now.wall);
+        }
+        case TaskRule::FixedTime: return StartTimeRule(flag, t, timing, now);
+        case TaskRule::DaysInterval:
+            if (!DayFlag(flag, DayOf(now.wall))) return StartBy::None;
+            return IntervalRule(t, timing, now.wall);
     }
-    if (flag(&TaskSettings::startTimeOnly)) return StartTimeRule(flag, t, timing, now);
-    if (!DayFlag(flag, DayOf(now.wall))) return StartBy::None;
-    return IntervalRule(t, timing, now.wall);
+    return StartBy::None;
 }
 
 }  // namespace
+
+TaskRule RuleOf(const FlagReader& flag) {
+    if (!flag(&TaskSettings::enabled)) return TaskRule::Never;
+    if (!flag(&TaskSettings::moreSettings)) return TaskRule::Interval;
+    if (flag(&TaskSettings::timeWindow)) return TaskRule::WindowInterval;
+    if (flag(&TaskSettings::startTimeOnly)) return TaskRule::FixedTime;
+    return TaskRule::DaysInterval;
+}
 
 TaskTimes TimesOf(std::string_view interval, std::string_view delay, TaskKind kind, dates::Date startTime,
                   dates::Date stopTime, dates::Date fixedStartTime) {
@@ -149,8 +161,9 @@ std::optional<std::int64_t> NextStart(const TaskSettings& s, const TaskTiming& t
     // fixed start time fires in its own second, and the interval rule at
     // the first second from the next run time on at which it applies.
     const std::int64_t first = now.wall + 1;
-    if (!s.enabled) return std::nullopt;
-    if (s.moreSettings && !s.timeWindow && s.startTimeOnly) {
+    const TaskRule rule = RuleOf(flag);
+    if (rule == TaskRule::Never) return std::nullopt;
+    if (rule == TaskRule::FixedTime) {
         for (std::int64_t day = DayOf(first); day <= DayOf(first) + 7; ++day) {
             const std::int64_t moment = day * kDay + t.fixedStartTime;
             if (moment >= first && day != after.firedDay && DayFlag(flag, day)) return moment;
@@ -159,18 +172,23 @@ std::optional<std::int64_t> NextStart(const TaskSettings& s, const TaskTiming& t
     }
     if (!IntervalUsable(t)) return std::nullopt;
     const std::int64_t due = std::max(first, after.nextRun);
-    if (!s.moreSettings) return due;
-    if (s.timeWindow) {
-        // Windows of later days begin later; one across midnight may hold `due` from the day before.
-        for (std::int64_t day = DayOf(due) - 1; day <= DayOf(due) + 7; ++day) {
-            const std::int64_t open = day * kDay + t.windowStart;
-            const std::int64_t close = day * kDay + t.windowEnd + (SpansMidnight(t) ? kDay : 0);
-            if (close >= due && DayFlag(flag, day)) return std::max(open, due);
-        }
-        return std::nullopt;
-    }
-    for (std::int64_t day = DayOf(due); day <= DayOf(due) + 7; ++day) {
-        if (DayFlag(flag, day)) return std::max(due, day * kDay);
+    switch (rule) {
+        case TaskRule::Interval: return due;
+        case TaskRule::WindowInterval:
+            // Windows of later days begin later; one across midnight may hold `due` from the day before.
+            for (std::int64_t day = DayOf(due) - 1; day <= DayOf(due) + 7; ++day) {
+                const std::int64_t open = day * kDay + t.windowStart;
+                const std::int64_t close = day * kDay + t.windowEnd + (SpansMidnight(t) ? kDay : 0);
+                if (close >= due && DayFlag(flag, day)) return std::max(open, due);
+            }
+            return std::nullopt;
+        case TaskRule::DaysInterval:
+            for (std::int64_t day = DayOf(due); day <= DayOf(due) + 7; ++day) {
+                if (DayFlag(flag, day)) return std::max(due, day * kDay);
+            }
+            return std::nullopt;
+        case TaskRule::Never:
+        case TaskRule::FixedTime: break;
     }
     return std::nullopt;
 }

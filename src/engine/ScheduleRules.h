@@ -66,6 +66,19 @@ TaskTimes TimesOf(const TaskSettings& settings);
 // Reads one stored flag; may raise (a stored text that is no truth value).
 using FlagReader = std::function<bool(FlagMember)>;
 
+// Which rule decides when a task starts. Its flags say it, read in this
+// order, each only while the ones before leave it open: Enabled,
+// EnhancedOptions, TimeLimitation, StartTimeTrigger. The pass (Look) and
+// NextStart both ask this one function.
+enum class TaskRule {
+    Never,           // Enabled off
+    Interval,        // EnhancedOptions off: the interval rule alone
+    WindowInterval,  // TimeLimitation: the interval rule inside the window, on the days whose flag is set
+    FixedTime,       // StartTimeTrigger: once a day at the fixed start time, on the days whose flag is set
+    DaysInterval,    // otherwise: the interval rule on the days whose flag is set
+};
+TaskRule RuleOf(const FlagReader& flag);
+
 enum class StartBy {
     None,       // the task is not started in this look
     Interval,   // due by its next run time, which has moved on by the interval
@@ -79,9 +92,8 @@ TaskTiming FirstTiming(const TaskTimes& times, ClockReading now);
 
 // One look at a task at `now`: whether the pass starts it, and its timing
 // afterwards (a moved next run time, the day whose start time fired, this
-// look). Reads the flags in the order the rules need them: Enabled,
-// EnhancedOptions, TimeLimitation, StartTimeTrigger, then a day's flag; a
-// flag that raises leaves the timing as it was.
+// look). Reads the flags in the order the rules need them: those of RuleOf,
+// then a day's flag; a flag that raises leaves the timing as it was.
 //
 //  - Without EnhancedOptions the interval rule alone: due when the next run
 //    time is not later than now; it then moves to now + interval (missed

@@ -1,17 +1,20 @@
 #include "service/SchedulerAdapter.h"
 
 #include "engine/NextRuns.h"
-#include "engine/TaskScheduler.h"
+#include "engine/Scheduler.h"
+#include "store/TaskStore.h"
 
 namespace zamber::service {
 
 namespace {
 
-class TaskSchedulerAdapter : public Scheduler {
+class StoreScheduler : public Scheduler {
 public:
-    TaskSchedulerAdapter(platform::Platform& platform, platform::RegistryWatch* watch)
-        : scheduler_(platform, watch), publisher_(platform.registry) {}
-    bool GlobalSwitch() override { return scheduler_.GlobalSwitch(); }
+    StoreScheduler(platform::Platform& platform, platform::RegistryWatch* watch)
+        : store_(platform.registry, platform.messages, watch),
+          scheduler_(store_, zamber::Scheduler::Seams::Of(platform)),
+          publisher_(platform.registry) {}
+    bool GlobalSwitch() override { return store_.GlobalSwitch(); }
     void Schedule(const std::function<void()>& processPendingEvents) override {
         scheduler_.Schedule(processPendingEvents);
         publisher_.Publish(scheduler_);
@@ -22,15 +25,16 @@ public:
     }
 
 private:
-    TaskScheduler scheduler_;
+    TaskStore store_;
+    zamber::Scheduler scheduler_;
     // Shows the next run times to zamberctl; writes only what changed.
     NextRunPublisher publisher_;
 };
 
 }  // namespace
 
-std::unique_ptr<Scheduler> MakeTaskScheduler(platform::Platform& platform, platform::RegistryWatch* watch) {
-    return std::make_unique<TaskSchedulerAdapter>(platform, watch);
+std::unique_ptr<Scheduler> MakeScheduler(platform::Platform& platform, platform::RegistryWatch* watch) {
+    return std::make_unique<StoreScheduler>(platform, watch);
 }
 
 }  // namespace zamber::service

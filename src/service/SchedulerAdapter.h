@@ -1,4 +1,4 @@
-// The scheduler object of the engine behind the host's Scheduler interface.
+// The engine's scheduler over the task store, behind the host's Scheduler interface.
 #pragma once
 
 #include <memory>
@@ -9,8 +9,9 @@
 
 namespace zamber::service {
 
-// Creates a TaskScheduler, which loads every stored task. May raise. With a
-// watch on the store, the passes read the registry only after it changed.
-std::unique_ptr<Scheduler> MakeTaskScheduler(platform::Platform& platform, platform::RegistryWatch* watch = nullptr);
+// Creates the task store, which loads every stored task, and the scheduler
+// over it. May raise. With a watch on the store, the passes read the
+// registry only after it changed.
+std::unique_ptr<Scheduler> MakeScheduler(platform::Platform& platform, platform::RegistryWatch* watch = nullptr);
 
 }  // namespace zamber::service

@@ -67,7 +67,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
             throw ZamberError(ServiceErrorNumber(static_cast<std::int32_t>(windowError)), "Zamber",
                               "The host window could not be created");
         }
-        return service::MakeTaskScheduler(platform, &storeWatch);
+        return service::MakeScheduler(platform, &storeWatch);
     });
 
     const std::string argument = service::ArgumentText(win32::Narrow(::GetCommandLineW()));

@@ -12,15 +12,6 @@ using RegistryPath::WriteValue;
 
 namespace {
 
-// Runs one step; a raised error only skips that step.
-template <typename F>
-void Step(F&& f) {
-    try {
-        f();
-    } catch (const ZamberError&) {
-    }
-}
-
 const StoredField& FlagField(FlagMember flag) {
     const StoredField* field = FindField(flag);
     if (field == nullptr) RaiseError(kErrInvalidArgument);  // a member that is not stored
@@ -153,7 +144,7 @@ void TaskRecord::Load(std::string_view baseKeyPath, std::string_view taskName) {
         const StoredField& field = kTaskFields[i];
         const std::string value = stored[i].value_or(field.absent);
         if (field.form == StoredForm::Flag && stored[i] && (value == text::kTrueText || value == text::kFalseText)) continue;
-        Step([&] { TakeStoredText(field, value); });
+        SkipOnError([&] { TakeStoredText(field, value); });
     }
     if (hold) HoldFlags();
 }
@@ -170,7 +161,7 @@ void TaskRecord::Get(TaskSettings& out) const {
     for (const StoredField& field : kTaskFields) {
         if (field.form == StoredForm::Flag) {
             const std::size_t n = flag++;
-            Step([&] { field.Flag(out) = held_ ? ReadFlag(field) : text::ToBool(stored[n]); });
+            SkipOnError([&] { field.Flag(out) = held_ ? ReadFlag(field) : text::ToBool(stored[n]); });
         } else {
             field.Copy(memory_, out);
         }

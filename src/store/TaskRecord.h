@@ -4,7 +4,7 @@
 // and in which form, is the table kTaskFields.
 //
 // A holder that is told of every change of the task keys (the service's
-// scheduler object, through a registry watch) may have the flags held in
+// task store, through a registry watch) may have the flags held in
 // memory instead: HoldFlags reads them all at once, and gets answer from
 // memory until the next HoldFlags or ReleaseFlags.
 #pragma once
@@ -82,10 +82,6 @@ public:
     // text that is not a number and 6 outside the 16-bit range, keeping the old value.
     void SetKindText(std::string_view text);
 
-    // Never stored: set by the scheduler object and the pass.
-    dates::Date NextRunTime() const { return nextRunTime_; }
-    void SetNextRunTime(dates::Date d) { nextRunTime_ = d; }
-
 private:
     enum class HeldFlag : std::uint8_t { False, True, NoTruthValue };
     static HeldFlag Judge(std::string_view stored);
@@ -103,7 +99,6 @@ private:
     std::string keyPath_;
     // The texts, times and kind; its flags are not used: they live in the registry.
     TaskSettings memory_;
-    dates::Date nextRunTime_ = 0.0;
     // The flags as last read by HoldFlags, by row of kTaskFields; nothing while they are read at every get.
     std::optional<std::array<HeldFlag, std::size(kTaskFields)>> held_;
 };

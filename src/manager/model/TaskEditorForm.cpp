@@ -154,7 +154,7 @@ TaskEditorForm::TaskEditorForm(ManagerContext& context, TaskEditorEnvironment& e
     newButton.onClick = [this] { OnNewTask(); };
     removeButton.onClick = [this] { OnRemoveTask(); };
     browseButton.onClick = [this] { OnBrowse(); };
-    globalSwitchBox.onClick = [this] { OnSchedulerSwitch(); };
+    globalSwitchBox.onClick = [this] { OnGlobalSwitch(); };
     for (TextBox* field : {&windowStartField, &windowEndField, &fixedStartField}) field->onChange = [this, field] { OnTimeChanged(*field); };
     intervalField.onChange = [this] { OnCodeChanged(intervalField, false); };
     delayField.onChange = [this] { OnCodeChanged(delayField, true); };
@@ -230,15 +230,15 @@ void TaskEditorForm::OnUnload() { FormPos::SaveFormPos(context_, *this, kPositio
 
 void TaskEditorForm::RefreshTaskList() {
     taskList.Clear();
-    TaskScheduler& scheduler = Scheduler();
-    globalSwitchBox.SetValue(scheduler.GlobalSwitch() ? CheckBox::kChecked : CheckBox::kUnchecked);
+    TaskStore& store = Store();
+    globalSwitchBox.SetValue(store.GlobalSwitch() ? CheckBox::kChecked : CheckBox::kUnchecked);
     moreSettingsBox.SetValue(CheckBox::kUnchecked);
     for (CheckBox& day : dayBoxes) day.SetValue(CheckBox::kUnchecked);
     timeWindowBox.SetValue(CheckBox::kUnchecked);
     startTimeOnlyBox.SetValue(CheckBox::kUnchecked);
-    const std::string apps = scheduler.TaskListText();
+    const std::string apps = store.TaskListText();
     if (apps.empty()) return;
-    // The list comes from the scheduler's own collection, so every name is known to it.
+    // The list comes from the store's own collection, so every name is known to it.
     taskList.AddItems(text::Split(apps, ','));
 }
 
@@ -277,7 +277,7 @@ void TaskEditorForm::OnRemoveTask() {
         context_.ui.MsgBox(kRemoveQuestion, kTitle, platform::MsgIcon::None, platform::MsgButtons::YesNo);
     if (answer == platform::MsgAnswer::Yes) {
         const std::string name = TaskNameOfItem(taskList.Text());
-        Scheduler().RemoveTask(name);
+        Store().RemoveTask(name);
         taskList.RemoveItem(taskList.ListIndex());
         taskList.SetListIndex(-1);
         ClearTaskFields();
@@ -285,8 +285,8 @@ void TaskEditorForm::OnRemoveTask() {
     SetMode(Mode::Adding);
 }
 
-void TaskEditorForm::OnSchedulerSwitch() {
-    Scheduler().SetGlobalSwitch(globalSwitchBox.Value() != CheckBox::kUnchecked);
+void TaskEditorForm::OnGlobalSwitch() {
+    Store().SetGlobalSwitch(globalSwitchBox.Value() != CheckBox::kUnchecked);
 }
 
 // ---- the program file ----
@@ -320,10 +320,10 @@ std::string TaskEditorForm::ChooseProgramFile(std::string_view title) {
 // ---- filling and clearing ----
 
 void TaskEditorForm::FillTaskFields(std::string_view name) {
-    TaskScheduler& scheduler = Scheduler();
+    TaskStore& store = Store();
     TaskSettings settings;
-    const bool known = scheduler.Find(name) != nullptr;
-    scheduler.LoadTask(name, settings);  // an unknown name gets the scheduler's own message
+    const bool known = store.Find(name) != nullptr;
+    store.LoadTask(name, settings);  // an unknown name gets the store's own message
     if (!known) {
         ClearTaskFields();
         return;
@@ -459,10 +459,10 @@ void TaskEditorForm::OnSave() {
     // Updating the selected task: its old name goes first, so that a changed name renames it.
     if (UpdatingMode() && selectedAtStart && taskList.ListIndex() >= 0) {
         const std::string old = TaskNameOfItem(taskList.Text());
-        Scheduler().RemoveTask(old);
+        Store().RemoveTask(old);
         taskList.RemoveItem(taskList.ListIndex());
     }
-    Scheduler().SaveTask(name, TaskChecks::SettingsToStore(CurrentInput()));
+    Store().SaveTask(name, TaskChecks::SettingsToStore(CurrentInput()));
     RefreshTaskList();
     if (const int index = FindTaskIndex(name, taskList); index >= 0) taskList.SetListIndex(index);
 

@@ -17,7 +17,7 @@
 #include "manager/model/Form.h"
 #include "manager/model/ManagerContext.h"
 #include "manager/model/ServicePanel.h"
-#include "manager/model/SharedScheduler.h"
+#include "manager/model/SharedTaskStore.h"
 #include "manager/model/TaskChecks.h"
 #include "platform/EventLog.h"
 
@@ -25,7 +25,7 @@ namespace zamber::manager {
 
 // What the editor needs beyond the program's context.
 struct TaskEditorEnvironment {
-    SharedScheduler& scheduler;     // the program's one scheduler object
+    SharedTaskStore& store;         // the program's one task store
     platform::EventLog& eventLog;   // where the service lookup reports its failures
     // Lets waiting messages run while the editor waits for the service to
     // stop; the window layer also sleeps there until a message comes or a
@@ -95,7 +95,7 @@ public:
 
     // ---- operations the handlers share ----
 
-    // Rebuilds the task list from the scheduler object and clears the option boxes.
+    // Rebuilds the task list from the task store and clears the option boxes.
     void RefreshTaskList();
     // The index of the first entry whose name equals name without letter
     // case; -1 when none does. An empty entry never matches.
@@ -129,14 +129,14 @@ protected:
     void OnUnload() override;
 
 private:
-    TaskScheduler& Scheduler() { return environment_.scheduler.Get(); }
+    TaskStore& Store() { return environment_.store.Get(); }
 
     // Handlers.
     void OnTaskSelected();
     void OnNewTask();
     void OnRemoveTask();
     void OnBrowse();
-    void OnSchedulerSwitch();
+    void OnGlobalSwitch();
     void OnTimeChanged(TextBox& field);
     void OnCodeChanged(TextBox& field, bool delay);
     void OnTimeWindowClicked();

@@ -16,9 +16,9 @@ constexpr DWORD kIdleMs = 50;
 }  // namespace
 
 TaskEditorWiring::TaskEditorWiring(MainForm& mainForm, ManagerContext& context)
-    : scheduler_(context.platform),
+    : store_(context.platform),
       eventLog_(ServiceByName::kServiceName),
-      environment_{scheduler_, eventLog_, [&ui = context.ui] {
+      environment_{store_, eventLog_, [&ui = context.ui] {
                        ::MsgWaitForMultipleObjectsEx(0, nullptr, kIdleMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
                        ui.DoEvents();
                    }} {

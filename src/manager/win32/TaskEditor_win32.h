@@ -1,4 +1,4 @@
-// Brings the task editor into zamber.exe: the program's one scheduler object,
+// Brings the task editor into zamber.exe: the program's one task store,
 // the event log that the service lookup writes to (under the service's event
 // source, whose message table shows the text as written), a pause that sleeps
 // until a message comes while the editor waits for the service, and the
@@ -8,7 +8,7 @@
 
 #include "manager/model/MainForm.h"
 #include "manager/model/ManagerContext.h"
-#include "manager/model/SharedScheduler.h"
+#include "manager/model/SharedTaskStore.h"
 #include "manager/model/TaskEditorForm.h"
 #include "platform/EventLog_win32.h"
 
@@ -22,7 +22,7 @@ public:
     TaskEditorWiring& operator=(const TaskEditorWiring&) = delete;
 
 private:
-    SharedScheduler scheduler_;
+    SharedTaskStore store_;
     platform::Win32EventLog eventLog_;
     TaskEditorEnvironment environment_;
 };

@@ -13,7 +13,7 @@
 #include "common/Text.h"
 #include "ctl/Ctl.h"
 #include "ctl/Session.h"
-#include "engine/TaskScheduler.h"
+#include "store/TaskStore.h"
 #include "fakes/FakeClock.h"
 #include "fakes/FakeFiles.h"
 #include "fakes/FakeMessageSink.h"
@@ -113,12 +113,11 @@ protected:
         return RunWords(std::move(words));
     }
 
-    // A task as the editor stores it: through the scheduler object's SaveTask.
+    // A task as the editor stores it: through the task store's SaveTask.
     void SaveTask(const std::string& name, const TaskSettings& settings) {
         fakes::FakeMessageSink sink;
-        platform::Platform p{registry, profile, files, clock, starter, power, sink};
-        TaskScheduler scheduler(p);
-        scheduler.SaveTask(name, settings);
+        TaskStore store(registry, sink);
+        store.SaveTask(name, settings);
         ASSERT_TRUE(sink.messages.empty());
     }
     static TaskSettings NormalTask(std::string path = kProgram, std::string interval = "5M") {
@@ -128,13 +127,12 @@ protected:
         s.interval = std::move(interval);
         return s;
     }
-    // The task as a fresh scheduler object loads it; false when it is not listed.
+    // The task as a fresh task store loads it; false when it is not listed.
     bool Load(const std::string& name, TaskSettings& out) {
         fakes::FakeMessageSink sink;
-        platform::Platform p{registry, profile, files, clock, starter, power, sink};
-        TaskScheduler scheduler(p);
-        if (scheduler.Find(name) == nullptr) return false;
-        scheduler.LoadTask(name, out);
+        TaskStore store(registry, sink);
+        if (store.Find(name) == nullptr) return false;
+        store.LoadTask(name, out);
         return true;
     }
     std::string Stored(const std::string& task, const std::string& value) {
@@ -151,7 +149,7 @@ protected:
     fakes::FakeServiceControl services;
     FakeCtlHost host;
     fakes::FakePathSecurity pathSecurity;  // knows no file: every program counts as the administrators'
-    ctl::CtlContext context{registry, profile, files, clock, starter, power, services, host, pathSecurity};
+    ctl::CtlContext context{registry, profile, files, clock, services, host, pathSecurity};
     int exitCode = -1;
 };
 

@@ -123,7 +123,7 @@ TEST_F(CtlService, WaitsUpToTheTimeLimit) {
     } ending;
     ending.Add("ZBD", "Zamber", kServiceStopped, 2);
     ending.startLeavesPending = true;
-    ctl::CtlContext endingContext{registry, profile, files, clock, starter, power, ending, host, pathSecurity};
+    ctl::CtlContext endingContext{registry, profile, files, clock, ending, host, pathSecurity};
     host.err.clear();
     EXPECT_EQ(ctl::Run({"service", "start"}, endingContext), ctl::kServiceError);
     EXPECT_NE(host.err.find("gleich nach dem Start wieder beendet"), std::string::npos) << host.err;

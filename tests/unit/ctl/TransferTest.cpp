@@ -50,7 +50,7 @@ TEST_F(CtlTransfer, RoundTripGivesTheSameValuesByteForByte) {
 
     // A fresh machine.
     fakes::FakeRegistry fresh;
-    ctl::CtlContext freshContext{fresh, profile, files, clock, starter, power, services, host, pathSecurity};
+    ctl::CtlContext freshContext{fresh, profile, files, clock, services, host, pathSecurity};
     ASSERT_EQ(ctl::Run({"import", "C:\\Work\\tasks.reg"}, freshContext), ctl::kDone) << host.err;
     EXPECT_NE(host.out.find("3 Tasks wurden importiert (3 neu, 0 geändert)."), std::string::npos) << host.out;
     RegistrySnapshot imported = Snapshot(fresh);
@@ -88,13 +88,12 @@ TEST_F(CtlTransfer, ImportMergesIntoTheList) {
     const std::string file = ExportAll();
     // Another machine with tasks of its own, one of them under an imported name.
     fakes::FakeRegistry other;
-    ctl::CtlContext otherContext{other, profile, files, clock, starter, power, services, host, pathSecurity};
+    ctl::CtlContext otherContext{other, profile, files, clock, services, host, pathSecurity};
     {
         fakes::FakeMessageSink sink;
-        platform::Platform p{other, profile, files, clock, starter, power, sink};
-        TaskScheduler scheduler(p);
-        scheduler.SaveTask("Eigener", NormalTask());
-        scheduler.SaveTask("SICHERUNG", NormalTask(kProgram, "1H"));
+        TaskStore store(other, sink);
+        store.SaveTask("Eigener", NormalTask());
+        store.SaveTask("SICHERUNG", NormalTask(kProgram, "1H"));
     }
     ASSERT_EQ(ctl::Run({"import", "tasks.reg"}, otherContext), ctl::kDone) << host.err;
     EXPECT_NE(host.out.find("(2 neu, 1 geändert)"), std::string::npos) << host.out;
@@ -113,10 +112,9 @@ TEST_F(CtlTransfer, ACutOffFileChangesNothing) {
     fakes::FakeRegistry target;
     {
         fakes::FakeMessageSink sink;
-        platform::Platform p{target, profile, files, clock, starter, power, sink};
-        TaskScheduler(p).SaveTask("Eigener", NormalTask());
+        TaskStore(target, sink).SaveTask("Eigener", NormalTask());
     }
-    ctl::CtlContext targetContext{target, profile, files, clock, starter, power, services, host, pathSecurity};
+    ctl::CtlContext targetContext{target, profile, files, clock, services, host, pathSecurity};
     const RegistrySnapshot before = Snapshot(target);
     for (std::size_t cut = 0; cut < complete; ++cut) {
         host.files["C:\\Work\\cut.reg"] = file.substr(0, cut);

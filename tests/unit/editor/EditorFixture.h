@@ -1,5 +1,5 @@
-// The task editor on fakes: the manager's fakes, the program's one scheduler
-// object, tasks stored beforehand, and typing into the editor's fields.
+// The task editor on fakes: the manager's fakes, the program's one task
+// store, tasks stored beforehand, and typing into the editor's fields.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/Text.h"
-#include "engine/TaskScheduler.h"
+#include "store/TaskStore.h"
 #include "fakes/FakeEventLog.h"
 #include "manager/model/Messages.h"
 #include "manager/model/TaskEditorForm.h"
@@ -23,9 +23,9 @@ protected:
     EditorTest() { services.Add("ZBD", "Zamber", platform::kServiceStopped, 2); }
 
     // Stores a task as an earlier run of the program would have, through a
-    // scheduler object of its own (the editor's is created when it opens).
+    // task store of its own (the editor's is created when it opens).
     void StoreTask(const std::string& name, const TaskSettings& fields) {
-        TaskScheduler earlier(platform);
+        TaskStore earlier(platform.registry, platform.messages);
         earlier.SaveTask(name, fields);
     }
     static TaskSettings NormalTask(const std::string& path = "C:\\Tools\\backup.exe", const std::string& interval = "10M") {
@@ -70,9 +70,9 @@ protected:
         return !field.Enabled() && field.BackColor() == editor->BackColor();
     }
 
-    SharedScheduler scheduler{platform};
+    SharedTaskStore store{platform};
     fakes::FakeEventLog eventLog;
-    TaskEditorEnvironment environment{scheduler, eventLog, {}};
+    TaskEditorEnvironment environment{store, eventLog, {}};
     std::unique_ptr<TaskEditorForm> editor;
 };
 

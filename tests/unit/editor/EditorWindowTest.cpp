@@ -150,24 +150,24 @@ TEST_F(EditorWindow, OpeningSwitchesTheSchedulerOnAndPreparesANewTask) {
     EXPECT_TRUE(ui.boxes.empty());
 }
 
-// One scheduler object for the whole run: a second opening uses the first
-// one, so a task stored meanwhile by another program is not listed.
-TEST_F(EditorWindow, OneSchedulerObjectForTheWholeRun) {
-    EXPECT_FALSE(scheduler.Created());
+// One task store for the whole run: a second opening uses the first one, so
+// a task stored meanwhile by another program is not listed.
+TEST_F(EditorWindow, OneTaskStoreForTheWholeRun) {
+    EXPECT_FALSE(store.Created());
     Open();
-    EXPECT_TRUE(scheduler.Created());
-    TaskScheduler* first = &scheduler.Get();
+    EXPECT_TRUE(store.Created());
+    TaskStore* first = &store.Get();
     editor->Unload();
     StoreTask("Fremd", NormalTask());
     Open();
-    EXPECT_EQ(&scheduler.Get(), first);
+    EXPECT_EQ(&store.Get(), first);
     EXPECT_EQ(ListEntries(), std::vector<std::string>{});
 }
 
 // A switch stored as no truth value, which the editor cannot overwrite (a
-// user without the right to write the machine's settings): the scheduler
-// object raises while the editor opens, the error is shown, the program ends.
-TEST_F(EditorWindow, ASchedulerErrorEndsTheProgram) {
+// user without the right to write the machine's settings): the task
+// store raises while the editor opens, the error is shown, the program ends.
+TEST_F(EditorWindow, ATaskStoreErrorEndsTheProgram) {
     registry.SetString(platform::RootKey::LocalMachine, kSettingsKey, "SchedulerEnable", "Vielleicht");
     registry.readOnly = true;
     editor = std::make_unique<TaskEditorForm>(context, environment);
@@ -184,7 +184,7 @@ TEST_F(EditorWindow, TheListIsSortedWhateverTheStoredOrder) {
     EXPECT_EQ(StoredList(), "Zeta,beta,Alpha,Äpfel,Mitte");
     EXPECT_EQ(ListEntries(), (std::vector<std::string>{"Alpha", "Äpfel", "beta", "Mitte", "Zeta"}));
     EXPECT_EQ(editor->taskList.ListIndex(), -1);
-    EXPECT_TRUE(messages.messages.empty()) << "every listed name is known to the scheduler";
+    EXPECT_TRUE(messages.messages.empty()) << "every listed name is known to the store";
 }
 
 TEST_F(EditorWindow, FindTaskIndexAndTaskNameOfItem) {
@@ -451,7 +451,7 @@ TEST_F(EditorWindow, RemovingAsksFirst) {
     EXPECT_EQ(e.saveButton.Caption(), TaskEditorForm::kAddCaption);
     EXPECT_EQ(StoredList(), "Reinigung");
     EXPECT_FALSE(registry.QueryString(platform::RootKey::LocalMachine, "Software\\Tavrel\\Orvik\\Backup", "Path"));
-    EXPECT_EQ(scheduler.Get().Find("Backup"), nullptr);
+    EXPECT_EQ(store.Get().Find("Backup"), nullptr);
     EXPECT_EQ(ui.unansweredQuestions, 0);
 }
 

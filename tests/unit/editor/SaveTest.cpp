@@ -276,7 +276,7 @@ TEST_F(Saving, ANewTaskIsStoredAsTheFieldsSayAndShownSelected) {
     EXPECT_EQ(Stored("Backup", "StartupDelay"), "02H");
     EXPECT_EQ(Stored("Backup", "Enabled"), "True");
     EXPECT_EQ(Stored("Backup", "Taskoption"), "0");
-    const TaskRecord* stored = scheduler.Get().Find("Backup");
+    const TaskRecord* stored = store.Get().Find("Backup");
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->WindowStart(), 0.0);
     EXPECT_EQ(stored->WindowEnd(), 0.0);
@@ -311,7 +311,7 @@ TEST_F(Saving, TheFurtherSettingsAndTheKindAreStored) {
     EXPECT_EQ(Stored("RebootTask", "Monday"), "False");
     EXPECT_EQ(Stored("RebootTask", "TimeLimitation"), "True");
     EXPECT_EQ(Stored("RebootTask", "StartTimeTrigger"), "False");
-    const TaskRecord* stored = scheduler.Get().Find("RebootTask");
+    const TaskRecord* stored = store.Get().Find("RebootTask");
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(dates::FormatTime(stored->WindowStart()), "22:00:00");
     EXPECT_EQ(dates::FormatTime(stored->WindowEnd()), "23:30:00");
@@ -493,7 +493,7 @@ TEST_F(Saving, GreyedFieldsDoNotBlockAndKeepNoInvalidValue) {
     EXPECT_TRUE(ui.boxes.empty());
     EXPECT_EQ(Stored("Frueh", "Interval"), "");
     EXPECT_EQ(Stored("Frueh", "StartTimeTrigger"), "True");
-    const TaskRecord* stored = scheduler.Get().Find("Frueh");
+    const TaskRecord* stored = store.Get().Find("Frueh");
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(dates::FormatTime(stored->FixedStartTime()), "06:30:00");
 }
@@ -536,7 +536,7 @@ TEST_F(Saving, UpdatingAndRenaming) {
     EXPECT_EQ(Listed(), std::vector<std::string>{"C"});
     EXPECT_EQ(Stored("C", "Interval"), "5M");
     EXPECT_EQ(Stored("C", "Path"), kProgram);
-    EXPECT_EQ(scheduler.Get().Count(), 1u);
+    EXPECT_EQ(store.Get().Count(), 1u);
     EXPECT_TRUE(ui.boxes.empty());
 }
 

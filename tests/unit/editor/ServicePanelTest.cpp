@@ -267,7 +267,7 @@ TEST_F(Panel, ARefusedStartAfterTheFirstTaskKeepsTheTask) {
     EXPECT_FALSE(ui.Ended());
     EXPECT_EQ(Look(), Stopped());
     EXPECT_EQ(editor->taskList.Items(), std::vector<std::string>{"Erster"});
-    EXPECT_TRUE(scheduler.Get().Find("Erster") != nullptr);
+    EXPECT_TRUE(store.Get().Find("Erster") != nullptr);
 }
 
 // While an action runs (its waiting messages let clicks through), the button
@@ -500,11 +500,11 @@ TEST_F(Panel, NoStartOfferOtherwise) {
         fakes::FakeRegistry caseRegistry;
         platform::Platform casePlatform{caseRegistry, caseProfile, caseFiles, clock, starter, power, messages};
         ManagerContext caseContext{casePlatform, services, ui, events, "zamber", pathSecurity};
-        SharedScheduler caseScheduler{casePlatform};
-        TaskEditorEnvironment caseEnvironment{caseScheduler, eventLog, {}};
+        SharedTaskStore caseStore{casePlatform};
+        TaskEditorEnvironment caseEnvironment{caseStore, eventLog, {}};
         if (r.runState) caseProfile.WriteKey(OptionsPath(), "Section1", "Service", r.runState);
         if (r.tasksBefore > 0) {
-            TaskScheduler earlier(casePlatform);
+            TaskStore earlier(caseRegistry, messages);
             earlier.SaveTask("Vorher", NormalTask(kProgram));
         }
         ui.boxes.clear();

@@ -1,5 +1,5 @@
-// A scheduler on fakes: tasks are stored straight into the fake registry (as
-// reg.exe would), the clock is moved by the test, and the log is read back
+// A task store and a scheduler on fakes: tasks are stored straight into the
+// fake registry (as reg.exe would), the clock is moved by the test, and the log is read back
 // as (time, name, started) entries.
 #pragma once
 
@@ -12,7 +12,7 @@
 
 #include "common/Text.h"
 #include "engine/LogFile.h"
-#include "engine/TaskScheduler.h"
+#include "engine/Scheduler.h"
 #include "fakes/FakeClock.h"
 #include "fakes/FakeFiles.h"
 #include "fakes/FakeMessageSink.h"
@@ -22,6 +22,7 @@
 #include "fakes/FakeRegistry.h"
 #include "store/OptionsFile.h"
 #include "store/RegistryPath.h"
+#include "store/TaskStore.h"
 
 namespace zamber::testing {
 
@@ -53,9 +54,22 @@ protected:
         OptionsFile::WriteOption(files, profile, OptionsFile::Option::ShowTask, text);
     }
 
-    TaskScheduler& Create() {
-        scheduler = std::make_unique<TaskScheduler>(platform);
+    // The store alone, as the editor and zamberctl have it.
+    TaskStore& CreateStore(platform::RegistryWatch* watch = nullptr) {
+        scheduler.reset();
+        store = std::make_unique<TaskStore>(registry, messages, watch);
+        return *store;
+    }
+    // The store and the scheduler over it, as the service has them.
+    Scheduler& Create(platform::RegistryWatch* watch = nullptr) {
+        CreateStore(watch);
+        scheduler = std::make_unique<Scheduler>(*store, Scheduler::Seams::Of(platform));
         return *scheduler;
+    }
+    // The scheduler, then the store it uses.
+    void Destroy() {
+        scheduler.reset();
+        store.reset();
     }
 
     // One pass at the current clock time.
@@ -122,7 +136,8 @@ protected:
     fakes::FakePower power;
     fakes::FakeMessageSink messages;
     platform::Platform platform{registry, profile, files, clock, starter, power, messages};
-    std::unique_ptr<TaskScheduler> scheduler;
+    std::unique_ptr<TaskStore> store;
+    std::unique_ptr<Scheduler> scheduler;
 };
 
 }  // namespace zamber::testing

@@ -1,4 +1,4 @@
-// The service's scheduler object with a watch on the task store: an idle
+// The service's task store with a watch, and the scheduler over it: an idle
 // pass reads no registry value and no option, whatever the number of tasks,
 // and every change another program makes is still acted on at the next pass,
 // exactly as when everything is read at every pass.
@@ -15,10 +15,7 @@ using platform::RootKey;
 
 class HeldStore : public EngineFixture {
 protected:
-    TaskScheduler& CreateWatched() {
-        scheduler = std::make_unique<TaskScheduler>(platform, &watch);
-        return *scheduler;
-    }
+    Scheduler& CreateWatched() { return Create(&watch); }
     // A task due at every pass (an interval of one second).
     void StoreEverySecond(const std::string& name, Values values = {}) {
         values.try_emplace("Interval", "1S");
@@ -125,7 +122,7 @@ TEST_F(HeldStore, ChangesOfOtherProgramsAreActedOnAtTheNextPassAsWithoutAWatch) 
         StoreEverySecond("Days");
         StoreEverySecond("Last");
         SetPrograms("Job,Off,Days,Last");
-        scheduler = std::make_unique<TaskScheduler>(platform, withWatch ? &storeWatch : nullptr);
+        Create(withWatch ? &storeWatch : nullptr);
         std::vector<std::string> transcript;
         for (const Step& step : steps) {
             step.change();
@@ -137,7 +134,7 @@ TEST_F(HeldStore, ChangesOfOtherProgramsAreActedOnAtTheNextPassAsWithoutAWatch) 
             transcript.push_back(line);
         }
         transcript.push_back(LogText());
-        scheduler.reset();
+        Destroy();
         return transcript;
     };
     const std::vector<std::string> watched = run(true);
@@ -188,7 +185,7 @@ TEST_F(HeldStore, AChangeMadeDuringAStartHoldsForTheTasksAfterIt) {
             SetSwitch("True");
             for (const char* name : {"First", "Second", "Third"}) StoreEverySecond(name);
             SetPrograms("First,Second,Third");
-            scheduler = std::make_unique<TaskScheduler>(platform, withWatch ? &storeWatch : nullptr);
+            Create(withWatch ? &storeWatch : nullptr);
             clock.Advance(1);
             Pass();  // the watch is armed, the flags held
             starter.starts.clear();
@@ -205,7 +202,7 @@ TEST_F(HeldStore, AChangeMadeDuringAStartHoldsForTheTasksAfterIt) {
                 started += (started.empty() ? "" : " ") + l.substr(from, l.find(".exe") - from);
             }
             EXPECT_EQ(started, c.expected) << c.what << (withWatch ? ", with the watch" : ", reading everything");
-            scheduler.reset();
+            Destroy();
         }
     }
 }
@@ -248,8 +245,8 @@ TEST_F(HeldStore, AChangeMadeWhileTheFlagsAreReadIsActedOnAtTheNextPass) {
     StoreEverySecond("Job", {{"Enabled", "False"}});
     SetPrograms("Job");
     WriteWhileReading interfering(registry);
-    platform::Platform p{interfering, profile, files, clock, starter, power, messages};
-    TaskScheduler s(p, &watch);
+    TaskStore interferedStore(interfering, messages, &watch);
+    Scheduler s(interferedStore, Scheduler::Seams::Of(platform));
     s.Schedule();
     clock.Advance(1);
     SetValue("Job", "Monday", "True");  // a change that makes the pass read again
@@ -348,11 +345,11 @@ TEST_F(HeldStore, WithoutAWorkingWatchEveryPassReadsTheStore) {
     EXPECT_EQ(StartsOf("Job"), starts + 5);
 }
 
-// The editor's scheduler object has no watch: LoadTask reads the flags now.
+// The editor's task store has no watch: LoadTask reads the flags now.
 TEST_F(HeldStore, WithoutAWatchLoadAppReadsTheFlagsNow) {
     StoreEverySecond("Job");
     SetPrograms("Job");
-    TaskScheduler& editor = Create();
+    TaskStore& editor = CreateStore();
     SetValue("Job", "Sunday", "True");
     TaskSettings out;
     editor.LoadTask("Job", out);
@@ -361,7 +358,8 @@ TEST_F(HeldStore, WithoutAWatchLoadAppReadsTheFlagsNow) {
     EXPECT_FALSE(editor.GlobalSwitch());
 
     // With a watch it holds them, and still sees a change at the next look.
-    TaskScheduler& service = CreateWatched();
+    CreateWatched();
+    TaskStore& service = *store;
     EXPECT_FALSE(service.GlobalSwitch());
     const long reads = registry.reads;
     EXPECT_FALSE(service.GlobalSwitch());

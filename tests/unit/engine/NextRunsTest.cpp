@@ -133,11 +133,11 @@ TEST_F(NextRunPublishing, LooksAtTheTimingsOnlyWhenTheyMayHaveChanged) {
         settings.enabled = true;
         settings.path = "C:\\new.exe";
         settings.interval = "5M";
-        scheduler->SaveTask("New", settings);
+        store->SaveTask("New", settings);
     });
     publisher.Publish(*scheduler);
     EXPECT_NE(Shown("New"), "<none>");
-    moves("removed", [&] { scheduler->RemoveTask("Hourly"); });
+    moves("removed", [&] { store->RemoveTask("Hourly"); });
     moves("clock set back", [&] {
         clock.Shift(-3 * 3600);
         Pass();
@@ -195,7 +195,7 @@ TEST_F(NextRunPublishing, AnotherProgramTellsTheStartsThePassMakes) {
             EXPECT_EQ(reading.wall, now);
             for (const std::string& name : names) {
                 TaskSettings settings;
-                scheduler->LoadTask(name, settings);
+                store->LoadTask(name, settings);
                 TaskTiming timing;
                 if (const auto it = shown.find(name); it != shown.end()) {
                     timing = it->second;

@@ -167,7 +167,7 @@ TEST_F(StartTimeRule, FiresOnceAtTheSecondAndIgnoresTheRunTime) {
     One("Fixed", allDays_);
     RunSeconds(3600);
     EXPECT_EQ(StartTimes("Fixed"), Times{"10:30:00"});
-    EXPECT_EQ(dates::ToSerialSeconds(scheduler->Find("Fixed")->NextRunTime()),
+    EXPECT_EQ(dates::ToSerialSeconds(*scheduler->NextRunTime("Fixed")),
               dates::ToSerialSeconds(dates::FromParts(2026, 12, 14, 10, 0, 0)));
 }
 
@@ -418,7 +418,7 @@ TEST_F(Schedule, EventsRunAfterTheRunTimeMovedAndCannotStartASecondPass) {
     Pass([&] {
         ++calls;
         // The task about to start is already moved on by its interval.
-        EXPECT_EQ(dates::ToSerialSeconds(scheduler->Find("A")->NextRunTime()),
+        EXPECT_EQ(dates::ToSerialSeconds(*scheduler->NextRunTime("A")),
                   dates::ToSerialSeconds(clock.Now()) + 30);
         EXPECT_TRUE(starter.starts.empty());
         scheduler->Schedule({});  // a tick handled meanwhile: no overlapping pass
@@ -435,12 +435,12 @@ TEST_F(Schedule, RemovingTasksWhileEventsRunEndsThePassSafely) {
     SetPrograms("A,B");
     Create();
     Pass([&] {
-        scheduler->RemoveTask("A");
-        scheduler->RemoveTask("B");
+        store->RemoveTask("A");
+        store->RemoveTask("B");
     });
     EXPECT_EQ(StartTimes("A"), Times{"08:00:00"});  // the task at hand is finished
     EXPECT_EQ(LogCount("B"), 0u);
-    EXPECT_EQ(scheduler->Count(), 0u);
+    EXPECT_EQ(store->Count(), 0u);
     clock.Advance(1);
     Pass();
 }

@@ -1,4 +1,4 @@
-// The scheduler object as the editor uses it: loading the stored list,
+// The task store as the editor uses it: loading the stored list,
 // LoadTask, SaveTask, RemoveTask, the global switch.
 #include "EngineFixture.h"
 
@@ -53,7 +53,7 @@ TEST_F(TaskList, StoredListLoadsInOrderAndSkipsRepeatsAndBlanks) {
     };
     for (const auto& c : cases) {
         SetPrograms(c.programs);
-        TaskScheduler& s = Create();
+        TaskStore& s = CreateStore();
         EXPECT_EQ(s.Names(), c.names) << c.programs;
         EXPECT_EQ(s.Count(), c.names.size()) << c.programs;
         EXPECT_EQ(s.TaskListText(), c.apps) << c.programs;
@@ -62,7 +62,7 @@ TEST_F(TaskList, StoredListLoadsInOrderAndSkipsRepeatsAndBlanks) {
 }
 
 TEST_F(TaskList, AbsentListGivesNoTasks) {
-    TaskScheduler& s = Create();
+    TaskStore& s = CreateStore();
     EXPECT_EQ(s.Count(), 0u);
     EXPECT_EQ(s.TaskListText(), "");
     EXPECT_EQ(s.Find("A"), nullptr);
@@ -86,17 +86,17 @@ TEST_F(TaskList, FirstRunTimeIsCreationPlusDelayAndForEndingTasksPlusInterval) {
         list += (i ? "," : "") + ("T" + std::to_string(i));
     }
     SetPrograms(list);
-    TaskScheduler& s = Create();
+    Scheduler& s = Create();
     const auto created = dates::ToSerialSeconds(clock.Now());
     for (std::size_t i = 0; i < std::size(cases); ++i) {
-        const TaskRecord* p = s.Find("t" + std::to_string(i));
-        ASSERT_NE(p, nullptr);
-        EXPECT_EQ(dates::ToSerialSeconds(p->NextRunTime()) - created, cases[i].expectedOffset) << i;
+        const std::optional<dates::Date> next = s.NextRunTime("t" + std::to_string(i));
+        ASSERT_TRUE(next.has_value());
+        EXPECT_EQ(dates::ToSerialSeconds(*next) - created, cases[i].expectedOffset) << i;
     }
 }
 
 TEST_F(TaskList, SaveAppStoresEveryFieldAndTheListAndLoadAppGivesThemBack) {
-    TaskScheduler& s = Create();
+    TaskStore& s = CreateStore();
     const TaskSettings in = SampleFields();
     s.SaveTask("Backup", in);
     EXPECT_EQ(Programs(), "Backup");
@@ -116,8 +116,8 @@ TEST_F(TaskList, SaveAppStoresEveryFieldAndTheListAndLoadAppGivesThemBack) {
     s.LoadTask("BACKUP", out);
     ExpectSameSettings(out, in);
 
-    // A new scheduler object (the service after a restart) reads the same task.
-    TaskScheduler& again = Create();
+    // A new task store (the service after a restart) reads the same task.
+    TaskStore& again = CreateStore();
     TaskSettings reloaded;
     again.LoadTask("Backup", reloaded);
     ExpectSameSettings(reloaded, in);
@@ -126,7 +126,7 @@ TEST_F(TaskList, SaveAppStoresEveryFieldAndTheListAndLoadAppGivesThemBack) {
 
 TEST_F(TaskList, SaveAppAddsAtTheEndAndUpdatesWithoutRenaming) {
     SetPrograms("A,B");
-    TaskScheduler& s = Create();
+    TaskStore& s = CreateStore();
     TaskSettings f = SampleFields();
     s.SaveTask("C", f);
     EXPECT_EQ(s.TaskListText(), "A,B,C");
@@ -140,7 +140,7 @@ TEST_F(TaskList, SaveAppAddsAtTheEndAndUpdatesWithoutRenaming) {
 }
 
 TEST_F(TaskList, NamesWithBlanksAroundThemAreTheSameTask) {
-    TaskScheduler& s = Create();
+    TaskStore& s = CreateStore();
     TaskSettings f = SampleFields();
     s.SaveTask("A", f);
     f.path = "C:\\Other.exe";
@@ -158,7 +158,7 @@ TEST_F(TaskList, NamesWithBlanksAroundThemAreTheSameTask) {
 
 TEST_F(TaskList, SaveAppRefusesNamesThatCannotBeStored) {
     SetPrograms("A");
-    TaskScheduler& s = Create();
+    TaskStore& s = CreateStore();
     const auto keysBefore = registry.SubKeyNames(RootKey::LocalMachine, "Software\\Tavrel\\Orvik");
     // 256 UTF-16 units: ASCII letters, and letters outside the BMP (two units each, four UTF-8 bytes).
     const std::string tooLong(256, 'x');
@@ -184,7 +184,7 @@ TEST_F(TaskList, SaveAppRefusesNamesThatCannotBeStored) {
 // The longest names a registry key can have are stored: 255 UTF-16 units,
 // whatever their length in UTF-8, after the blanks at both ends are gone.
 TEST_F(TaskList, SaveAppStoresNamesUpToTheLongestKeyName) {
-    TaskScheduler& s = Create();
+    TaskStore& s = CreateStore();
     std::string umlauts;
     for (int i = 0; i < 255; ++i) umlauts += "ä";  // 510 UTF-8 bytes
     const std::string names[] = {std::string(255, 'x'), "  " + std::string(255, 'y') + "  ", umlauts, "Settings2"};
@@ -202,7 +202,7 @@ TEST_F(TaskList, RemoveAppNeverDeletesTheSettingsKey) {
         StoreTask("A", {{"Interval", "5S"}});
         SetPrograms(std::string("A,") + listed);
         SetSwitch("True");
-        TaskScheduler& s = Create();
+        TaskStore& s = CreateStore();
         ASSERT_EQ(s.Count(), 2u) << listed;
         s.RemoveTask("settings");
         EXPECT_EQ(s.Names(), std::vector<std::string>{"A"}) << listed;
@@ -215,7 +215,7 @@ TEST_F(TaskList, RemoveAppNeverDeletesTheSettingsKey) {
 
 TEST_F(TaskList, UnknownNamesShowTheOperationsMessageAndChangeNothing) {
     SetPrograms("A");
-    TaskScheduler& s = Create();
+    TaskStore& s = CreateStore();
     TaskSettings out = SampleFields();
     s.LoadTask("Missing", out);
     ExpectSameSettings(out, SampleFields());  // outputs untouched
@@ -228,9 +228,9 @@ TEST_F(TaskList, UnknownNamesShowTheOperationsMessageAndChangeNothing) {
 TEST_F(TaskList, LoadAppSkipsAFlagThatIsNoTruthValue) {
     StoreTask("A", {{"Interval", "5S"}, {"Monday", "True"}});
     SetPrograms("A");
-    TaskScheduler& s = Create();
+    TaskStore& s = CreateStore();
     SetValue("A", "Monday", "vielleicht");
-    SetValue("A", "Path", "C:\\New.exe");  // memory only: not seen until a new object
+    SetValue("A", "Path", "C:\\New.exe");  // memory only: not seen until a new store
     TaskSettings out;
     out.monday = true;
     out.path = "unchanged?";
@@ -244,7 +244,7 @@ TEST_F(TaskList, LoadAppSkipsAFlagThatIsNoTruthValue) {
 
 TEST_F(TaskList, RemoveAppDeletesTheKeyAndRewritesTheList) {
     SetPrograms("A,B");
-    TaskScheduler& s = Create();
+    TaskStore& s = CreateStore();
     s.SaveTask("A", SampleFields());
     s.SaveTask("B", SampleFields());
     s.RemoveTask(" a");
@@ -262,7 +262,7 @@ TEST_F(TaskList, RemoveAppDeletesTheKeyAndRewritesTheList) {
 }
 
 TEST_F(TaskList, GlobalSwitchIsReadAndWrittenAtEveryAccess) {
-    TaskScheduler& s = Create();
+    TaskStore& s = CreateStore();
     struct Case {
         const char* stored;
         bool on;

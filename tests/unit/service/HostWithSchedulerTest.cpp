@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "HostFixture.h"
-#include "engine/TaskScheduler.h"
+#include "store/TaskStore.h"
 #include "fakes/FakeMessageSink.h"
 #include "fakes/FakePower.h"
 #include "fakes/FakeProgramStarter.h"
@@ -19,7 +19,7 @@ protected:
     HostWithScheduler() {
         clock.Set(2026, 12, 14, 8, 0, 0, 400);
         starter.FailWhenContains("missing.exe");
-        TaskScheduler editor(platform);
+        TaskStore editor(registry, sink);
         editor.SetGlobalSwitch(true);
         TaskSettings f;
         f.enabled = true;
@@ -69,7 +69,7 @@ protected:
     fakes::FakeRegistryWatch watch{registry};
     bool withWatch = false;
     ServiceHost host{HostSeams{control, window, clock, files, profile},
-                     [this] { return MakeTaskScheduler(platform, withWatch ? &watch : nullptr); }};
+                     [this] { return MakeScheduler(platform, withWatch ? &watch : nullptr); }};
 };
 
 TEST_F(HostWithScheduler, StoredTasksRunWhileTheServiceRuns) {
@@ -194,7 +194,7 @@ TEST_F(HostWithScheduler, AStartTimeThatPassesWhileNoPassRunsOnPurposeIsNotMadeU
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         clock.Set(2026, 12, 14, 1, 0, 0, 400);  // Monday
-        TaskScheduler editor(platform);
+        TaskStore editor(registry, sink);
         TaskSettings f;
         f.enabled = true;
         f.path = "C:\\Tools\\fixed.exe";
@@ -207,7 +207,7 @@ TEST_F(HostWithScheduler, AStartTimeThatPassesWhileNoPassRunsOnPurposeIsNotMadeU
         fakes::FakeEventLog log;
         FakeHostingControl ctl(log);
         FakeHostWindow win;
-        ServiceHost service(HostSeams{ctl, win, clock, files, profile}, [this] { return MakeTaskScheduler(platform); });
+        ServiceHost service(HostSeams{ctl, win, clock, files, profile}, [this] { return MakeScheduler(platform); });
         ASSERT_EQ(service.Load(""), StartupResult::Serving);
         ASSERT_TRUE(service.OnStart());
         const auto tick = [&] {

@@ -442,7 +442,7 @@ private:
     struct Service {
         explicit Service(Workstation& w)
             : control(events),
-              host(HostSeams{control, window, w.clock, w.files, w.profile}, [&w] { return MakeTaskScheduler(w.platform); }) {}
+              host(HostSeams{control, window, w.clock, w.files, w.profile}, [&w] { return MakeScheduler(w.platform); }) {}
         fakes::FakeEventLog events;
         FakeHostingControl control;
         FakeHostWindow window;

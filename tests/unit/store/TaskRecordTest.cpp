@@ -35,7 +35,6 @@ TEST_F(TaskRecordTest, NewRecordIsEmptyAndUnbound) {
     EXPECT_EQ(p.KeyPath(), "");
     EXPECT_EQ(p.KindText(), "0");
     EXPECT_EQ(p.WindowStart(), 0.0);
-    EXPECT_EQ(p.NextRunTime(), 0.0);
     EXPECT_FALSE(p.GetFlag(&TaskSettings::enabled));  // reads nowhere: the default
     p.SetFlag(&TaskSettings::enabled, true);          // writes nowhere
     EXPECT_EQ(reg_.SubKeyNames(RootKey::LocalMachine, "").size(), 0u);

@@ -1,5 +1,5 @@
 // Stores sample tasks in the real registry the way the task editor does:
-// through the scheduler object's SaveTask. For the end-to-end test of
+// through the task store's SaveTask. For the end-to-end test of
 // zamberctl's export and import.
 // Usage: ctl_seed FOLDER   (the program folder that holds marker.bat)
 #include <windows.h>
@@ -7,15 +7,10 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/TaskScheduler.h"
 #include "fakes/FakeMessageSink.h"
-#include "platform/Clock_win32.h"
-#include "platform/Files_win32.h"
-#include "platform/Power_win32.h"
-#include "platform/ProfileFile_win32.h"
-#include "platform/ProgramStarter_win32.h"
 #include "platform/Registry_win32.h"
 #include "platform/Win32Util.h"
+#include "store/TaskStore.h"
 
 int wmain(int argc, wchar_t** argv) {
     using namespace zamber;
@@ -25,14 +20,8 @@ int wmain(int argc, wchar_t** argv) {
     }
     const std::string folder = win32::Narrow(argv[1]);
     platform::Win32Registry registry;
-    platform::Win32ProfileFile profile;
-    platform::Win32Files files;
-    platform::Win32Clock clock;
-    platform::Win32ProgramStarter starter;
-    platform::Win32Power power;
     fakes::FakeMessageSink messages;
-    platform::Platform p{registry, profile, files, clock, starter, power, messages};
-    TaskScheduler scheduler(p);
+    TaskStore store(registry, messages);
 
     TaskSettings a;
     a.enabled = true;
@@ -45,7 +34,7 @@ int wmain(int argc, wchar_t** argv) {
     a.timeWindow = true;
     a.windowStart = dates::FromParts(1899, 12, 30, 8, 0, 0);
     a.windowEnd = dates::FromParts(1899, 12, 30, 17, 30, 15);
-    scheduler.SaveTask("Sicherung", a);
+    store.SaveTask("Sicherung", a);
 
     // Switched off: a shutdown task must never run in the test's prefix.
     TaskSettings b;
@@ -54,12 +43,12 @@ int wmain(int argc, wchar_t** argv) {
     b.friday = true;
     b.startTimeOnly = true;
     b.fixedStartTime = dates::FromParts(1899, 12, 30, 22, 15, 0);
-    scheduler.SaveTask("Abschalten", b);
+    store.SaveTask("Abschalten", b);
 
     TaskSettings c;
     c.path = folder + "\\marker.bat";
     c.interval = "99W";
-    scheduler.SaveTask("Grüße", c);
+    store.SaveTask("Grüße", c);
 
     for (const std::string& m : messages.messages) std::fprintf(stderr, "%s\n", m.c_str());
     return messages.messages.empty() ? 0 : 1;

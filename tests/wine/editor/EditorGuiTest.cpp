@@ -25,13 +25,8 @@
 #include <vector>
 
 #include "GuiDriver.h"
-#include "engine/TaskScheduler.h"
+#include "store/TaskStore.h"
 #include "fakes/FakeMessageSink.h"
-#include "platform/Clock_win32.h"
-#include "platform/Files_win32.h"
-#include "platform/Power_win32.h"
-#include "platform/ProfileFile_win32.h"
-#include "platform/ProgramStarter_win32.h"
 #include "platform/Registry_win32.h"
 #include "platform/ServiceControl_win32.h"
 #include "platform/Win32Util.h"
@@ -54,16 +49,15 @@ std::wstring ProgramFolder() { return Env(L"ZAMBER_EDITOR_FOLDER"); }
 std::wstring ScreenshotDir() { return WinePath(SCREENSHOT_DIR); }
 
 // Stores tasks as an earlier run of the program would have.
-class TaskStore {
+class StoredTasks {
 public:
-    TaskStore() : platform_{registry_, profile_, files_, clock_, starter_, power_, messages_} {}
     void Save(const std::string& name, const TaskSettings& fields) {
-        TaskScheduler scheduler(platform_);
-        scheduler.SaveTask(name, fields);
+        TaskStore store(registry_, messages_);
+        store.SaveTask(name, fields);
     }
     void RemoveAll() {
-        TaskScheduler scheduler(platform_);
-        for (const std::string& name : scheduler.Names()) scheduler.RemoveTask(name);
+        TaskStore store(registry_, messages_);
+        for (const std::string& name : store.Names()) store.RemoveTask(name);
     }
     std::string List() {
         return registry_.QueryString(platform::RootKey::LocalMachine, "Software\\Tavrel\\Orvik\\Settings", "Programs")
@@ -80,13 +74,7 @@ public:
 
 private:
     platform::Win32Registry registry_;
-    platform::Win32ProfileFile profile_;
-    platform::Win32Files files_;
-    platform::Win32Clock clock_;
-    platform::Win32ProgramStarter starter_;
-    platform::Win32Power power_;
     fakes::FakeMessageSink messages_;
-    platform::Platform platform_;
 };
 
 // The service "ZBD" as the service control manager reports it.
@@ -149,7 +137,7 @@ protected:
     void SetUp() override { ASSERT_FALSE(ProgramFolder().empty()) << "run through editor_gui.sh"; }
     void TearDown() override {
         BringServiceTo(platform::kServiceStopped);
-        TaskStore().RemoveAll();
+        StoredTasks().RemoveAll();
     }
 
     // Starts zamber.exe in the program folder, waits through the splash and
@@ -256,7 +244,7 @@ protected:
 // Two stored tasks; one is selected and shown, a wrong interval is refused,
 // the kind list greys the program's fields; screenshots of each state.
 TEST_F(EditorGui, ListsSelectsChecksAndDrawsTheEditor) {
-    TaskStore store;
+    StoredTasks store;
     TaskSettings backup;
     backup.enabled = true;
     backup.path = "C:\\Programme\\Sicherung\\sichern.exe";
@@ -386,7 +374,7 @@ TEST_F(EditorGui, ListsSelectsChecksAndDrawsTheEditor) {
 // keys work in the settings dialog, a refused service start is shown and the
 // program goes on, and a double click on the service button starts it once.
 TEST_F(EditorGui, KeyboardFocusAndTheServiceButtonAsAUserWorksThem) {
-    TaskStore store;
+    StoredTasks store;
     store.RemoveAll();
     const std::string noTasks = store.List();
     ASSERT_TRUE(BringServiceTo(platform::kServiceStopped));
@@ -620,7 +608,7 @@ TEST_F(EditorGui, KeyboardFocusAndTheServiceButtonAsAUserWorksThem) {
 // offer restarts the service, which then runs the task. Renamed, the task
 // runs under its new name.
 TEST_F(EditorGui, ATaskTypedIntoTheEditorIsCarriedOutByTheService) {
-    TaskStore store;
+    StoredTasks store;
     store.RemoveAll();
     const std::wstring folder = ProgramFolder();
     const std::wstring marker = folder + L"\\marker.txt";

@@ -11,7 +11,8 @@
 #include "WineTestHelpers.h"
 #include "common/Text.h"
 #include "engine/LogFile.h"
-#include "engine/TaskScheduler.h"
+#include "engine/Scheduler.h"
+#include "store/TaskStore.h"
 #include "fakes/FakeMessageSink.h"
 #include "fakes/FakePower.h"
 #include "fakes/RedirectedRegistry.h"
@@ -142,7 +143,7 @@ protected:
     }
 
     // One pass just after the start of the next second; the milliseconds it took.
-    long long PassInNextSecond(TaskScheduler& s, const std::function<void()>& events = [] {}) {
+    long long PassInNextSecond(Scheduler& s, const std::function<void()>& events = [] {}) {
         SYSTEMTIME st{};
         ::GetLocalTime(&st);
         ::Sleep(1000 - st.wMilliseconds + 20);
@@ -188,7 +189,8 @@ protected:
 TEST_F(WineFaults, ALockedLogCostsOnlyItsLines) {
     Import(Key("Settings") + RegValue("SchedulerEnable", "True") + RegValue("Programs", "A,B") + "\r\n" +
            ProbeTask("A", "a") + ProbeTask("B", "b"));
-    TaskScheduler scheduler(platform_);
+    TaskStore store(registry_, messages_);
+    Scheduler scheduler(store, Scheduler::Seams::Of(platform_));
     std::size_t passes = 0;
     {
         const auto locker = OpenAsOther(dir_ / "LogFile.txt", GENERIC_READ | GENERIC_WRITE, 0);
@@ -214,7 +216,8 @@ TEST_F(WineFaults, BadTasksAndAKeyDeletedDuringThePass) {
     // reg.exe and regedit can store a name with a line break in the list.
     ASSERT_TRUE(real_.SetString(platform::RootKey::CurrentUser, scratchKey_ + "\\Orvik\\Settings", "Programs",
                                 "Ordner,Lang,Nacht\nlauf,Weg,Bleibt"));
-    TaskScheduler scheduler(platform_);
+    TaskStore store(registry_, messages_);
+    Scheduler scheduler(store, Scheduler::Seams::Of(platform_));
     bool deleted = false;
     PassInNextSecond(scheduler, [&] {
         if (!deleted) deleted = RunAndWait("reg.exe delete \"" + RegKey("Weg") + "\" /f") == 0;
@@ -269,12 +272,13 @@ TEST_F(WineFaults, AListOfOneHundredThousandCharacters) {
     ASSERT_EQ(real_.QueryString(platform::RootKey::CurrentUser, scratchKey_ + "\\Orvik\\Settings", "Programs"), list);
 
     const auto t0 = std::chrono::steady_clock::now();
-    TaskScheduler scheduler(platform_);
+    TaskStore store(registry_, messages_);
+    Scheduler scheduler(store, Scheduler::Seams::Of(platform_));
     const auto loadMs =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
     const long long first = PassInNextSecond(scheduler);
     const long long second = PassInNextSecond(scheduler);
-    std::printf("figures: %zu tasks loaded in %lld ms; passes over them %lld and %lld ms\n", scheduler.Count(),
+    std::printf("figures: %zu tasks loaded in %lld ms; passes over them %lld and %lld ms\n", store.Count(),
                 static_cast<long long>(loadMs), first, second);
     ASSERT_TRUE(WaitForProbeLines(4));
     EXPECT_EQ(LogRests(), (std::vector<std::string>{"] ... Task: <Erste> wurde ausgeführt.", "] ... Task: <Letzte> wurde ausgeführt.",

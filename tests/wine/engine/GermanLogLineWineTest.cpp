@@ -9,7 +9,8 @@
 
 #include "WineTestHelpers.h"
 #include "common/Dates.h"
-#include "engine/TaskScheduler.h"
+#include "engine/Scheduler.h"
+#include "store/TaskStore.h"
 #include "fakes/FakeMessageSink.h"
 #include "fakes/FakePower.h"
 #include "fakes/FakeProgramStarter.h"
@@ -70,7 +71,8 @@ TEST(GermanLogLine, DateTimeAndUmlautsAreWrittenAsOnAGermanWindows) {
     starter.FailWhenContains("fehlt.exe");
 
     clock.now = {2026, 12, 13, 0, 10, 55, 0};
-    TaskScheduler scheduler(platform);
+    TaskStore store(registry, messages);
+    Scheduler scheduler(store, Scheduler::Seams::Of(platform));
     scheduler.Schedule([] {});
     // The general date leaves out a time of midnight: the date alone.
     clock.now = {2026, 12, 14, 0, 0, 0, 0};

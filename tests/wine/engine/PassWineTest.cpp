@@ -6,7 +6,8 @@
 #include "common/Errors.h"
 #include "common/Text.h"
 #include "engine/LogFile.h"
-#include "engine/TaskScheduler.h"
+#include "engine/Scheduler.h"
+#include "store/TaskStore.h"
 #include "fakes/FakeClock.h"
 #include "fakes/FakeMessageSink.h"
 #include "fakes/FakePower.h"
@@ -94,7 +95,7 @@ protected:
     }
     // Passes just after the start of each second, for the given number of
     // seconds; the seconds the passes fell in.
-    std::vector<long long> RunPasses(TaskScheduler& s, int seconds) {
+    std::vector<long long> RunPasses(Scheduler& s, int seconds) {
         std::vector<long long> at;
         for (int i = 0; i < seconds; ++i) {
             SYSTEMTIME st{};
@@ -149,8 +150,9 @@ TEST_F(WinePass, TasksStoredByRegExeAreCarriedOutAndLogged) {
     OptionsFile::WriteOption(files_, profile_, OptionsFile::Option::ShowTask, "False");
 
     const long long created = SecondNow();
-    TaskScheduler scheduler(platform_);
-    EXPECT_EQ(scheduler.TaskListText(), "Batch Job,Fehlt,Neustart");
+    TaskStore store(registry_, messages_);
+    Scheduler scheduler(store, Scheduler::Seams::Of(platform_));
+    EXPECT_EQ(store.TaskListText(), "Batch Job,Fehlt,Neustart");
     const std::vector<long long> passes = RunPasses(scheduler, 5);
     const std::size_t expectedBatch = Starts(passes, created, 2);  // 3 when no second is skipped
     const std::size_t expectedReboot = Starts(passes, created + 3, 3);
@@ -186,7 +188,7 @@ TEST_F(WinePass, TasksStoredByRegExeAreCarriedOutAndLogged) {
     EXPECT_TRUE(messages_.messages.empty());
 }
 
-TEST_F(WinePass, SavedTasksAreReadBackByRegExeAndByANewScheduler) {
+TEST_F(WinePass, SavedTasksAreReadBackByRegExeAndByANewStore) {
     TaskSettings f;
     f.enabled = true;
     f.interval = "5M";
@@ -194,7 +196,7 @@ TEST_F(WinePass, SavedTasksAreReadBackByRegExeAndByANewScheduler) {
     f.parameters = "-x";
     f.fixedStartTime = 0.5;
     {
-        TaskScheduler editor(platform_);
+        TaskStore editor(registry_, messages_);
         editor.SaveTask("Bericht", f);
         editor.SaveTask(" bericht ", f);
         editor.SaveTask("Zweiter", f);
@@ -210,7 +212,7 @@ TEST_F(WinePass, SavedTasksAreReadBackByRegExeAndByANewScheduler) {
     EXPECT_NE(exported.find("\"StartTime2\"=\"12:00:00\""), std::string::npos) << exported;
     EXPECT_NE(exported.find("\"Path\"=\"C:\\\\Program Files\\\\Tool\\\\run.exe\""), std::string::npos) << exported;
 
-    TaskScheduler service(platform_);
+    TaskStore service(registry_, messages_);
     EXPECT_EQ(service.Names(), (std::vector<std::string>{"Bericht", "Zweiter"}));
     TaskSettings back;
     service.LoadTask("BERICHT", back);
@@ -243,7 +245,8 @@ TEST_F(WinePass, WatchedPassesReadNothingIdleAndActOnRegExeAtTheNextPass) {
     platform::Platform platform{registry_, profile, files_, clock, starter, power_, messages_};
     platform::Win32RegistryWatch realWatch;
     fakes::RedirectedRegistryWatch watch(realWatch, registry_);
-    TaskScheduler service(platform, &watch);
+    TaskStore store(registry_, messages_, &watch);
+    Scheduler service(store, Scheduler::Seams::Of(platform));
     auto pass = [&] {
         clock.Advance(1);
         service.Schedule([] {});

@@ -1,0 +1,167 @@
+#include "engine/Scheduler.h"
+
+#include <algorithm>
+
+#include "common/Errors.h"
+#include "engine/LogFile.h"
+#include "engine/SchedulerState.h"
+
+namespace zamber {
+
+ClockReading ReadClock(platform::Clock& clock) {
+    dates::DateParts p = clock.LocalNow();
+    p.millisecond = 0;  // the scheduler works in whole seconds
+    return {dates::ToSerialSeconds(dates::FromParts(p)), clock.ElapsedMilliseconds()};
+}
+
+// --- state ----------------------------------------------------------------
+
+void ScheduledTask::TakeTimes() {
+    const TaskRecord& p = Record();
+    times = TimesOf(p.Interval(), p.Delay(), p.Kind(), p.WindowStart(), p.WindowEnd(), p.FixedStartTime());
+}
+
+ClockReading SchedulerState::Now() {
+    const ClockReading now = ReadClock(seams.clock);
+    if (latestSeen != std::numeric_limits<std::int64_t>::min() && now.wall < latestSeen) {
+        for (auto& t : tasks) {
+            TaskTiming timing = t->timing;
+            AfterClockBack(timing, t->times, latestSeen, now.wall);
+            SetTiming(*t, timing);
+        }
+    }
+    latestSeen = now.wall;
+    return now;
+}
+
+void SchedulerState::ForgetMissed() {
+    const ClockReading now = Now();
+    for (auto& t : tasks) Forget(t->timing, now);
+}
+
+ScheduledTask* SchedulerState::FindTask(std::string_view name) {
+    const TaskRecord* record = store.Find(name);
+    if (record == nullptr) return nullptr;
+    for (auto& t : tasks) {
+        if (&t->Record() == record) return t.get();
+    }
+    return nullptr;
+}
+
+void SchedulerState::SetTiming(ScheduledTask& t, const TaskTiming& timing) {
+    // What other programs are shown of it: the next run time and the day of the last fixed start.
+    if (t.timing.nextRun != timing.nextRun || t.timing.firedDay != timing.firedDay) ++timingChanges;
+    t.timing = timing;
+}
+
+void SchedulerState::SetFirstTiming(ScheduledTask& t, ClockReading now) {
+    t.TakeTimes();
+    ++timingChanges;  // a task loaded or added is shown, whatever its time
+    t.timing = FirstTiming(t.times, now);
+}
+
+void SchedulerState::Append(const StoredTask& task, ClockReading now) {
+    auto scheduled = std::make_shared<ScheduledTask>();
+    scheduled->task = task.shared_from_this();
+    SetFirstTiming(*scheduled, now);
+    byTask.emplace(&task, scheduled.get());
+    tasks.push_back(std::move(scheduled));
+}
+
+const std::string& SchedulerState::ShowTask() {
+    // The elapsed clock measures the settling: a wall clock set back would stretch it.
+    return showTask.Read(seams.files, seams.profile, static_cast<std::int64_t>(seams.clock.ElapsedMilliseconds() / 1000));
+}
+
+void SchedulerState::ReportLostLogLines() {
+    if (lostLogLines == 0) return;
+    const std::uint64_t lines = lostLogLines;
+    lostLogLines = 0;
+    seams.messages.ShowMessage(LogFile::LostLinesText(lines));
+}
+
+void SchedulerState::TaskAdded(const StoredTask& task) {
+    // A new task starts like one loaded now.
+    Append(task, Now());
+    ++listChanges;
+}
+
+void SchedulerState::TaskChanged(const StoredTask& task) {
+    // It keeps its run time; the rules see its new times.
+    const auto it = byTask.find(&task);
+    if (it != byTask.end()) it->second->TakeTimes();
+}
+
+void SchedulerState::TaskRemoved(const StoredTask& task) {
+    const auto it = byTask.find(&task);
+    if (it == byTask.end()) return;
+    const ScheduledTask* gone = it->second;
+    byTask.erase(it);
+    std::erase_if(tasks, [gone](const auto& t) { return t.get() == gone; });
+    ++listChanges;
+}
+
+// --- Scheduler --------------------------------------------------------------
+
+Scheduler::Scheduler(TaskStore& store, const Seams& seams) : impl_(std::make_unique<Impl>(store, seams)) {
+    Impl& s = *impl_;
+    s.tasks.reserve(store.Count());
+    for (const auto& task : store.Tasks()) s.Append(*task, s.Now());
+    store.SetListener(&s);
+}
+
+Scheduler::~Scheduler() {
+    impl_->store.SetListener(nullptr);
+    // Lines lost while the log stayed locked up to the end are reported now.
+    try {
+        impl_->ReportLostLogLines();
+    } catch (...) {
+    }
+}
+
+void Scheduler::ForgetMissed() { impl_->ForgetMissed(); }
+
+std::vector<Scheduler::PlannedStart> Scheduler::NextStarts() {
+    Impl& s = *impl_;
+    const ClockReading now = s.Now();
+    std::vector<PlannedStart> planned;
+    planned.reserve(s.tasks.size());
+    for (const auto& t : s.tasks) {
+        const TaskRecord& p = t->Record();
+        PlannedStart start{t->task->Key(), std::nullopt};
+        TaskSettings settings;
+        settings.interval = p.Interval();
+        settings.delay = p.Delay();
+        settings.kind = p.Kind();
+        settings.windowStart = p.WindowStart();
+        settings.windowEnd = p.WindowEnd();
+        settings.fixedStartTime = p.FixedStartTime();
+        try {
+            for (const StoredField& field : kTaskFields) {
+                if (field.form == StoredForm::Flag) field.Flag(settings) = p.GetFlag(std::get<FlagMember>(field.member));
+            }
+            if (const auto next = NextStart(settings, t->timing, now)) start.next = dates::FromSerialSeconds(*next);
+        } catch (const ZamberError&) {
+            // A flag that is no truth value ends every pass that reads it.
+        }
+        planned.push_back(std::move(start));
+    }
+    return planned;
+}
+
+std::uint64_t Scheduler::TimingsVersion() const { return impl_->listChanges + impl_->timingChanges; }
+
+std::vector<Scheduler::TimedTask> Scheduler::Timings() const {
+    std::vector<TimedTask> timings;
+    timings.reserve(impl_->tasks.size());
+    for (const auto& t : impl_->tasks) timings.push_back({t->task->Key(), t->timing});
+    return timings;
+}
+
+std::optional<dates::Date> Scheduler::NextRunTime(std::string_view name) const {
+    const ScheduledTask* t = impl_->FindTask(name);
+    if (t == nullptr) return std::nullopt;
+    return dates::FromSerialSeconds(t->timing.nextRun);
+}
+
+}  // namespace zamber

@@ -1,0 +1,75 @@
+// The scheduler's state, shared by its own functions and the pass.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/ScheduleRules.h"
+#include "engine/Scheduler.h"
+#include "store/OptionsFile.h"
+
+namespace zamber {
+
+// A task of the store as the scheduler sees it.
+struct ScheduledTask {
+    std::shared_ptr<const StoredTask> task;
+    TaskTimes times;  // of the record's in-memory settings, taken again when they change
+    TaskTiming timing;
+
+    const TaskRecord& Record() const { return task->Record(); }
+    void TakeTimes();
+};
+
+struct SchedulerState : TaskStore::Listener {
+    SchedulerState(TaskStore& st, const Scheduler::Seams& se) : store(st), seams(se) {}
+
+    TaskStore& store;
+    Scheduler::Seams seams;
+    // "ShowTask", read again when Options.ini changed.
+    OptionsFile::HeldOption showTask{OptionsFile::Option::ShowTask};
+
+    // The store's tasks in its order; shared so that a pass can finish a
+    // task that events removed meanwhile.
+    std::vector<std::shared_ptr<ScheduledTask>> tasks;
+    std::unordered_map<const StoredTask*, ScheduledTask*> byTask;
+    std::uint64_t listChanges = 0;    // bumped by every task added or removed
+    std::uint64_t timingChanges = 0;  // bumped when a task's shown timing changes
+    std::int64_t latestSeen = std::numeric_limits<std::int64_t>::min();  // wall time of the latest reading
+    bool inPass = false;
+    // Log lines that could not be written since the last report of them.
+    std::uint64_t lostLogLines = 0;
+
+    // Reads the clocks; local wall time in whole serial seconds. When the
+    // wall clock has gone back since the latest reading, every task's next
+    // run time is brought back within reach (AfterClockBack).
+    ClockReading Now();
+    // No pass ran up to now on purpose: no task makes up a start time that passed meanwhile.
+    void ForgetMissed();
+    ScheduledTask* FindTask(std::string_view name);
+    // Sets a task's timing, counting a change of what is shown of it.
+    void SetTiming(ScheduledTask& t, const TaskTiming& timing);
+    // Timing of a task that is loaded or added now.
+    void SetFirstTiming(ScheduledTask& t, ClockReading now);
+    // Takes up a task of the store at the end of the order.
+    void Append(const StoredTask& task, ClockReading now);
+
+    // "ShowTask" as the pass uses it.
+    const std::string& ShowTask();
+    // One message with the number of lost log lines, if there are any.
+    void ReportLostLogLines();
+
+    // What the store tells.
+    void TaskAdded(const StoredTask& task) override;
+    void TaskChanged(const StoredTask& task) override;
+    void TaskRemoved(const StoredTask& task) override;
+};
+
+struct Scheduler::Impl : SchedulerState {
+    using SchedulerState::SchedulerState;
+};
+
+}  // namespace zamber

@@ -1,0 +1,110 @@
+// The store of tasks: every task named in "Programs" as a TaskRecord, loaded
+// once at creation, and the global switch. The editor and zamberctl list,
+// read, add, change and remove tasks through it; the service's scheduler
+// (engine/Scheduler.h) reads them through it and is told when the list or a
+// task's settings change. It starts nothing and needs no clock.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/MessageSink.h"
+#include "platform/Registry.h"
+#include "platform/RegistryWatch.h"
+#include "store/TaskRecord.h"
+
+namespace zamber {
+
+// One task of the store: the name it is listed under and its record.
+class StoredTask : public std::enable_shared_from_this<StoredTask> {
+public:
+    StoredTask(std::string key, std::unique_ptr<TaskRecord> record)
+        : key_(std::move(key)), record_(std::move(record)) {}
+
+    // The task name without surrounding blanks, as first added.
+    const std::string& Key() const { return key_; }
+    const TaskRecord& Record() const { return *record_; }
+
+private:
+    friend class TaskStore;
+    std::string key_;
+    std::unique_ptr<TaskRecord> record_;
+    // With a watch: the task key's last-write time when its flags were held,
+    // and when that was (both on the registry's clock); nothing: read them
+    // again at the next change.
+    std::optional<std::uint64_t> heldStamp_;
+    std::uint64_t heldAt_ = 0;
+};
+
+class TaskStore {
+public:
+    // Told of every change of the tasks the store holds, as it happens.
+    class Listener {
+    public:
+        virtual ~Listener() = default;
+        virtual void TaskAdded(const StoredTask& task) = 0;
+        // Its settings in memory (texts, times, kind) were set anew.
+        virtual void TaskChanged(const StoredTask& task) = 0;
+        // Called before the task goes; it is still readable.
+        virtual void TaskRemoved(const StoredTask& task) = 0;
+    };
+
+    // Loads every task named in "Programs". A bad list never stops it: a
+    // name that comes again (ignoring letter case and surrounding blanks) is
+    // loaded once, blank names are skipped. The messages sink shows the
+    // lookup errors of LoadTask, SaveTask and RemoveTask.
+    //
+    // With a watch on the store (the service's), the stored flags of every
+    // task and the global switch are held in memory and read again only
+    // after the watch reports a change below the base key; while the key
+    // cannot be watched they are read at every use. Without one (the
+    // editor's, zamberctl's) they are read at every use.
+    TaskStore(platform::Registry& registry, platform::MessageSink& messages, platform::RegistryWatch* watch = nullptr);
+    ~TaskStore();
+    TaskStore(const TaskStore&) = delete;
+    TaskStore& operator=(const TaskStore&) = delete;
+
+    // One listener at most; nullptr stops the telling.
+    void SetListener(Listener* listener);
+
+    // Names are looked up without letter case and without surrounding blanks.
+    // The stored flags are read at this moment; one that is not a truth
+    // value leaves its member of out as it was.
+    void LoadTask(std::string_view name, TaskSettings& out);
+    // Refuses (with the "SaveApp - Error: 5, ..." box) a name that
+    // TaskName::Check refuses; the editor checks it first and says why.
+    void SaveTask(std::string_view name, const TaskSettings& settings);
+    // Takes the task off the list; deletes its key unless that is the settings key.
+    void RemoveTask(std::string_view name);
+
+    // The global switch, read and written at every access (held with a
+    // watch). Get raises 13 when the stored text is not a truth value.
+    bool GlobalSwitch() const;
+    void SetGlobalSwitch(bool on);
+
+    // Task names in collection order, joined by ",".
+    std::string TaskListText() const;
+
+    std::size_t Count() const;
+    const TaskRecord* Find(std::string_view name) const;  // without letter case; nullptr when absent
+    std::vector<std::string> Names() const;              // collection keys in order
+
+    // The tasks in collection order. A task held by a shared pointer stays
+    // readable after it was removed (a pass may be in the middle of it).
+    const std::vector<std::shared_ptr<StoredTask>>& Tasks() const;
+    // Moves on with every task added or removed.
+    std::uint64_t Generation() const;
+    // With a watch: asks it whether the store changed, and reads again what
+    // did (see the constructor). Every read of the switch and LoadTask does it.
+    void Refresh();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace zamber
