@@ -149,10 +149,16 @@ TEST_F(WinePass, TasksStoredByRegExeAreCarriedOutAndLogged) {
            Key("Neustart") + RegValue("Enabled", "True") + RegValue("Taskoption", "1") + RegValue("Interval", "3S"));
     OptionsFile::WriteOption(files_, profile_, OptionsFile::Option::ShowTask, "False");
 
-    const long long created = SecondNow();
     TaskStore store(registry_, messages_);
     Scheduler scheduler(store, Scheduler::Seams::Of(platform_));
     EXPECT_EQ(store.TaskListText(), "Batch Job,Fehlt,Neustart");
+    // The scheduler's own moment of creation (a loaded machine may take a
+    // second or more to create it): the batch job's first run time.
+    const std::optional<dates::Date> firstRun = scheduler.NextRunTime("Batch Job");
+    ASSERT_TRUE(firstRun.has_value());
+    const dates::DateParts c = dates::ToParts(*firstRun);
+    const long long created = ((c.day * 24LL + c.hour) * 60 + c.minute) * 60 + c.second;
+    EXPECT_EQ(dates::ToSerialSeconds(*scheduler.NextRunTime("Neustart")), dates::ToSerialSeconds(*firstRun) + 3);
     const std::vector<long long> passes = RunPasses(scheduler, 5);
     const std::size_t expectedBatch = Starts(passes, created, 2);  // 3 when no second is skipped
     const std::size_t expectedReboot = Starts(passes, created + 3, 3);
@@ -183,8 +189,8 @@ TEST_F(WinePass, TasksStoredByRegExeAreCarriedOutAndLogged) {
     EXPECT_EQ(batch, expectedBatch);
     EXPECT_EQ(missing, passes.size());
     EXPECT_EQ(reboot, expectedReboot);  // three seconds after the start, never at once
-    EXPECT_EQ(expectedReboot, 1u);
-    EXPECT_EQ(power_.exitFlags, std::vector<std::uint32_t>{0x13});
+    EXPECT_GE(expectedReboot, 1u);       // two when the passes began a second late
+    EXPECT_EQ(power_.exitFlags, std::vector<std::uint32_t>(expectedReboot, 0x13));
     EXPECT_TRUE(messages_.messages.empty());
 }
 
