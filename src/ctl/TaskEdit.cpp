@@ -1,5 +1,6 @@
 #include "ctl/TaskEdit.h"
 
+#include <algorithm>
 #include <variant>
 
 #include "common/Errors.h"

@@ -6,6 +6,7 @@
 // loads the file's tasks there, checks every one as the editor's save
 // would, and only then saves them all into the real store, which merges
 // them into its list.
+#include <algorithm>
 #include <map>
 
 #include "common/Errors.h"
