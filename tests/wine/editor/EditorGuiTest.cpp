@@ -673,7 +673,7 @@ TEST_F(EditorGui, ATaskTypedIntoTheEditorIsCarriedOutByTheService) {
 // A program in a folder every user may change: saving shows the warning and
 // asks; "Nein" stores nothing, "Ja" stores the task.
 TEST_F(EditorGui, AProgramUsersMayChangeIsSavedOnlyAfterTheWarning) {
-    TaskStore store;
+    StoredTasks store;
     store.RemoveAll();
     const std::wstring open = L"C:\\Frei f\u00fcr alle";
     ::CreateDirectoryW(open.c_str(), nullptr);
