@@ -26,7 +26,6 @@ namespace {
 class BenchControl : public service::HostingControl {
 public:
     explicit BenchControl(fakes::FakeEventLog& log) : log_(log) {}
-    void SetInteractive(bool) override {}
     bool Install() override { return false; }
     bool SaveSetting(std::string_view, std::string_view, std::string_view) override { return false; }
     bool Uninstall() override { return false; }

@@ -29,7 +29,6 @@ namespace {
 
 class Control : public svc::HostingControl {
 public:
-    void SetInteractive(bool) override { calls += "I"; }
     bool Install() override {
         calls += "N";
         return true;
@@ -121,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const svc::StartupResult result = host.Load(argument);
     const bool serves = argument.empty() || argument == "-debug";
     FUZZ_CHECK((result == svc::StartupResult::Serving) == serves, Show(argument));
-    const char* expectedCalls = argument == "-install"     ? "INV"
+    const char* expectedCalls = argument == "-install"     ? "NV"
                                 : argument == "-uninstall" ? "U"
                                 : argument == "-debug"     ? "DAS"
                                 : argument.empty()         ? "AS"

@@ -671,6 +671,24 @@ Section "Zamber" SecMain
             Call RollBackAndFail
         ${EndIf}
         Call RestoreStartType
+    ${Else}
+        ; The registration that is there is kept; -install only takes the
+        ; desktop from it ("interactive service", which older versions set)
+        ; and answers 1073 (ERROR_SERVICE_EXISTS).
+        ClearErrors
+        ExecWait '"$INSTDIR\zambersvc.exe" -install' $0
+        ${If} ${Errors}
+            StrCpy $1 1
+        ${ElseIf} $0 <> 0
+        ${AndIf} $0 <> 1073
+            StrCpy $1 1
+        ${Else}
+            StrCpy $1 0
+        ${EndIf}
+        ${If} $1 = 1
+            Push "Die Anmeldung des Dienstes „${SERVICE_DISPLAY}“ ließ sich nicht erneuern (zambersvc.exe -install, Fehler $0)."
+            Call RollBackAndFail
+        ${EndIf}
     ${EndIf}
 
     ${If} $StartService = 1

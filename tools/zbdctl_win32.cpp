@@ -25,7 +25,8 @@ int Usage() {
     std::fprintf(stderr,
                  "zbdctl hold | config SVC | status SVC | control SVC pause|continue|interrogate\n"
                  "       wait SVC STATE SECONDS | raise start|stop|type SVC [N] | swallow start|stop|type SVC [N]\n"
-                 "       errortext CODE | enum | debugstop | message FILE ID TEXT | started SVC | acl PATH\n");
+                 "       errortext CODE | enum | debugstop | message FILE ID TEXT | started SVC | acl PATH\n"
+                 "       settype SVC TYPE\n");
     return 2;
 }
 
@@ -56,6 +57,19 @@ int Config(const std::string& name) {
                 cfg->dwServiceType, win32::Narrow(cfg->lpBinaryPathName ? cfg->lpBinaryPathName : L"").c_str(),
                 win32::Narrow(cfg->lpServiceStartName ? cfg->lpServiceStartName : L"").c_str());
     return 0;
+}
+
+// Changes the service's type alone (0x110: own process, interactive, as an
+// older version registered it).
+int SetType(const std::string& name, DWORD type) {
+    DWORD error = 0;
+    auto service = OpenService(name, SERVICE_CHANGE_CONFIG, error);
+    if (!service) return std::printf("error=%lu\n", error), static_cast<int>(error);
+    if (!::ChangeServiceConfigW(service.get(), type, SERVICE_NO_CHANGE, SERVICE_NO_CHANGE, nullptr, nullptr, nullptr,
+                                nullptr, nullptr, nullptr, nullptr)) {
+        return std::printf("error=%lu\n", ::GetLastError()), 1;
+    }
+    return std::printf("ok\n"), 0;
 }
 
 bool QueryStatus(const std::string& name, SERVICE_STATUS& status, DWORD& error) {
@@ -242,6 +256,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (cmd == "enum") return Enumerate();
+    if (cmd == "settype" && a.size() == 3) return SetType(a[1], std::strtoul(a[2].c_str(), nullptr, 0));
     if (cmd == "debugstop") return DebugStop();
     if (cmd == "started" && a.size() == 2) return Started(a[1]);
     if (cmd == "acl" && a.size() == 2) return Acl(a[1]);

@@ -60,7 +60,6 @@ struct NTService::Impl {
     platform::EventLog& log;
     std::wstring name;
     std::wstring displayName;
-    bool interactive = false;
     bool debug = false;
     std::uint32_t commandError = 0;
 
@@ -81,7 +80,7 @@ struct NTService::Impl {
     // --- status reports (service threads, statusMutex held) ---
     void Send(const StatusReport& r) {
         SERVICE_STATUS s{};
-        s.dwServiceType = SERVICE_WIN32_OWN_PROCESS | (interactive ? SERVICE_INTERACTIVE_PROCESS : 0);
+        s.dwServiceType = SERVICE_WIN32_OWN_PROCESS;
         s.dwCurrentState = r.state;
         s.dwControlsAccepted = r.controlsAccepted;
         s.dwWin32ExitCode = r.win32ExitCode;
@@ -255,10 +254,8 @@ void NTService::Finish(std::uint32_t exitCode) {
 
 std::uint32_t NTService::CommandError() const { return impl_->commandError; }
 
-void NTService::SetInteractive(bool on) { impl_->interactive = on; }
-
 bool NTService::Install() {
-    const std::uint32_t error = InstallService(impl_->name, impl_->displayName, impl_->interactive);
+    const std::uint32_t error = InstallService(impl_->name, impl_->displayName);
     if (error != 0) impl_->commandError = error;
     return error == 0;
 }

@@ -40,7 +40,6 @@ public:
     std::uint32_t CommandError() const;
 
     // HostingControl
-    void SetInteractive(bool on) override;
     bool Install() override;
     bool SaveSetting(std::string_view section, std::string_view key, std::string_view value) override;
     bool Uninstall() override;

@@ -54,7 +54,6 @@ StartupResult ServiceHost::Load(std::string_view argumentText) {
     try {
         TimerOff();
         if (argumentText == kInstallArgument) {
-            s_.control.SetInteractive(true);
             if (s_.control.Install()) s_.control.SaveSetting(kParametersSection, kTimerIntervalValue, "1000");
             state_ = HostState::Ended;
             return StartupResult::Ended;

@@ -47,8 +47,9 @@ class HostingControl {
 public:
     virtual ~HostingControl() = default;
 
-    virtual void SetInteractive(bool on) = 0;
-    // Registers the running program file as the service; false when that fails.
+    // Registers the running program file as the service (it may not use the
+    // desktop); false when that fails. An older registration of the service
+    // loses the desktop as well.
     virtual bool Install() = 0;
     // Keeps a value with the service's own settings.
     virtual bool SaveSetting(std::string_view section, std::string_view key, std::string_view value) = 0;

@@ -1,5 +1,7 @@
 #include "service/ServiceInstall_win32.h"
 
+#include <vector>
+
 #include "platform/Win32Util.h"
 
 namespace zamber::service {
@@ -31,21 +33,41 @@ void AddEventSource(std::wstring_view name, const std::wstring& messageFile) {
     SetValue(source, L"TypesSupported", REG_DWORD, &types, sizeof types);
 }
 
+// Takes SERVICE_INTERACTIVE_PROCESS from a registered service's type; the
+// rest of its registration stays.
+void DropDesktop(SC_HANDLE manager, std::wstring_view name) {
+    win32::UniqueScHandle service(
+        ::OpenServiceW(manager, std::wstring(name).c_str(), SERVICE_QUERY_CONFIG | SERVICE_CHANGE_CONFIG));
+    if (!service) return;
+    DWORD needed = 0;
+    ::QueryServiceConfigW(service.get(), nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed);
+    auto* config = reinterpret_cast<QUERY_SERVICE_CONFIGW*>(buffer.data());
+    if (needed == 0 || !::QueryServiceConfigW(service.get(), config, needed, &needed)) return;
+    if ((config->dwServiceType & SERVICE_INTERACTIVE_PROCESS) == 0) return;
+    ::ChangeServiceConfigW(service.get(), config->dwServiceType & ~static_cast<DWORD>(SERVICE_INTERACTIVE_PROCESS),
+                           SERVICE_NO_CHANGE, SERVICE_NO_CHANGE, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                           nullptr);
+}
+
 }  // namespace
 
-std::uint32_t InstallService(std::wstring_view name, std::wstring_view displayName, bool interactive) {
+std::uint32_t InstallService(std::wstring_view name, std::wstring_view displayName) {
     const std::wstring path = win32::ModulePath();
     // The path is quoted, so that a folder name with blanks cannot be read as
     // a shorter program path followed by arguments.
     const std::wstring command = L"\"" + path + L"\"";
-    win32::UniqueScHandle manager(::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CREATE_SERVICE));
+    win32::UniqueScHandle manager(::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT | SC_MANAGER_CREATE_SERVICE));
     if (!manager) return ::GetLastError();
-    const DWORD type = SERVICE_WIN32_OWN_PROCESS | (interactive ? SERVICE_INTERACTIVE_PROCESS : 0);
     win32::UniqueScHandle service(::CreateServiceW(manager.get(), std::wstring(name).c_str(),
-                                                   std::wstring(displayName).c_str(), SERVICE_ALL_ACCESS, type,
-                                                   SERVICE_AUTO_START, SERVICE_ERROR_NORMAL, command.c_str(), nullptr,
-                                                   nullptr, nullptr, nullptr, nullptr));
-    if (!service) return ::GetLastError();
+                                                   std::wstring(displayName).c_str(), SERVICE_ALL_ACCESS,
+                                                   SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START, SERVICE_ERROR_NORMAL,
+                                                   command.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr));
+    if (!service) {
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_SERVICE_EXISTS) DropDesktop(manager.get(), name);
+        return error;
+    }
     AddEventSource(name, path);
     return 0;
 }

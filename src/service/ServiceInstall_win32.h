@@ -11,9 +11,14 @@
 namespace zamber::service {
 
 // Registers the running program file as the service (own process, started
-// automatically, allowed to use the desktop when interactive) and its event
-// source. 0, or the Windows error code of the call that failed.
-std::uint32_t InstallService(std::wstring_view name, std::wstring_view displayName, bool interactive);
+// automatically, not allowed to use the desktop) and its event source. 0, or
+// the Windows error code of the call that failed. A service of that name
+// that is registered already stays as it is (ERROR_SERVICE_EXISTS), except
+// that it loses the desktop ("interactive service", which older versions
+// set): Windows no longer shows a service's windows to the user, and the
+// flag only lets window messages from the desktop reach a LocalSystem
+// process.
+std::uint32_t InstallService(std::wstring_view name, std::wstring_view displayName);
 
 // Removes the service, then its event source (also when there was no service
 // to remove) and the settings it left. 0 when the service was removed, the

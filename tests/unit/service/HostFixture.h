@@ -24,7 +24,6 @@ class FakeHostingControl : public HostingControl {
 public:
     explicit FakeHostingControl(fakes::FakeEventLog& log) : log_(log) {}
 
-    void SetInteractive(bool on) override { calls.push_back(std::string("SetInteractive ") + (on ? "on" : "off")); }
     bool Install() override {
         calls.push_back("Install");
         return installSucceeds;

@@ -37,9 +37,9 @@ TEST_F(HostTest, CommandLineTable) {
         std::vector<std::string> calls;
     };
     const std::vector<Case> cases = {
-        {"-install", true, StartupResult::Ended,
-         {"SetInteractive on", "Install", "SaveSetting Parameters TimerInterval=1000"}},
-        {"-install", false, StartupResult::Ended, {"SetInteractive on", "Install"}},
+        // The service may not use the desktop: nothing asks for it before the install.
+        {"-install", true, StartupResult::Ended, {"Install", "SaveSetting Parameters TimerInterval=1000"}},
+        {"-install", false, StartupResult::Ended, {"Install"}},
         {"-uninstall", true, StartupResult::Ended, {"Uninstall"}},
         {"-debug", true, StartupResult::Serving, {"SetDebug on", "SetControlsAccepted 2", "Start"}},
         {"", true, StartupResult::Serving, {"SetControlsAccepted 2", "Start"}},

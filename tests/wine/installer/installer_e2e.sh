@@ -139,6 +139,7 @@ config="$(ctl config ZBD)"
 expect "the service runs this folder's zambersvc.exe" grep -qxF "path=\"$PROGRAMS_WIN\\zambersvc.exe\"" <<<"$config"
 expect "the service starts automatically" grep -qx 'start=2' <<<"$config"
 expect "the service is named Zamber" grep -qx 'display=Zamber' <<<"$config"
+expect "the service may not use the desktop (Type 0x10)" grep -qx 'type=0x10' <<<"$config"
 expect "sc query shows it RUNNING" test "$(service_state)" = 4
 expect "uninstall entry: display name" test "$(uninstall_value DisplayName | sed 's/.* //')" = Zamber
 expect "uninstall entry: version $VERSION" test "$(uninstall_value DisplayVersion)" = "$VERSION"
@@ -237,6 +238,8 @@ expect "... and the old files in place" test "$(folder_sums "$PROGRAMS")" = "$ol
 wait "$HELD_BY"
 
 # --- upgrade: programs replaced, the service restarted, tasks, options, log kept -------
+# Registered as older versions did: an interactive service.
+expect "an older registration: own process, interactive" test "$(ctl settype ZBD 0x110)" = ok
 log_before="$(cat "$PROGRAMS/LogFile.txt")"
 options_before="$(cat "$PROGRAMS/Options.ini")"
 setup /S
@@ -251,6 +254,7 @@ expect "the service runs after the upgrade" wait_state 4
 expect "... in a new process (it was stopped for the upgrade)" \
     test "$(service_started)" != "$svc_before" -a "$(service_started)" != none
 expect "... with the same registration" grep -qxF "path=\"$PROGRAMS_WIN\\zambersvc.exe\"" <<<"$(ctl config ZBD)"
+expect "... that is no longer interactive (Type 0x10)" grep -qx 'type=0x10' <<<"$(ctl config ZBD)"
 expect "the task is still stored" key_exists "$ZAMBER_TASKS_KEY\\Prüfung"
 expect "Options.ini is kept" grep -q '^Service=running' "$PROGRAMS/Options.ini"
 expect "LogFile.txt is kept" test "$(head -c ${#log_before} "$PROGRAMS/LogFile.txt")" = "$log_before"

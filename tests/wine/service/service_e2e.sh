@@ -100,7 +100,9 @@ expect "-install ends with exit code 0" test $? -eq 0
 config="$(ctl config ZBD)"
 expect "configuration: display name Zamber" grep -qx 'display=Zamber' <<<"$config"
 expect "configuration: automatic start" grep -qx 'start=2' <<<"$config"
-expect "configuration: own process, interactive" grep -qx 'type=0x110' <<<"$config"
+expect "configuration: own process, not interactive" grep -qx 'type=0x10' <<<"$config"
+expect "... and so the registry's Type" \
+    bash -c "wine reg query 'HKLM\\SYSTEM\\CurrentControlSet\\Services\\ZBD' /v Type 2>/dev/null | tr -d '\r' | grep -q 'REG_DWORD *0x10$'"
 expect "configuration: quoted program path" grep -qxF "path=\"$WINDIR\\zambersvc.exe\"" <<<"$config"
 expect "setting TimerInterval=1000 under Parameters" \
     bash -c "wine reg query 'HKLM\\SYSTEM\\CurrentControlSet\\Services\\ZBD\\Parameters' /v TimerInterval 2>/dev/null | tr -d '\r' | grep -q 'REG_SZ *1000$'"
@@ -111,9 +113,12 @@ expect "event source supports error, warning and information" \
     bash -c "wine reg query '$source_key' /v TypesSupported 2>/dev/null | tr -d '\r' | grep -q 'REG_DWORD *0x7$'"
 expect "the message table gives the text of 109" test "$(ctl message "$WINDIR\\zambersvc.exe" 109 'Service paused')" = "Service paused"
 expect "the message table gives the text of 110" test "$(ctl message "$WINDIR\\zambersvc.exe" 110 'Service continued')" = "Service continued"
+expect "an older registration: own process, interactive" test "$(ctl settype ZBD 0x110)" = ok
+expect "... as the configuration shows" grep -qx 'type=0x110' <<<"$(ctl config ZBD)"
 svc -install
 expect "a second -install fails quietly with a non-zero exit code" test $? -ne 0
 expect "... and leaves the service alone" grep -qx 'start=2' <<<"$(ctl config ZBD)"
+expect "... except that it is no longer interactive" grep -qx 'type=0x10' <<<"$(ctl config ZBD)"
 
 # --- automatic start: wine starts it when the prefix starts -----------------
 wineserver -k >/dev/null 2>&1
