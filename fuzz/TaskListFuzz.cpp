@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     scheduler->Schedule();
     clock.Advance(5);
     scheduler->Schedule();
-    FUZZ_CHECK(starter.starts.empty() && power.exitFlags.empty() && files.appends == 0, Show(list));
+    FUZZ_CHECK(starter.starts.empty() && power.requests.empty() && files.appends == 0, Show(list));
 
     // The list as stored again loads the same names.
     zamber::RegistryPath::WriteValue(registry, zamber::kSettingsKeyPath, "Programs", store->TaskListText());

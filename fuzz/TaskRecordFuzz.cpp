@@ -113,7 +113,9 @@ Oracle* gOracle = nullptr;
 
 class CheckingStarter : public zamber::fakes::FakeProgramStarter {
 public:
-    std::uint32_t Start(std::string_view commandLine, int windowStyle) override {
+    zamber::platform::StartResult Start(const zamber::platform::StartRequest& request) override {
+        const std::string_view commandLine = request.commandLine;
+        const int windowStyle = request.windowStyle;
         Oracle& o = *gOracle;
         o.ExpectInPass("a program start");
         FUZZ_CHECK(o.switchOn, "started " + Show(commandLine) + " while the switch is off");
@@ -122,15 +124,15 @@ public:
         FUZZ_CHECK(byEnabledTask, "started " + Show(commandLine) + ", which no enabled task names");
         FUZZ_CHECK(windowStyle == o.windowStyle, "window style " + std::to_string(windowStyle));
         ++o.dispatchesInPass;
-        const std::uint32_t pid = FakeProgramStarter::Start(commandLine, windowStyle);
-        ++(pid != 0 ? o.okStarts : o.failedStarts);
-        return pid;
+        const zamber::platform::StartResult result = FakeProgramStarter::Start(request);
+        ++(result.processId != 0 ? o.okStarts : o.failedStarts);
+        return result;
     }
 };
 
 class CheckingPower : public zamber::fakes::FakePower {
 public:
-    void RequestExitWindows(std::uint32_t flags, std::uint32_t reserved) override {
+    std::uint32_t RequestShutdown(const zamber::platform::ShutdownRequest& request) override {
         Oracle& o = *gOracle;
         o.ExpectInPass("a reboot or shutdown");
         FUZZ_CHECK(o.switchOn, "ended Windows while the switch is off");
@@ -139,7 +141,7 @@ public:
         FUZZ_CHECK(byEnabledTask, "ended Windows, but no enabled task is a reboot or shutdown task");
         ++o.dispatchesInPass;
         ++o.exits;
-        FakePower::RequestExitWindows(flags, reserved);
+        return FakePower::RequestShutdown(request);
     }
 };
 
@@ -384,7 +386,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SetUp(w, lines, i);
     w.store = std::make_unique<zamber::TaskStore>(w.registry, w.messages);
     w.scheduler = std::make_unique<zamber::Scheduler>(*w.store, zamber::Scheduler::Seams::Of(w.platform));
-    FUZZ_CHECK(w.files.appends == 0 && w.starter.starts.empty() && w.power.exitFlags.empty(),
+    FUZZ_CHECK(w.files.appends == 0 && w.starter.starts.empty() && w.power.requests.empty(),
                "creating the store and the scheduler started something");
     LearnTasks(w);
     RunSteps(w, lines, i);

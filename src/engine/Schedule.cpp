@@ -65,11 +65,13 @@ private:
                 IsBatchFile(p.Path()) ? s_.seams.starter.CommandInterpreter() : std::string();
             const std::string commandLine = BuildTaskCommandLine(p.Path(), p.Parameters(), interpreter);
             if (!commandLine.empty() && FitsCommandLine(commandLine)) {
-                result = s_.seams.starter.Start(commandLine, windowStyle_);
+                result = s_.seams.starter.Start({commandLine, windowStyle_, platform::RunIn::Service}).processId;
             }
         } else if (kind != nullptr) {
-            Shutdown::ShutDownWindows(s_.seams.power, kind->shutdownMode, kind->shutdownForce);
-            result = 1;
+            // The warning period as the settings dialog stored it, read when it is needed.
+            const std::uint32_t warning = Shutdown::WarningSecondsFromText(
+                OptionsFile::ReadOption(s_.seams.files, s_.seams.profile, OptionsFile::kShutdownWarningKey));
+            result = Shutdown::ShutDownWindows(s_.seams.power, kind->ending, warning, p.Name()).accepted ? 1 : 0;
         }
         const std::string stamp = "[" + s_.seams.clock.FormatGeneralDate(dates::FromSerialSeconds(s_.Now().wall)) + "]";
         if (result != 0) {

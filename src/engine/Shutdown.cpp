@@ -1,49 +1,58 @@
 #include "engine/Shutdown.h"
 
+#include <algorithm>
+
+#include "common/Text.h"
+
 namespace zamber::Shutdown {
 
-namespace {
-constexpr std::uint32_t kPlatformWin32NT = 2;
+bool IsWarningSecondsText(std::string_view textValue) {
+    const std::string t = text::Trim(textValue);
+    if (t.empty() || t.size() > 4) return false;
+    std::uint32_t n = 0;
+    for (const char c : t) {
+        if (c < '0' || c > '9') return false;
+        n = n * 10 + static_cast<std::uint32_t>(c - '0');
+    }
+    return n <= kMaxWarningSeconds;
 }
 
-ShutdownRequest ComputeShutdownRequest(int mode, int force, bool isWindowsNT, bool isWindows2000OrLater) {
-    ShutdownRequest r;
-    switch (mode) {
-        case 1: r.flags = kEwxShutdown; break;
-        case 2: r.flags = kEwxShutdown | kEwxReboot; break;
-        case 8: r.flags = kEwxShutdown | kEwxPowerOff; break;
-        default: r.flags = kEwxLogoff; break;  // 4 and anything unknown
-    }
-    if (!isWindows2000OrLater && force == 2) {
-        // "Force if hung" does not exist before Windows 2000: plain force.
-        force = 1;
-        r.flags |= kEwxForce;
-    } else if (force == 1) {
-        r.flags |= kEwxForce;
-    } else if (force == 2) {
-        r.flags |= kEwxForceIfHung;
-    }
-    r.killProgramManager = !isWindowsNT && mode == 4 && force == 1;
+std::uint32_t WarningSecondsFromText(std::string_view textValue) {
+    if (!IsWarningSecondsText(textValue)) return kDefaultWarningSeconds;
+    return static_cast<std::uint32_t>(std::stoul(text::Trim(textValue)));
+}
+
+std::string WarningMessage(Ending ending, std::uint32_t seconds, std::string_view taskName) {
+    const std::string when = seconds == 0   ? std::string("jetzt")
+                             : seconds == 1 ? std::string("in 1 Sekunde")
+                                            : "in " + std::to_string(seconds) + " Sekunden";
+    const char* what = ending == Ending::Restart ? "neu gestartet" : "heruntergefahren";
+    return "Zamber: Windows wird " + when + " " + what + " (Task <" + std::string(taskName) + ">)";
+}
+
+platform::ShutdownRequest MakeRequest(Ending ending, std::uint32_t warningSeconds, bool anyoneLoggedOn,
+                                      std::string_view taskName) {
+    platform::ShutdownRequest r;
+    r.restart = ending == Ending::Restart;
+    r.warningSeconds = anyoneLoggedOn ? std::min(warningSeconds, kMaxWarningSeconds) : 0;
+    r.forceAfterWarning = true;
+    r.message = WarningMessage(ending, r.warningSeconds, taskName);
+    r.reason = kReasonPlannedMaintenance;
     return r;
 }
 
-void ShutDownWindows(platform::Power& power, int mode, int force) {
-    const bool nt = IsWindowsNT(power);
-    if (nt) EnableShutdownPrivilege(power);
-    const ShutdownRequest r = ComputeShutdownRequest(mode, force, nt, IsWindows2000OrLater(power));
-    if (r.killProgramManager) KillProgramManager(power);
-    power.RequestExitWindows(r.flags, kExitReserved);
+Outcome ShutDownWindows(platform::Power& power, Ending ending, std::uint32_t warningSeconds,
+                        std::string_view taskName) {
+    power.EnableShutdownPrivilege();
+    // Asked only when there is a warning to give.
+    const bool anyone = warningSeconds > 0 && power.AnyoneLoggedOn();
+    const platform::ShutdownRequest request = MakeRequest(ending, warningSeconds, anyone, taskName);
+    Outcome outcome;
+    outcome.warningSeconds = request.warningSeconds;
+    outcome.error = power.RequestShutdown(request);
+    if (outcome.error == kErrorShutdownInProgress || outcome.error == kErrorShutdownIsScheduled) outcome.error = 0;
+    outcome.accepted = outcome.error == 0;
+    return outcome;
 }
-
-void EnableShutdownPrivilege(platform::Power& power) { power.EnableShutdownPrivilege(); }
-
-bool IsWindowsNT(platform::Power& power) { return power.Version().platformId == kPlatformWin32NT; }
-
-bool IsWindows2000OrLater(platform::Power& power) {
-    const platform::OsVersion v = power.Version();
-    return v.platformId == kPlatformWin32NT && v.majorVersion > 4;
-}
-
-void KillProgramManager(platform::Power& power) { power.KillProgramManager(); }
 
 }  // namespace zamber::Shutdown

@@ -4,7 +4,7 @@
 
 namespace zamber::platform {
 
-// Results are not examined: whatever fails here, ExitWindowsEx decides.
+// Results are not examined: whatever fails here, the shutdown call decides.
 void Win32Power::EnableShutdownPrivilege() {
     win32::UniqueHandle token;
     ::OpenProcessToken(::GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, token.put());
@@ -18,28 +18,26 @@ void Win32Power::EnableShutdownPrivilege() {
                             &returned);
 }
 
-OsVersion Win32Power::Version() {
-    OSVERSIONINFOA info{};
-    info.dwOSVersionInfoSize = sizeof info;  // 148 bytes
-    OsVersion v;
-    if (::GetVersionExA(&info)) {
-        v.platformId = info.dwPlatformId;
-        v.majorVersion = info.dwMajorVersion;
+std::uint32_t Win32Power::RequestShutdown(const ShutdownRequest& request) {
+    std::wstring message = win32::Widen(request.message);
+    // A service's request is refused while users are logged on unless it
+    // may end their sessions; with a warning Windows does so only when the
+    // warning has run out.
+    DWORD flags = request.restart ? SHUTDOWN_RESTART : SHUTDOWN_POWEROFF;
+    if (request.forceAfterWarning) flags |= SHUTDOWN_FORCE_OTHERS | SHUTDOWN_FORCE_SELF;
+    const DWORD error = calls_.initiateShutdown(nullptr, message.empty() ? nullptr : message.data(),
+                                                request.warningSeconds, flags, request.reason);
+    if (error != ERROR_CALL_NOT_IMPLEMENTED && error != ERROR_PROC_NOT_FOUND) return error;
+    // Where InitiateShutdownW is missing (wine): the older call with the same meaning.
+    if (calls_.initiateSystemShutdownEx(nullptr, message.empty() ? nullptr : message.data(), request.warningSeconds,
+                                        request.forceAfterWarning ? TRUE : FALSE, request.restart ? TRUE : FALSE,
+                                        request.reason)) {
+        return 0;
     }
-    return v;
+    const DWORD refused = ::GetLastError();
+    return refused != 0 ? refused : ERROR_GEN_FAILURE;
 }
 
-void Win32Power::KillProgramManager() {
-    const HWND window = ::FindWindowW(L"progman", L"program manager");
-    DWORD processId = 0;
-    if (window != nullptr) ::GetWindowThreadProcessId(window, &processId);
-    if (processId == 0) return;
-    win32::UniqueHandle process(::OpenProcess(PROCESS_TERMINATE, FALSE, processId));
-    if (process) ::TerminateProcess(process.get(), 1);
-}
-
-void Win32Power::RequestExitWindows(std::uint32_t flags, std::uint32_t reserved) {
-    ::ExitWindowsEx(flags, reserved);
-}
+bool Win32Power::AnyoneLoggedOn() { return platform::AnyoneLoggedOn(sessions_); }
 
 }  // namespace zamber::platform

@@ -2,34 +2,56 @@
 
 #include <vector>
 
+#include "platform/UserSession_win32.h"
 #include "platform/Win32Util.h"
 
 namespace zamber::platform {
 
-std::uint32_t Win32ProgramStarter::Start(std::string_view commandLine, int windowStyle) {
-    if (commandLine.empty()) return 0;
+Win32ProgramStarter::Win32ProgramStarter()
+    : own_(std::make_unique<Win32UserSession>()), sessions_(*own_) {}
+
+Win32ProgramStarter::Win32ProgramStarter(UserSession& sessions) : sessions_(sessions) {}
+
+Win32ProgramStarter::~Win32ProgramStarter() = default;
+
+StartResult Win32ProgramStarter::Start(const StartRequest& request) {
+    if (request.commandLine.empty()) return {};
     // CreateProcessW may write into the command line, so it gets its own copy.
-    std::wstring line = win32::Widen(commandLine);
+    std::wstring line = win32::Widen(request.commandLine);
     // Wine would start the program with a longer line than Windows takes, so
     // it is refused here as Windows does.
     if (line.size() >= kMaxCommandLineUnits) {
         ::SetLastError(ERROR_FILENAME_EXCED_RANGE);
-        return 0;
+        return {};
     }
     std::vector<wchar_t> buffer(line.begin(), line.end());
     buffer.push_back(L'\0');
 
+    // Whose program it is: nobody's token for the service, the console
+    // user's for the user's session (PlanStart decides).
+    const StartPlan plan = PlanStart(request.runIn, sessions_);
+    if (plan.as == StartPlan::As::NoUser) return {0, true};
+    if (!plan.Starts()) return {};
+    std::wstring desktop = plan.userDesktop ? kUserDesktop : L"";
+    const HANDLE token = plan.logon ? static_cast<HANDLE>(plan.logon->Token()) : nullptr;
+    void* const environment = plan.logon ? plan.logon->Environment() : nullptr;
+
     STARTUPINFOW si{};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESHOWWINDOW;
-    si.wShowWindow = static_cast<WORD>(windowStyle == 1 ? SW_SHOWNORMAL : SW_HIDE);
+    si.wShowWindow = static_cast<WORD>(request.windowStyle == 1 ? SW_SHOWNORMAL : SW_HIDE);
+    si.lpDesktop = desktop.empty() ? nullptr : desktop.data();
+    const DWORD flags = environment != nullptr ? CREATE_UNICODE_ENVIRONMENT : 0;
     PROCESS_INFORMATION pi{};
-    if (!::CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-        return 0;
-    }
+    const BOOL started =
+        token != nullptr ? ::CreateProcessAsUserW(token, nullptr, buffer.data(), nullptr, nullptr, FALSE, flags,
+                                                  environment, nullptr, &si, &pi)
+                         : ::CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE, flags, nullptr, nullptr,
+                                            &si, &pi);
+    if (!started) return {};
     win32::UniqueHandle process(pi.hProcess);
     win32::UniqueHandle thread(pi.hThread);
-    return pi.dwProcessId;
+    return {pi.dwProcessId, false};
 }
 
 std::string Win32ProgramStarter::CommandInterpreter() {

@@ -24,11 +24,19 @@ Options GetOptions(platform::Files& files, platform::ProfileFile& profile) {
 }
 
 std::string ReadOption(platform::Files& files, platform::ProfileFile& profile, Option option) {
-    return ReadKey(profile, OptionsFilePath(files), KeyOf(option).section, KeyOf(option).key);
+    return ReadOption(files, profile, KeyOf(option));
 }
 
 void WriteOption(platform::Files& files, platform::ProfileFile& profile, Option option, std::string_view value) {
-    WriteKey(profile, OptionsFilePath(files), KeyOf(option).section, KeyOf(option).key, value);
+    WriteOption(files, profile, KeyOf(option), value);
+}
+
+std::string ReadOption(platform::Files& files, platform::ProfileFile& profile, const OptionKey& key) {
+    return ReadKey(profile, OptionsFilePath(files), key.section, key.key);
+}
+
+void WriteOption(platform::Files& files, platform::ProfileFile& profile, const OptionKey& key, std::string_view value) {
+    WriteKey(profile, OptionsFilePath(files), key.section, key.key, value);
 }
 
 const std::string& HeldOption::Read(platform::Files& files, platform::ProfileFile& profile, std::int64_t nowSeconds) {

@@ -1,4 +1,5 @@
-// "Options.ini" in the program folder: four options, one key in a section of
+// "Options.ini" in the program folder: four options (and the warning period
+// added later), one key in a section of
 // its own each. The section and key names, the run-state texts and the
 // truth texts are what other programs and older installations read.
 #pragma once
@@ -60,14 +61,22 @@ private:
     std::array<std::string, kOptionCount> values_;
 };
 
+// An option added later, outside the four: the warning period before a
+// reboot or shutdown task ends Windows, in whole seconds. The settings
+// dialog writes it; the scheduling pass reads it when such a task is due.
+inline constexpr OptionKey kShutdownWarningKey = {"Section4", "ShutdownWarningSeconds"};
+
 // Program folder + "\Options.ini", built anew at every call.
 std::string OptionsFilePath(platform::Files& files);
 // Reads the four options afresh.
 Options GetOptions(platform::Files& files, platform::ProfileFile& profile);
 
-// One option read or written on its own.
+// One option read or written on its own: one of the four, or a key of
+// Options.ini added later (kShutdownWarningKey).
 std::string ReadOption(platform::Files& files, platform::ProfileFile& profile, Option option);
 void WriteOption(platform::Files& files, platform::ProfileFile& profile, Option option, std::string_view value);
+std::string ReadOption(platform::Files& files, platform::ProfileFile& profile, const OptionKey& key);
+void WriteOption(platform::Files& files, platform::ProfileFile& profile, const OptionKey& key, std::string_view value);
 
 // Any key of an INI file: the value, or "" when file, section or key is
 // missing; a write that fails is dropped.

@@ -14,6 +14,13 @@ enum class TaskKind : std::int16_t {
     Shutdown = 2,  // shuts Windows down
 };
 
+// What a kind does to Windows instead of starting a program.
+enum class WindowsEnding : std::uint8_t {
+    None,      // starts a program
+    Restart,   // asks Windows to restart
+    PowerOff,  // asks Windows to shut down and power off
+};
+
 struct TaskKindInfo {
     TaskKind kind;
     const char* caption;       // its entry in the editor's kind list
@@ -24,17 +31,14 @@ struct TaskKindInfo {
     // the start of the service (or it would end Windows again right after
     // every boot), and without a valid interval it never runs by interval.
     bool needsInterval;
-    // The mode and force handed to Shutdown::ShutDownWindows (mode 2
-    // reboot, 1 shut down; force 2 ends programs that hang); unused when it starts a program.
-    int shutdownMode;
-    int shutdownForce;
+    WindowsEnding ending;
 };
 
 // In the order of the editor's kind list.
 inline constexpr TaskKindInfo kTaskKinds[] = {
-    {TaskKind::Normal, "Normaler Task", "", true, false, 0, 0},
-    {TaskKind::Reboot, "Reboot Task", "RebootTask", false, true, 2, 2},
-    {TaskKind::Shutdown, "Shutdown Task!", "ShutdownTask", false, true, 1, 2},
+    {TaskKind::Normal, "Normaler Task", "", true, false, WindowsEnding::None},
+    {TaskKind::Reboot, "Reboot Task", "RebootTask", false, true, WindowsEnding::Restart},
+    {TaskKind::Shutdown, "Shutdown Task!", "ShutdownTask", false, true, WindowsEnding::PowerOff},
 };
 
 // The row of a kind; nullptr for a stored number that names no kind.

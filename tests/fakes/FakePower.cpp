@@ -1,15 +1,14 @@
 #include "fakes/FakePower.h"
 
-#include <cstdio>
-
 namespace zamber::fakes {
 
-void FakePower::RequestExitWindows(std::uint32_t flags, std::uint32_t reserved) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "ExitWindows 0x%X 0x%X", static_cast<unsigned>(flags),
-                  static_cast<unsigned>(reserved));
-    calls.emplace_back(buf);
-    exitFlags.push_back(flags);
+std::uint32_t FakePower::RequestShutdown(const platform::ShutdownRequest& request) {
+    calls.emplace_back("RequestShutdown");
+    requests.push_back(request);
+    endings.push_back(std::string(request.restart ? "restart" : "power off") +
+                      (request.warningSeconds == 0 ? std::string(" at once")
+                                                   : " after " + std::to_string(request.warningSeconds) + " s"));
+    return error;
 }
 
 }  // namespace zamber::fakes

@@ -1,6 +1,7 @@
 // Records the shutdown calls in order ("EnableShutdownPrivilege",
-// "KillProgramManager", "ExitWindows 0x13 0xFFFFFFFF") and reports a
-// system version the test chooses. Nothing is ever ended.
+// "AnyoneLoggedOn", "RequestShutdown") and every request; answers whether
+// anyone is logged on, and with the error, as the test chooses. Nothing is
+// ever ended.
 #pragma once
 
 #include <string>
@@ -13,14 +14,18 @@ namespace zamber::fakes {
 class FakePower : public platform::Power {
 public:
     void EnableShutdownPrivilege() override { calls.emplace_back("EnableShutdownPrivilege"); }
-    platform::OsVersion Version() override { return version; }
-    void KillProgramManager() override { calls.emplace_back("KillProgramManager"); }
-    void RequestExitWindows(std::uint32_t flags, std::uint32_t reserved) override;
+    std::uint32_t RequestShutdown(const platform::ShutdownRequest& request) override;
+    bool AnyoneLoggedOn() override {
+        calls.emplace_back("AnyoneLoggedOn");
+        return anyoneLoggedOn;
+    }
 
-    // The flags of every RequestExitWindows call, in order.
-    std::vector<std::uint32_t> exitFlags;
+    std::vector<platform::ShutdownRequest> requests;
+    // Every request in short: "restart after 60 s", "power off at once".
+    std::vector<std::string> endings;
     std::vector<std::string> calls;
-    platform::OsVersion version{2, 10};
+    bool anyoneLoggedOn = true;
+    std::uint32_t error = 0;  // what RequestShutdown answers
 };
 
 }  // namespace zamber::fakes

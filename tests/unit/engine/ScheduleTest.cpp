@@ -265,8 +265,11 @@ TEST_F(Schedule, TaskKinds) {
     // Reboot and shutdown wait one interval after the start of the service.
     EXPECT_EQ(StartTimes("Reboot"), Times{"08:01:00"});
     EXPECT_EQ(StartTimes("Shutdown"), Times{"08:01:00"});
-    EXPECT_EQ(power.exitFlags, (std::vector<std::uint32_t>{0x13, 0x11}));
+    // Someone is logged on and nothing is set: warned for 60 seconds.
+    EXPECT_EQ(power.endings, (std::vector<std::string>{"restart after 60 s", "power off after 60 s"}));
     EXPECT_EQ(power.calls.front(), "EnableShutdownPrivilege");
+    EXPECT_EQ(power.requests[0].message, "Zamber: Windows wird in 60 Sekunden neu gestartet (Task <Reboot>)");
+    EXPECT_EQ(power.requests[1].message, "Zamber: Windows wird in 60 Sekunden heruntergefahren (Task <Shutdown>)");
     // An unknown kind is due as usual and logs the failure each time.
     EXPECT_EQ(LogCount("Unknown"), 2u);
     EXPECT_EQ(StartTimes("Unknown"), Times{});
@@ -286,7 +289,7 @@ TEST_F(Schedule, RebootWithoutIntervalRunsOnlyAtItsStartTime) {
     EXPECT_EQ(LogCount("RebootNoInterval"), 0u);
     EXPECT_EQ(LogCount("ShutdownBadInterval"), 0u);
     EXPECT_EQ(StartStamps("RebootAtNight"), Times{"15.12.2026 03:00:04"});  // the first pass from 03:00 on
-    EXPECT_EQ(power.exitFlags, std::vector<std::uint32_t>{0x13});
+    EXPECT_EQ(power.endings, std::vector<std::string>{"restart after 60 s"});
 }
 
 TEST_F(Schedule, ServiceRestartDoesNotRebootAgain) {
@@ -297,7 +300,7 @@ TEST_F(Schedule, ServiceRestartDoesNotRebootAgain) {
         RunSeconds(600);
         clock.Advance(60);
     }
-    EXPECT_TRUE(power.exitFlags.empty());
+    EXPECT_TRUE(power.requests.empty());
 }
 
 TEST_F(Schedule, LogLinesAreExact) {

@@ -6,75 +6,103 @@
 namespace zamber {
 namespace {
 
-using platform::OsVersion;
+using Shutdown::Ending;
 
-const OsVersion kXp{2, 5};
-const OsVersion kNt4{2, 4};
-const OsVersion kWin98{1, 4};
-
-TEST(ModShutDown, FlagsForEveryModeForceAndSystem) {
+TEST(Shutdown, RequestForEachEndingPeriodAndPresence) {
     struct Case {
-        int mode;
-        int force;
-        OsVersion version;
-        std::uint32_t flags;
+        Ending ending;
+        std::uint32_t warning;
+        bool anyone;
+        std::uint32_t requestedWarning;
+        const char* message;
     };
     const Case cases[] = {
-        {2, 2, kXp, 0x13},   {1, 2, kXp, 0x11},   {2, 2, kNt4, 0x7},   {1, 2, kNt4, 0x5},  {1, 0, kXp, 0x1},
-        {1, 0, kNt4, 0x1},   {1, 0, kWin98, 0x1}, {2, 0, kXp, 0x3},    {4, 0, kXp, 0x0},   {8, 0, kXp, 0x9},
-        {8, 1, kXp, 0xD},    {4, 1, kXp, 0x4},    {4, 2, kXp, 0x10},   {4, 2, kWin98, 0x4}, {3, 0, kXp, 0x0},
-        {0, 1, kXp, 0x4},    {-1, 0, kXp, 0x0},   {16, 2, kXp, 0x10},  {1, 3, kXp, 0x1},   {1, -1, kNt4, 0x1},
-        {2, 1, kWin98, 0x7}, {8, 2, {2, 10}, 0x19},
+        {Ending::Restart, 60, true, 60, "Zamber: Windows wird in 60 Sekunden neu gestartet (Task <Nacht>)"},
+        {Ending::PowerOff, 60, true, 60, "Zamber: Windows wird in 60 Sekunden heruntergefahren (Task <Nacht>)"},
+        {Ending::Restart, 1, true, 1, "Zamber: Windows wird in 1 Sekunde neu gestartet (Task <Nacht>)"},
+        {Ending::Restart, 3600, true, 3600, "Zamber: Windows wird in 3600 Sekunden neu gestartet (Task <Nacht>)"},
+        // Longer than the setting allows: the longest.
+        {Ending::Restart, 90000, true, 3600, "Zamber: Windows wird in 3600 Sekunden neu gestartet (Task <Nacht>)"},
+        // 0: at once, as for kiosks.
+        {Ending::Restart, 0, true, 0, "Zamber: Windows wird jetzt neu gestartet (Task <Nacht>)"},
+        // Nobody who could be warned: at once.
+        {Ending::Restart, 60, false, 0, "Zamber: Windows wird jetzt neu gestartet (Task <Nacht>)"},
+        {Ending::PowerOff, 600, false, 0, "Zamber: Windows wird jetzt heruntergefahren (Task <Nacht>)"},
     };
-    for (const auto& c : cases) {
-        fakes::FakePower power;
-        power.version = c.version;
-        Shutdown::ShutDownWindows(power, c.mode, c.force);
-        ASSERT_EQ(power.exitFlags.size(), 1u);
-        EXPECT_EQ(power.exitFlags[0], c.flags) << "mode " << c.mode << " force " << c.force << " major "
-                                              << c.version.majorVersion << " platform " << c.version.platformId;
-        EXPECT_EQ(power.calls.back().substr(power.calls.back().size() - 10), "0xFFFFFFFF");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const platform::ShutdownRequest r = Shutdown::MakeRequest(c.ending, c.warning, c.anyone, "Nacht");
+        EXPECT_EQ(r.restart, c.ending == Ending::Restart);
+        EXPECT_EQ(r.warningSeconds, c.requestedWarning);
+        EXPECT_EQ(r.message, c.message);
+        // Programs are ended only when the warning has run out.
+        EXPECT_TRUE(r.forceAfterWarning);
+        // "Application: Maintenance (Planned)".
+        EXPECT_EQ(r.reason, 0x80040001u);
     }
 }
 
-TEST(ModShutDown, PrivilegeOnNtAndProgramManagerOnlyForForcedLogoffOutsideNt) {
+TEST(Shutdown, TheTaskReachesWindowsWithItsWarningAfterThePrivilege) {
     struct Case {
-        int mode;
-        int force;
-        OsVersion version;
+        std::uint32_t warning;
+        bool anyone;
         std::vector<std::string> calls;
+        std::uint32_t warned;
     };
     const Case cases[] = {
-        {2, 2, kXp, {"EnableShutdownPrivilege", "ExitWindows 0x13 0xFFFFFFFF"}},
-        {4, 1, kNt4, {"EnableShutdownPrivilege", "ExitWindows 0x4 0xFFFFFFFF"}},
-        {4, 1, kWin98, {"KillProgramManager", "ExitWindows 0x4 0xFFFFFFFF"}},
-        // Force 2 becomes 1 before Windows 2000, and then the Program Manager goes too.
-        {4, 2, kWin98, {"KillProgramManager", "ExitWindows 0x4 0xFFFFFFFF"}},
-        {4, 0, kWin98, {"ExitWindows 0x0 0xFFFFFFFF"}},
-        // Only mode 4 itself, not another mode treated as log off.
-        {5, 1, kWin98, {"ExitWindows 0x4 0xFFFFFFFF"}},
-        {1, 1, kWin98, {"ExitWindows 0x5 0xFFFFFFFF"}},
+        {60, true, {"EnableShutdownPrivilege", "AnyoneLoggedOn", "RequestShutdown"}, 60},
+        {60, false, {"EnableShutdownPrivilege", "AnyoneLoggedOn", "RequestShutdown"}, 0},
+        // Without a warning nobody needs to be asked for.
+        {0, true, {"EnableShutdownPrivilege", "RequestShutdown"}, 0},
     };
-    for (const auto& c : cases) {
+    for (const Case& c : cases) {
         fakes::FakePower power;
-        power.version = c.version;
-        Shutdown::ShutDownWindows(power, c.mode, c.force);
-        EXPECT_EQ(power.calls, c.calls) << "mode " << c.mode << " force " << c.force;
+        power.anyoneLoggedOn = c.anyone;
+        const Shutdown::Outcome o = Shutdown::ShutDownWindows(power, Ending::PowerOff, c.warning, "Ende");
+        EXPECT_EQ(power.calls, c.calls) << c.warning << " s, anyone " << c.anyone;
+        ASSERT_EQ(power.requests.size(), 1u);
+        EXPECT_FALSE(power.requests[0].restart);
+        EXPECT_EQ(power.requests[0].warningSeconds, c.warned);
+        EXPECT_EQ(o.warningSeconds, c.warned);
+        EXPECT_TRUE(o.accepted);
+        EXPECT_EQ(o.error, 0u);
     }
 }
 
-TEST(ModShutDown, SystemVersionTests) {
-    fakes::FakePower power;
+TEST(Shutdown, WindowsRefusalIsReportedButAnEndingUnderWayCounts) {
     const struct {
-        OsVersion v;
-        bool nt;
-        bool w2k;
-    } cases[] = {{kXp, true, true}, {kNt4, true, false}, {kWin98, false, false}, {{1, 5}, false, false},
-                 {{2, 10}, true, true}};
+        std::uint32_t error;
+        bool accepted;
+        std::uint32_t reported;
+    } cases[] = {
+        {0, true, 0},
+        {5, false, 5},        // access denied: the service lacks the right
+        {1115, true, 0},      // a shutdown is in progress
+        {1190, true, 0},      // a shutdown is scheduled already
+        {1117, false, 1117},  // ERROR_SHUTDOWN_USERS_LOGGED_ON
+    };
     for (const auto& c : cases) {
-        power.version = c.v;
-        EXPECT_EQ(Shutdown::IsWindowsNT(power), c.nt);
-        EXPECT_EQ(Shutdown::IsWindows2000OrLater(power), c.w2k);
+        fakes::FakePower power;
+        power.error = c.error;
+        const Shutdown::Outcome o = Shutdown::ShutDownWindows(power, Ending::Restart, 60, "R");
+        EXPECT_EQ(o.accepted, c.accepted) << c.error;
+        EXPECT_EQ(o.error, c.reported) << c.error;
+    }
+}
+
+TEST(Shutdown, WarningPeriodAsStored) {
+    const struct {
+        const char* stored;
+        bool valid;
+        std::uint32_t seconds;
+    } cases[] = {
+        {"", false, 60},     {"60", true, 60},    {"0", true, 0},       {"  120 ", true, 120}, {"3600", true, 3600},
+        {"3601", false, 60}, {"-5", false, 60},   {"1e3", false, 60},   {"abc", false, 60},    {"30s", false, 60},
+        {"0030", true, 30},  {"99999", false, 60}, {"4294967296", false, 60}, {"1 0", false, 60},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Shutdown::IsWarningSecondsText(c.stored), c.valid) << '"' << c.stored << '"';
+        EXPECT_EQ(Shutdown::WarningSecondsFromText(c.stored), c.seconds) << '"' << c.stored << '"';
     }
 }
 

@@ -247,10 +247,10 @@ TEST_F(WineFaults, BadTasksAndAKeyDeletedDuringThePass) {
 TEST_F(WineFaults, TheStarterRefusesCommandLinesLongerThanWindowsAllows) {
     const std::string probe = "\"" + OwnFolder() + "\\engine_probe.exe\" ";
     const std::size_t fits = 32766 - probe.size();
-    EXPECT_NE(starter_.Start(probe + std::string(fits, 'y'), 0), 0u);
+    EXPECT_NE(starter_.Start({probe + std::string(fits, 'y'), 0}).processId, 0u);
     ASSERT_TRUE(WaitForProbeLines(1));
-    EXPECT_EQ(starter_.Start(probe + std::string(fits + 1, 'n'), 0), 0u);
-    EXPECT_EQ(starter_.Start(probe + std::string(100000, 'n'), 0), 0u);
+    EXPECT_EQ(starter_.Start({probe + std::string(fits + 1, 'n'), 0}).processId, 0u);
+    EXPECT_EQ(starter_.Start({probe + std::string(100000, 'n'), 0}).processId, 0u);
     ::Sleep(3000);
     EXPECT_EQ(ProbeLines(), 1u);
 }

@@ -190,7 +190,7 @@ TEST_F(WinePass, TasksStoredByRegExeAreCarriedOutAndLogged) {
     EXPECT_EQ(missing, passes.size());
     EXPECT_EQ(reboot, expectedReboot);  // three seconds after the start, never at once
     EXPECT_GE(expectedReboot, 1u);       // two when the passes began a second late
-    EXPECT_EQ(power_.exitFlags, std::vector<std::uint32_t>(expectedReboot, 0x13));
+    EXPECT_EQ(power_.endings, std::vector<std::string>(expectedReboot, "restart after 60 s"));
     EXPECT_TRUE(messages_.messages.empty());
 }
 

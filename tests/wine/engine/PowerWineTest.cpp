@@ -1,6 +1,7 @@
-// The Win32 power calls that can be tried safely: the privilege and the
-// system version. ExitWindowsEx and ending the Program Manager are never
-// called by a test.
+// The Win32 power calls that can be tried safely: the privilege, the
+// question whether anyone is logged on, and the shutdown request handed to
+// stand-ins for InitiateShutdownW and InitiateSystemShutdownExW. Windows'
+// own calls are never made by a test.
 #include <gtest/gtest.h>
 
 #include "engine/Shutdown.h"
@@ -51,15 +52,105 @@ TEST(Win32Power, EnablesTheShutdownPrivilege) {
     EXPECT_EQ(ShutdownPrivilegeState(), 1);
 }
 
-TEST(Win32Power, ReportsAnNtSystemOfWindows2000OrLater) {
+// Stand-ins for the two Windows calls: they record what they were given and
+// answer as the test says. Nothing is shut down.
+struct Recorded {
+    std::string call;
+    std::wstring message;
+    DWORD seconds = 0;
+    DWORD flags = 0;  // InitiateShutdownW's flags; for the older call 1 force, 2 reboot
+    DWORD reason = 0;
+};
+std::vector<Recorded> g_recorded;
+DWORD g_initiateShutdownAnswer = ERROR_SUCCESS;
+BOOL g_olderCallAnswer = TRUE;
+
+DWORD WINAPI InitiateShutdownStandIn(LPWSTR machine, LPWSTR message, DWORD seconds, DWORD flags, DWORD reason) {
+    g_recorded.push_back({machine == nullptr ? "InitiateShutdownW" : "remote!", message ? message : L"", seconds, flags,
+                          reason});
+    return g_initiateShutdownAnswer;
+}
+
+BOOL WINAPI InitiateSystemShutdownExStandIn(LPWSTR machine, LPWSTR message, DWORD seconds, BOOL force, BOOL reboot,
+                                            DWORD reason) {
+    g_recorded.push_back({machine == nullptr ? "InitiateSystemShutdownExW" : "remote!", message ? message : L"",
+                          seconds, static_cast<DWORD>((force ? 1 : 0) | (reboot ? 2 : 0)), reason});
+    if (!g_olderCallAnswer) ::SetLastError(ERROR_ACCESS_DENIED);
+    return g_olderCallAnswer;
+}
+
+platform::Win32Power StandInPower() {
+    platform::ShutdownCalls calls;
+    calls.initiateShutdown = InitiateShutdownStandIn;
+    calls.initiateSystemShutdownEx = InitiateSystemShutdownExStandIn;
+    return platform::Win32Power(calls);
+}
+
+TEST(Win32Power, ARebootTaskAsksWindowsWithWarningMessageAndPlannedReason) {
+    struct Case {
+        Shutdown::Ending ending;
+        std::uint32_t warning;
+        DWORD flags;
+        const wchar_t* message;
+    };
+    const Case cases[] = {
+        // SHUTDOWN_RESTART 0x4, SHUTDOWN_POWEROFF 0x8, forced others and self 0x3 when the warning runs out.
+        {Shutdown::Ending::Restart, 60, 0x4 | 0x3, L"Zamber: Windows wird in 60 Sekunden neu gestartet (Task <Nacht>)"},
+        {Shutdown::Ending::PowerOff, 120, 0x8 | 0x3,
+         L"Zamber: Windows wird in 120 Sekunden heruntergefahren (Task <Nacht>)"},
+        {Shutdown::Ending::Restart, 0, 0x4 | 0x3, L"Zamber: Windows wird jetzt neu gestartet (Task <Nacht>)"},
+    };
+    for (const Case& c : cases) {
+        g_recorded.clear();
+        g_initiateShutdownAnswer = ERROR_SUCCESS;
+        platform::Win32Power power = StandInPower();
+        // Under wine a user is logged on at the console: the warning is given.
+        const Shutdown::Outcome o = Shutdown::ShutDownWindows(power, c.ending, c.warning, "Nacht");
+        EXPECT_TRUE(o.accepted);
+        ASSERT_EQ(g_recorded.size(), 1u);
+        EXPECT_EQ(g_recorded[0].call, "InitiateShutdownW");
+        EXPECT_EQ(g_recorded[0].seconds, c.warning);
+        EXPECT_EQ(g_recorded[0].flags, c.flags);
+        EXPECT_EQ(g_recorded[0].message, c.message);
+        EXPECT_EQ(g_recorded[0].reason, 0x80040001u);
+    }
+}
+
+TEST(Win32Power, WithoutInitiateShutdownWTheOlderCallTakesTheSameRequest) {
+    // Wine answers ERROR_CALL_NOT_IMPLEMENTED; a system without the call, ERROR_PROC_NOT_FOUND.
+    for (const DWORD missing : {static_cast<DWORD>(ERROR_CALL_NOT_IMPLEMENTED), static_cast<DWORD>(ERROR_PROC_NOT_FOUND)}) {
+        for (const BOOL olderAnswer : {TRUE, FALSE}) {
+            g_recorded.clear();
+            g_initiateShutdownAnswer = missing;
+            g_olderCallAnswer = olderAnswer;
+            platform::Win32Power power = StandInPower();
+            platform::ShutdownRequest r;
+            r.restart = true;
+            r.warningSeconds = 45;
+            r.forceAfterWarning = true;
+            r.message = "Zamber: Windows wird in 45 Sekunden neu gestartet (Task <Ä>)";
+            r.reason = 0x80040001u;
+            EXPECT_EQ(power.RequestShutdown(r), olderAnswer ? 0u : static_cast<std::uint32_t>(ERROR_ACCESS_DENIED));
+            ASSERT_EQ(g_recorded.size(), 2u);
+            EXPECT_EQ(g_recorded[1].call, "InitiateSystemShutdownExW");
+            EXPECT_EQ(g_recorded[1].seconds, 45u);
+            EXPECT_EQ(g_recorded[1].flags, 3u) << "forced when the warning runs out, and a reboot";
+            EXPECT_EQ(g_recorded[1].message, L"Zamber: Windows wird in 45 Sekunden neu gestartet (Task <\u00c4>)");
+            EXPECT_EQ(g_recorded[1].reason, 0x80040001u);
+        }
+    }
+    g_olderCallAnswer = TRUE;
+    // A refusal of InitiateShutdownW itself is Windows' answer: no second try.
+    g_recorded.clear();
+    g_initiateShutdownAnswer = ERROR_ACCESS_DENIED;
+    platform::Win32Power power = StandInPower();
+    EXPECT_EQ(power.RequestShutdown({}), static_cast<std::uint32_t>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(g_recorded.size(), 1u);
+}
+
+TEST(Win32Power, SomeoneIsLoggedOnUnderWine) {
     platform::Win32Power power;
-    const platform::OsVersion v = power.Version();
-    EXPECT_EQ(v.platformId, 2u);
-    EXPECT_GE(v.majorVersion, 5u);
-    EXPECT_TRUE(Shutdown::IsWindowsNT(power));
-    EXPECT_TRUE(Shutdown::IsWindows2000OrLater(power));
-    // So a reboot task asks for reboot with "force if hung".
-    EXPECT_EQ(Shutdown::ComputeShutdownRequest(2, 2, true, Shutdown::IsWindows2000OrLater(power)).flags, 0x13u);
+    EXPECT_TRUE(power.AnyoneLoggedOn());
 }
 
 }  // namespace

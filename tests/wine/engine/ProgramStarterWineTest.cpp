@@ -37,7 +37,7 @@ TEST_F(Win32ProgramStarterTest, BatchFileInAFolderWithBlanksAppendsToItsMarker) 
         const std::string line =
             BuildTaskCommandLine(job, "\"" + marker_ + "\" style" + std::to_string(style) + " \"two words\"",
                                  interpreter);
-        EXPECT_NE(starter_.Start(line, style), 0u) << line;
+        EXPECT_NE(starter_.Start({line, style}).processId, 0u) << line;
         ASSERT_TRUE(WaitForLines(style == 1 ? 1 : 2)) << line << "\n" << Marker();
     }
     EXPECT_EQ(Marker(), "run style1 \"two words\"\r\nrun style0 \"two words\"\r\n");
@@ -50,9 +50,9 @@ TEST_F(Win32ProgramStarterTest, ProgramGetsTheWindowStyleAndItsQuotedPathIsNotHi
     ASSERT_TRUE(CopyTo(OwnFolder() + "\\engine_probe.exe", probe));
     ASSERT_TRUE(CopyTo(OwnFolder() + "\\engine_probe.exe", planted));
 
-    EXPECT_NE(starter_.Start(BuildTaskCommandLine(probe, "a \"b c\"", ""), 1), 0u);
+    EXPECT_NE(starter_.Start({BuildTaskCommandLine(probe, "a \"b c\"", ""), 1}).processId, 0u);
     ASSERT_TRUE(WaitForLines(1)) << Marker();
-    EXPECT_NE(starter_.Start(BuildTaskCommandLine(probe, "", ""), 0), 0u);
+    EXPECT_NE(starter_.Start({BuildTaskCommandLine(probe, "", ""), 0}).processId, 0u);
     ASSERT_TRUE(WaitForLines(2)) << Marker();
     const std::string real = text::FoldCase(probe);
     const auto lines = text::Split(text::FoldCase(Marker()), '\n');
@@ -60,7 +60,7 @@ TEST_F(Win32ProgramStarterTest, ProgramGetsTheWindowStyleAndItsQuotedPathIsNotHi
     EXPECT_EQ(lines[1], "EXE=" + real + " USESSHOW=1 SHOW=0\r");
 
     // What the quotes prevent: the same path unquoted starts the planted program.
-    EXPECT_NE(starter_.Start(probe + " x", 0), 0u);
+    EXPECT_NE(starter_.Start({probe + " x", 0}).processId, 0u);
     ASSERT_TRUE(WaitForLines(3)) << Marker();
     EXPECT_EQ(text::Split(text::FoldCase(Marker()), '\n')[2].substr(0, 4 + planted.size()),
               "EXE=" + text::FoldCase(planted));
@@ -70,8 +70,12 @@ TEST_F(Win32ProgramStarterTest, ProgramsThatCannotStartGiveZero) {
     for (const std::string& line :
          {std::string("\"C:\\nowhere\\missing.exe\""), std::string("\"C:\\nowhere\\missing.exe\" -x"),
           std::string(), "\"" + dir_.Path() + "\"", BuildTaskCommandLine(dir_ / "none.exe", "1", "")}) {
-        EXPECT_EQ(starter_.Start(line, 0), 0u) << line;
-        EXPECT_EQ(starter_.Start(line, 1), 0u) << line;
+        EXPECT_EQ(starter_.Start({line, 0}).processId, 0u) << line;
+        EXPECT_EQ(starter_.Start({line, 1}).processId, 0u) << line;
+        // In the user's session as well; someone is logged on, so that is not the reason.
+        const platform::StartResult asUser = starter_.Start({line, 1, platform::RunIn::UserSession});
+        EXPECT_EQ(asUser.processId, 0u) << line;
+        EXPECT_FALSE(asUser.noUserLoggedOn) << line;
     }
 }
 
