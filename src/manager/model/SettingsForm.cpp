@@ -2,8 +2,8 @@
 
 #include "common/Errors.h"
 #include "common/Text.h"
+#include "engine/Shutdown.h"
 #include "manager/model/Messages.h"
-#include "store/OptionsFile.h"
 #include "store/OptionsFile.h"
 #include "svcctl/ServiceByName.h"
 
@@ -19,9 +19,12 @@ constexpr Placement kLayout[] = {
     {"disabledOption", -1, 240, 1050, 2475, 300},
     {"windowFrame", -1, 3075, 1065, 3060, 1470},
     {"showWindowBox", -1, 240, 330, 2700, 720},
-    {"okButton", -1, 2055, 2685, 1320, 435},
-    {"cancelButton", -1, 3435, 2685, 1320, 435},
-    {"applyButton", -1, 4815, 2685, 1320, 435},
+    {"endingFrame", -1, 120, 2595, 6015, 705},
+    {"warningLabel", -1, 240, 330, 3720, 255},
+    {"warningField", -1, 4020, 300, 840, 315},
+    {"okButton", -1, 2055, 3435, 1320, 435},
+    {"cancelButton", -1, 3435, 3435, 1320, 435},
+    {"applyButton", -1, 4815, 3435, 1320, 435},
 };
 
 }  // namespace
@@ -35,11 +38,15 @@ SettingsForm::SettingsForm(ManagerContext& context)
       disabledOption(*this, "disabledOption", "Deaktiviert", &startTypeFrame),
       windowFrame(*this, "windowFrame", "Programmfenster anzeigen"),
       showWindowBox(*this, "showWindowBox", "Geplanter Task im eigenen Programmfenster starten", &windowFrame),
+      endingFrame(*this, "endingFrame", "Neustart und Herunterfahren"),
+      warningLabel(*this, "warningLabel", "Vorwarnzeit in Sekunden (0 = sofort):", &endingFrame),
+      warningField(*this, "warningField", &endingFrame),
       okButton(*this, "okButton", "OK"),
       cancelButton(*this, "cancelButton", "Abbrechen"),
       applyButton(*this, "applyButton", "Übernehmen"),
       context_(context) {
     SetCaption(kTitle);
+    warningField.SetBackColor(kWhite);
     okButton.SetDefault(true);
     cancelButton.SetCancel(true);
     okButton.onClick = [this] {
@@ -76,9 +83,18 @@ void SettingsForm::OnLoad() {
     } else if (showTask == text::kFalseText) {
         showWindowBox.SetValue(CheckBox::kUnchecked);
     }
+
+    // The period the service uses: the default for nothing stored or anything it cannot read.
+    const std::string warning = OptionsFile::ReadOption(context_.platform.files, context_.platform.profile,
+                                                        OptionsFile::kShutdownWarningKey);
+    warningField.SetText(std::to_string(Shutdown::WarningSecondsFromText(warning)));
 }
 
 bool SettingsForm::Apply() {
+    if (!Shutdown::IsWarningSecondsText(warningField.Text())) {
+        context_.ui.MsgBox(kWarningRefused, kTitle, platform::MsgIcon::Exclamation, platform::MsgButtons::Ok);
+        return false;
+    }
     bool applied = true;
     for (const StartTypeChoice& choice : Choices()) {
         if (!choice.option->Value()) continue;
@@ -98,6 +114,8 @@ bool SettingsForm::Apply() {
     }
     OptionsFile::WriteOption(context_.platform.files, context_.platform.profile, OptionsFile::Option::ShowTask,
                              text::BoolText(showWindowBox.Checked()));
+    OptionsFile::WriteOption(context_.platform.files, context_.platform.profile, OptionsFile::kShutdownWarningKey,
+                             std::to_string(Shutdown::WarningSecondsFromText(warningField.Text())));
     return applied;
 }
 

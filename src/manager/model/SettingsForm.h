@@ -1,7 +1,8 @@
-// The settings dialog: how the scheduler service starts with Windows and
-// whether the programs that tasks start get a window of their own. It reads
-// both choices from "Options.ini" when it opens; applying writes them back and
-// sets the service's start type.
+// The settings dialog: how the scheduler service starts with Windows,
+// whether the programs that tasks start get a window of their own, and how
+// long logged-on users are warned before a reboot or shutdown task ends
+// Windows. It reads the choices from "Options.ini" when it opens; applying
+// writes them back and sets the service's start type.
 #pragma once
 
 #include <array>
@@ -15,10 +16,12 @@ namespace zamber::manager {
 class SettingsForm : public Form {
 public:
     static constexpr int kWidth = 6255;
-    static constexpr int kHeight = 3240;
+    static constexpr int kHeight = 3990;
     // The first line of the message when Windows refuses the start type; the error follows.
     static constexpr const char* kStartTypeFailedMessage =
         "Die Starteinstellung des Zamber Dienstes konnte nicht geändert werden.";
+    static constexpr const char* kWarningRefused =
+        "Die Vorwarnzeit muss eine ganze Zahl von 0 bis 3600 Sekunden sein.";
 
     explicit SettingsForm(ManagerContext& context);
     LayoutTable Layout() const override;
@@ -30,6 +33,9 @@ public:
     OptionButton disabledOption;  // "Deaktiviert"
     Frame windowFrame;          // "Programmfenster anzeigen"
     CheckBox showWindowBox;       // "Geplanter Task im eigenen Programmfenster starten"
+    Frame endingFrame;            // "Neustart und Herunterfahren"
+    Label warningLabel;           // "Vorwarnzeit in Sekunden (0 = sofort):"
+    TextBox warningField;         // the warning period before a reboot or shutdown task
     CommandButton okButton;  // "OK": apply, then close; Enter
     CommandButton cancelButton;  // "Abbrechen": close; Esc
     CommandButton applyButton;  // "Übernehmen": apply
@@ -44,10 +50,12 @@ private:
         std::int32_t startType;   // for the service control manager
     };
     std::array<StartTypeChoice, 3> Choices();
-    // Sets the service's start type, then stores it, and stores the window
-    // choice. A start type that Windows refuses is shown with its error and
-    // not stored (the window choice is); false then, and "OK" keeps the
-    // dialog open. The program goes on.
+    // Checks the warning period first: one that is not a whole number from 0
+    // to 3600 is refused with a message, nothing is applied. Then sets the
+    // service's start type, then stores it, and stores the window choice and
+    // the warning period. A start type that Windows refuses is shown with
+    // its error and not stored (the others are); false then, and "OK" keeps
+    // the dialog open. The program goes on.
     bool Apply();
 
     ManagerContext& context_;

@@ -1,6 +1,7 @@
 // The settings dialog: what it shows for the stored options, what applying
-// writes and sets, in which order, the refused start type change, and its
-// default and cancel buttons.
+// writes and sets, in which order, the refused start type change, the
+// warning period before reboot and shutdown tasks, and its default and
+// cancel buttons.
 #include <gtest/gtest.h>
 
 #include "ManagerFixture.h"
@@ -36,13 +37,17 @@ TEST_F(Settings, OpensAtTheTopLeftWithItsControls) {
     EXPECT_EQ(dialog.Left(), 0);
     EXPECT_EQ(dialog.Top(), 1);
     EXPECT_EQ(dialog.ClientWidth(), 6255);
-    EXPECT_EQ(dialog.ClientHeight(), 3240);
+    // One row more than the original dialog: the warning period.
+    EXPECT_EQ(dialog.ClientHeight(), 3990);
     EXPECT_EQ(dialog.startTypeFrame.Caption(), "Dienst Start Einstellungen");
     EXPECT_EQ(dialog.windowFrame.Caption(), "Programmfenster anzeigen");
     EXPECT_EQ(dialog.automaticOption.Caption(), "Automatisch");
     EXPECT_EQ(dialog.manualOption.Caption(), "Manuell");
     EXPECT_EQ(dialog.disabledOption.Caption(), "Deaktiviert");
     EXPECT_EQ(dialog.showWindowBox.Caption(), "Geplanter Task im eigenen Programmfenster starten");
+    EXPECT_EQ(dialog.endingFrame.Caption(), "Neustart und Herunterfahren");
+    EXPECT_EQ(dialog.warningLabel.Caption(), "Vorwarnzeit in Sekunden (0 = sofort):");
+    EXPECT_EQ(dialog.warningField.Container(), &dialog.endingFrame);
     EXPECT_EQ(dialog.okButton.Caption(), "OK");
     EXPECT_EQ(dialog.cancelButton.Caption(), "Abbrechen");
     EXPECT_EQ(dialog.applyButton.Caption(), "Übernehmen");
@@ -193,6 +198,61 @@ TEST_F(Settings, ARefusedStartTypeIsShownAndTheProgramGoesOn) {
         EXPECT_EQ(ui.boxes.size(), 2u);
         form.cancelButton.Click();
         EXPECT_FALSE(form.IsLoaded());
+    }
+}
+
+// "ShutdownWarningSeconds" in "Section4" -> the field, and back; the
+// service's default for anything it cannot read.
+TEST_F(Settings, WarningPeriodIsShownAndStored) {
+    struct Case {
+        const char* stored;  // nullptr: not stored
+        const char* shown;
+        const char* typed;   // nullptr: left as shown
+        const char* written;
+    };
+    const Case cases[] = {
+        {nullptr, "60", nullptr, "60"}, {"120", "120", nullptr, "120"}, {"0", "0", nullptr, "0"},
+        {"abc", "60", nullptr, "60"},   {"7200", "60", nullptr, "60"},  {"60", "60", " 300 ", "300"},
+        {"60", "60", "0", "0"},         {"60", "60", "3600", "3600"},   {"45", "45", "007", "7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "(none)");
+        if (c.stored) {
+            Store("Section4", "ShutdownWarningSeconds", c.stored);
+        } else {
+            files.RemoveFile(OptionsPath());
+        }
+        SettingsForm form{context};
+        form.Show();
+        EXPECT_EQ(form.warningField.Text(), c.shown);
+        if (c.typed) form.warningField.SetText(c.typed);
+        form.okButton.Click();
+        EXPECT_FALSE(form.IsLoaded());
+        EXPECT_EQ(Ini("Section4", "ShutdownWarningSeconds"), c.written);
+    }
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+TEST_F(Settings, AWarningPeriodThatIsNoWholeNumberUpTo3600IsRefusedAndNothingApplied) {
+    for (const char* typed : {"", "abc", "-1", "3601", "1,5", "60s", "99999"}) {
+        SCOPED_TRACE(typed);
+        Store("Section0", "StartType", "Auto");
+        Store("Section4", "ShutdownWarningSeconds", "90");
+        ui.boxes.clear();
+        services.calls.clear();
+        SettingsForm form{context};
+        form.Show();
+        form.manualOption.SetValue(true);
+        form.warningField.SetText(typed);
+        form.okButton.Click();
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_EQ(ui.LastBox().text, "Die Vorwarnzeit muss eine ganze Zahl von 0 bis 3600 Sekunden sein.");
+        EXPECT_EQ(ui.LastBox().icon, MsgIcon::Exclamation);
+        EXPECT_TRUE(form.IsLoaded()) << "OK keeps the dialog open";
+        EXPECT_EQ(Ini("Section4", "ShutdownWarningSeconds"), "90");
+        EXPECT_EQ(Ini("Section0", "StartType"), "Auto");
+        EXPECT_TRUE(StartTypesSet().empty());
+        form.cancelButton.Click();
     }
 }
 
