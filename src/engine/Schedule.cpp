@@ -44,8 +44,19 @@ public:
         reading_.reset();  // starting takes time: the next task reads the clock again
         started_ = true;
         if (by == StartBy::Interval && events_) events_();
-        Dispatch(p);
+        Dispatch(t);
         return true;
+    }
+
+    // After a reboot or shutdown request with a warning: Windows still runs,
+    // and someone is still logged on whom the ending would have logged off.
+    void LookAtPendingEnding() {
+        if (!s_.pendingEnding || s_.Now().elapsedMs < s_.pendingEnding->checkAtMs) return;
+        const SchedulerState::PendingEnding pending = *s_.pendingEnding;
+        s_.pendingEnding.reset();
+        if (!s_.seams.power.AnyoneLoggedOn()) return;  // ending, or everybody logged off meanwhile
+        Log(Stamp() + " ... Task: <" + pending.task + ">: " +
+            (pending.ending == WindowsEnding::Restart ? "Neustart" : "Herunterfahren") + " abgebrochen.");
     }
 
 private:
@@ -57,7 +68,12 @@ private:
         return *reading_;
     }
 
-    void Dispatch(const TaskRecord& p) {
+    std::string Stamp() {
+        return "[" + s_.seams.clock.FormatGeneralDate(dates::FromSerialSeconds(s_.Now().wall)) + "]";
+    }
+
+    void Dispatch(ScheduledTask& t) {
+        const TaskRecord& p = t.Record();
         std::uint32_t result = 0;
         const TaskKindInfo* kind = FindTaskKind(p.Kind());  // nullptr: a number that names no kind starts nothing
         if (kind != nullptr && kind->startsProgram) {
@@ -65,15 +81,29 @@ private:
                 IsBatchFile(p.Path()) ? s_.seams.starter.CommandInterpreter() : std::string();
             const std::string commandLine = BuildTaskCommandLine(p.Path(), p.Parameters(), interpreter);
             if (!commandLine.empty() && FitsCommandLine(commandLine)) {
-                result = s_.seams.starter.Start({commandLine, windowStyle_, platform::RunIn::Service}).processId;
+                const platform::StartResult started = s_.seams.starter.Start({commandLine, windowStyle_, p.RunsIn()});
+                if (started.noUserLoggedOn) {
+                    // Skipped, and not made up: the task waits for its next turn.
+                    if (!t.noUserLogged) Log(Stamp() + " ... Task: <" + p.Name() + "> wurde übersprungen: kein Benutzer angemeldet.");
+                    t.noUserLogged = true;
+                    return;
+                }
+                result = started.processId;
             }
         } else if (kind != nullptr) {
             // The warning period as the settings dialog stored it, read when it is needed.
             const std::uint32_t warning = Shutdown::WarningSecondsFromText(
                 OptionsFile::ReadOption(s_.seams.files, s_.seams.profile, OptionsFile::kShutdownWarningKey));
-            result = Shutdown::ShutDownWindows(s_.seams.power, kind->ending, warning, p.Name()).accepted ? 1 : 0;
+            const Shutdown::Outcome outcome = Shutdown::ShutDownWindows(s_.seams.power, kind->ending, warning, p.Name());
+            result = outcome.accepted ? 1 : 0;
+            if (outcome.accepted && outcome.warningSeconds > 0) {
+                s_.pendingEnding = {p.Name(), kind->ending,
+                                    s_.Now().elapsedMs + std::int64_t{outcome.warningSeconds} * 1000 +
+                                        SchedulerState::kEndingCancelCheckMs};
+            }
         }
-        const std::string stamp = "[" + s_.seams.clock.FormatGeneralDate(dates::FromSerialSeconds(s_.Now().wall)) + "]";
+        if (result != 0) t.noUserLogged = false;
+        const std::string stamp = Stamp();
         if (result != 0) {
             Log(stamp + " ... Task: <" + p.Name() + "> wurde ausgeführt.");
         } else {
@@ -120,6 +150,7 @@ void Scheduler::Schedule(const std::function<void()>& processPendingEvents) {
             s.ForgetMissed();  // switched off: what passes meanwhile is not made up
             return;
         }
+        pass.LookAtPendingEnding();
         const std::uint64_t generation = s.store.Generation();
         for (std::size_t i = 0; i < s.tasks.size() && s.store.Generation() == generation; ++i) {
             const std::shared_ptr<ScheduledTask> task = s.tasks[i];

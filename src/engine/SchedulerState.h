@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/ScheduleRules.h"
 #include "engine/Scheduler.h"
+#include "store/TaskKind.h"
 #include "store/OptionsFile.h"
 
 namespace zamber {
@@ -19,6 +21,9 @@ struct ScheduledTask {
     std::shared_ptr<const StoredTask> task;
     TaskTimes times;  // of the record's in-memory settings, taken again when they change
     TaskTiming timing;
+    // A start skipped for want of a logged-on user is in the log; the next
+    // skips are not, until the task has run again.
+    bool noUserLogged = false;
 
     const TaskRecord& Record() const { return task->Record(); }
     void TakeTimes();
@@ -42,6 +47,17 @@ struct SchedulerState : TaskStore::Listener {
     bool inPass = false;
     // Log lines that could not be written since the last report of them.
     std::uint64_t lostLogLines = 0;
+    // The reboot or shutdown Windows was asked for last with a warning. When
+    // a pass finds Windows still running with someone logged on this long
+    // after the warning ran out, the ending was cancelled ("shutdown /a"),
+    // and the log says so.
+    static constexpr std::int64_t kEndingCancelCheckMs = 120000;
+    struct PendingEnding {
+        std::string task;
+        WindowsEnding ending = WindowsEnding::Restart;
+        std::int64_t checkAtMs = 0;  // on the elapsed clock
+    };
+    std::optional<PendingEnding> pendingEnding;
 
     // Reads the clocks; local wall time in whole serial seconds. When the
     // wall clock has gone back since the latest reading, every task's next

@@ -152,6 +152,9 @@ TaskInput InputOfStoredTask(std::string name, const TaskSettings& stored) {
 TaskSettings SettingsToStore(const TaskInput& input) {
     TaskSettings settings = input.settings;
     const FieldsInUse use = InUse(settings);
+    // Where a program runs does not apply to a kind that starts none: the
+    // service itself asks Windows to end.
+    if (!use.programFields) settings.runIn = platform::RunIn::Service;
     for (const StoredField& field : kTaskFields) {
         if (field.form != StoredForm::IntervalCode) continue;
         std::string& code = field.Text(settings);

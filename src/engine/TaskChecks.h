@@ -92,7 +92,8 @@ TaskInput InputOfStoredTask(std::string name, const TaskSettings& stored);
 // The settings to store for checked input: interval codes without blanks
 // at both ends and in upper case (the store trims every text itself); a
 // code that is not valid in a field not in use is dropped (stored empty)
-// instead of being kept for a later run.
+// instead of being kept for a later run. A kind that starts no program runs
+// as the service.
 TaskSettings SettingsToStore(const TaskInput& input);
 
 }  // namespace zamber::TaskChecks

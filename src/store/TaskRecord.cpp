@@ -58,6 +58,16 @@ std::array<std::string, kFlagCount> ReadFlagTexts(platform::Registry& registry, 
 
 }  // namespace
 
+const char* RunInText(platform::RunIn runIn) {
+    return runIn == platform::RunIn::UserSession ? kRunInUserText : kRunInServiceText;
+}
+
+std::optional<platform::RunIn> ParseRunIn(std::string_view textValue) {
+    if (text::EqualsNoCase(textValue, kRunInUserText)) return platform::RunIn::UserSession;
+    if (text::EqualsNoCase(textValue, kRunInServiceText)) return platform::RunIn::Service;
+    return std::nullopt;
+}
+
 TaskRecord::TaskRecord(platform::Registry& registry) : registry_(registry) {}
 
 TaskRecord::HeldFlag TaskRecord::Judge(std::string_view stored) {
@@ -115,6 +125,7 @@ std::string TaskRecord::StoredText(const StoredField& field) const {
         // Always "HH:MM:SS", whatever the locale.
         case StoredForm::TimeOfDay: return dates::FormatTime(field.Time(memory_));
         case StoredForm::Kind: return KindText();
+        case StoredForm::Place: return RunInText(field.Place(memory_));
     }
     return {};
 }
@@ -128,6 +139,7 @@ void TaskRecord::TakeStoredText(const StoredField& field, const std::string& sto
             if (const auto t = dates::ParseTime(stored)) field.Time(memory_) = *t;
             break;
         case StoredForm::Kind: SetKindText(stored); break;
+        case StoredForm::Place: field.Place(memory_) = ParseRunIn(text::Trim(stored)).value_or(platform::RunIn::Service); break;
     }
 }
 

@@ -75,6 +75,7 @@ public:
     dates::Date WindowEnd() const { return memory_.windowEnd; }
     dates::Date FixedStartTime() const { return memory_.fixedStartTime; }
     TaskKind Kind() const { return memory_.kind; }
+    platform::RunIn RunsIn() const { return memory_.runIn; }
 
     // The kind as decimal text ("0", "1", "2").
     std::string KindText() const;

@@ -7,11 +7,13 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 
 #include "common/Dates.h"
+#include "platform/ProgramStarter.h"
 #include "store/TaskKind.h"
 
 namespace zamber {
@@ -36,13 +38,25 @@ struct TaskSettings {
     dates::Date fixedStartTime = 0.0;  // the one start time of startTimeOnly
     bool startTimeOnly = false;        // runs once a day at fixedStartTime, not by interval
     TaskKind kind = TaskKind::Normal;
+    // Where its program runs. A task stored without the value runs, as
+    // before the choice existed, as the service; the editor and zamberctl
+    // choose the user's session for a new task.
+    platform::RunIn runIn = platform::RunIn::Service;
 };
+
+// The stored texts of where a task's program runs.
+inline constexpr const char* kRunInServiceText = "Service";
+inline constexpr const char* kRunInUserText = "User";
+const char* RunInText(platform::RunIn runIn);
+// "Service" or "User", in any letter case; nothing for any other text.
+std::optional<platform::RunIn> ParseRunIn(std::string_view text);
 
 using TextMember = std::string TaskSettings::*;
 using FlagMember = bool TaskSettings::*;
 using TimeMember = dates::Date TaskSettings::*;
 using KindMember = TaskKind TaskSettings::*;
-using FieldMember = std::variant<TextMember, FlagMember, TimeMember, KindMember>;
+using RunInMember = platform::RunIn TaskSettings::*;
+using FieldMember = std::variant<TextMember, FlagMember, TimeMember, KindMember, RunInMember>;
 
 // The week days' flags, Monday first, as the editor's day boxes show them.
 inline constexpr std::array<FlagMember, 7> kDayFlags = {
@@ -57,6 +71,7 @@ enum class StoredForm {
     Flag,          // "True" or "False"; lives only in the registry: read and written at every access
     TimeOfDay,     // "HH:MM:SS", read back in any form a Windows locale writes; unreadable: not read
     Kind,          // the kind's number as decimal text; no number: not read
+    Place,         // where the program runs: "Service" or "User"; anything else reads as the service
 };
 
 struct StoredField {
@@ -73,6 +88,8 @@ struct StoredField {
     dates::Date Time(const TaskSettings& s) const { return s.*std::get<TimeMember>(member); }
     TaskKind& Kind(TaskSettings& s) const { return s.*std::get<KindMember>(member); }
     TaskKind Kind(const TaskSettings& s) const { return s.*std::get<KindMember>(member); }
+    platform::RunIn& Place(TaskSettings& s) const { return s.*std::get<RunInMember>(member); }
+    platform::RunIn Place(const TaskSettings& s) const { return s.*std::get<RunInMember>(member); }
     // Copies this field's value from one record to another.
     void Copy(const TaskSettings& from, TaskSettings& to) const {
         std::visit([&](auto m) { to.*m = from.*m; }, member);
@@ -101,6 +118,7 @@ inline constexpr StoredField kTaskFields[] = {
     {"StartTime2", StoredForm::TimeOfDay, "", &TaskSettings::fixedStartTime},
     {"StartTimeTrigger", StoredForm::Flag, "False", &TaskSettings::startTimeOnly},
     {"Taskoption", StoredForm::Kind, "", &TaskSettings::kind},
+    {"RunIn", StoredForm::Place, "Service", &TaskSettings::runIn},
 };
 
 // The row of a member; nullptr for a member that is not stored.
@@ -119,7 +137,8 @@ constexpr bool TableIsSound() {
                             ? std::holds_alternative<TextMember>(f.member)
                         : f.form == StoredForm::Flag      ? std::holds_alternative<FlagMember>(f.member)
                         : f.form == StoredForm::TimeOfDay ? std::holds_alternative<TimeMember>(f.member)
-                                                          : std::holds_alternative<KindMember>(f.member);
+                        : f.form == StoredForm::Kind      ? std::holds_alternative<KindMember>(f.member)
+                                                          : std::holds_alternative<RunInMember>(f.member);
         if (!ok || FindField(f.member) != &f) return false;
         for (const StoredField& g : kTaskFields) {
             if (&g != &f && std::string_view(g.valueName) == f.valueName) return false;

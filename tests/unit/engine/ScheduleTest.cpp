@@ -464,3 +464,133 @@ TEST_F(Schedule, FlagChangesAreSeenAtTheNextPass) {
 
 }  // namespace
 }  // namespace zamber::testing
+
+namespace zamber::testing {
+namespace {
+
+class WhereTasksRun : public EngineFixture {
+protected:
+    std::vector<std::string> LogLines() {
+        std::vector<std::string> lines;
+        for (const std::string& line : text::Split(LogText(), '\n')) {
+            const std::string bare = line.ends_with('\r') ? line.substr(0, line.size() - 1) : line;
+            if (bare.empty()) continue;
+            lines.push_back(bare.substr(bare.find(']') + 1));
+        }
+        return lines;
+    }
+};
+
+// Each task starts where it says; without the value, as the service.
+TEST_F(WhereTasksRun, EachTaskInItsPlace) {
+    StoreTask("Dienst", {{"Interval", "1M"}, {"Path", "C:\\d.exe"}, {"RunIn", "Service"}});
+    StoreTask("Benutzer", {{"Interval", "1M"}, {"Path", "C:\\b.exe"}, {"RunIn", "User"}});
+    StoreTask("Alt", {{"Interval", "1M"}, {"Path", "C:\\a.exe"}});
+    SetPrograms("Dienst,Benutzer,Alt");
+    SetShowTask("True");
+    Create();
+    Pass();
+    ASSERT_EQ(starter.starts.size(), 3u);
+    EXPECT_EQ(starter.starts[0].runIn, platform::RunIn::Service);
+    EXPECT_EQ(starter.starts[0].as, platform::StartPlan::As::Service);
+    EXPECT_EQ(starter.starts[1].runIn, platform::RunIn::UserSession);
+    EXPECT_EQ(starter.starts[1].as, platform::StartPlan::As::ConsoleUser);
+    EXPECT_TRUE(starter.starts[1].userDesktop);
+    EXPECT_EQ(starter.starts[1].windowStyle, 1);  // "ShowTask" holds in the user's session too
+    EXPECT_EQ(starter.starts[2].runIn, platform::RunIn::Service);
+    EXPECT_EQ(StartTimes("Benutzer"), std::vector<std::string>{"08:00:00"});
+    EXPECT_EQ(starter.sessions.liveLogons, 0);
+}
+
+// Nobody at the console: the start is skipped, said once, not made up; once
+// the task has run again, the next skip is said again.
+TEST_F(WhereTasksRun, WithoutAUserTheStartIsSkippedAndLoggedOnce) {
+    StoreTask("Bericht", {{"Interval", "10S"}, {"Path", "C:\\b.exe"}, {"RunIn", "User"}});
+    StoreTask("Dienst", {{"Interval", "10S"}, {"Path", "C:\\d.exe"}, {"RunIn", "Service"}});
+    SetPrograms("Bericht,Dienst");
+    Create();
+    starter.sessions.answer = platform::TokenAnswer::NoUser;
+    RunSeconds(30);  // 08:00:00, :10, :20 due; nobody logged on
+    starter.sessions.answer = platform::TokenAnswer::Given;
+    RunSeconds(10);  // 08:00:30: someone logged on
+    starter.sessions.console = std::nullopt;  // switching between users: no session at the console
+    RunSeconds(20);  // :40, :50
+    EXPECT_EQ(LogLines(), (std::vector<std::string>{
+                              " ... Task: <Bericht> wurde übersprungen: kein Benutzer angemeldet.",
+                              " ... Task: <Dienst> wurde ausgeführt.",
+                              " ... Task: <Dienst> wurde ausgeführt.",
+                              " ... Task: <Dienst> wurde ausgeführt.",
+                              " ... Task: <Bericht> wurde ausgeführt.",
+                              " ... Task: <Dienst> wurde ausgeführt.",
+                              " ... Task: <Bericht> wurde übersprungen: kein Benutzer angemeldet.",
+                              " ... Task: <Dienst> wurde ausgeführt.",
+                              " ... Task: <Dienst> wurde ausgeführt.",
+                          }));
+    // Not made up: the skipped starts moved the next run on as a start does.
+    EXPECT_EQ(StartTimes("Bericht"), std::vector<std::string>{"08:00:30"});
+    EXPECT_EQ(StartTimes("Dienst"),
+              (std::vector<std::string>{"08:00:00", "08:00:10", "08:00:20", "08:00:30", "08:00:40", "08:00:50"}));
+}
+
+// A reboot with a warning that Windows did not carry out: two minutes after
+// the warning ran out, with someone still logged on, the log says it was
+// cancelled; without anybody (Windows ending, or all logged off) it says nothing.
+TEST_F(WhereTasksRun, ACancelledEndingIsLoggedAfterTheWarning) {
+    for (const bool someoneStays : {true, false}) {
+        SCOPED_TRACE(someoneStays ? "someone stays" : "everybody gone");
+        files = fakes::FakeFiles();
+        power = fakes::FakePower();
+        clock.Set(2026, 12, 14, 8, 0, 0);
+        StoreTask("Neustart", {{"Interval", "1D"}, {"Taskoption", "1"}});
+        StoreTask("Aus", {{"Interval", "1D"}, {"Taskoption", "2"}, {"StartupDelay", "1D"}});
+        SetPrograms("Neustart,Aus");
+        OptionsFile::WriteOption(files, profile, OptionsFile::kShutdownWarningKey, "30");
+        Create();
+        RunSeconds(86400 + 1);  // the reboot at 08:00:00 the next day, 30 s warning
+        ASSERT_EQ(power.endings, std::vector<std::string>{"restart after 30 s"});
+        power.anyoneLoggedOn = someoneStays;
+        RunSeconds(30 + 119);  // the warning and two minutes less a second: no word yet
+        EXPECT_EQ(LogLines().size(), 1u);
+        RunSeconds(2);
+        if (someoneStays) {
+            EXPECT_EQ(LogLines().back(), " ... Task: <Neustart>: Neustart abgebrochen.");
+        } else {
+            EXPECT_EQ(LogLines().size(), 1u);
+        }
+        RunSeconds(600);  // said once
+        EXPECT_EQ(LogLines().size(), someoneStays ? 2u : 1u);
+    }
+}
+
+TEST_F(WhereTasksRun, AtOnceOrRefusedNothingIsAwaited) {
+    const struct {
+        const char* warning;
+        bool anyone;
+        std::uint32_t error;
+        const char* ending;
+        const char* line;
+    } cases[] = {
+        {"0", true, 0, "power off at once", " ... Task: <Aus> wurde ausgeführt."},
+        {"60", false, 0, "power off at once", " ... Task: <Aus> wurde ausgeführt."},
+        // Windows refused: the task could not be carried out.
+        {"60", true, 5, "power off after 60 s", " ... konnte Task: <Aus> nicht starten."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ending);
+        files = fakes::FakeFiles();
+        power = fakes::FakePower();
+        power.anyoneLoggedOn = c.anyone;
+        power.error = c.error;
+        clock.Set(2026, 12, 14, 8, 0, 0);
+        StoreTask("Aus", {{"Interval", "1D"}, {"Taskoption", "2"}});
+        SetPrograms("Aus");
+        OptionsFile::WriteOption(files, profile, OptionsFile::kShutdownWarningKey, c.warning);
+        Create();
+        RunSeconds(86400 + 600);
+        EXPECT_EQ(power.endings, std::vector<std::string>{c.ending});
+        EXPECT_EQ(LogLines(), std::vector<std::string>{c.line});
+    }
+}
+
+}  // namespace
+}  // namespace zamber::testing

@@ -14,7 +14,7 @@ using platform::RootKey;
 const std::vector<std::string> kLayout = {
     "Enabled",  "Interval",  "StartupDelay", "Parameters",     "Path",      "EnhancedOptions", "Monday",
     "Thuesday", "Wednesday", "Thursday",     "Friday",         "Saturday",  "Sunday",          "TimeLimitation",
-    "StartTime", "StopTime", "StartTime2",   "StartTimeTrigger", "Taskoption",
+    "StartTime", "StopTime", "StartTime2",   "StartTimeTrigger", "Taskoption", "RunIn",
 };
 
 class TaskRecordTest : public ::testing::Test {
@@ -141,7 +141,7 @@ TEST_F(TaskRecordTest, TaskoptionConversion) {
     }
 }
 
-TEST_F(TaskRecordTest, SaveWritesTheNineteenValuesOfTheLayout) {
+TEST_F(TaskRecordTest, SaveWritesTheTwentyValuesOfTheLayout) {
     TaskRecord p(reg_);
     p.Load(kBaseKeyPath, "Backup");
     TaskSettings s;
@@ -172,6 +172,42 @@ TEST_F(TaskRecordTest, SaveWritesTheNineteenValuesOfTheLayout) {
     EXPECT_EQ(Get("StopTime"), "17:05:09");
     EXPECT_EQ(Get("StartTime2"), "00:00:00");
     EXPECT_EQ(Get("Taskoption"), "1");
+    EXPECT_EQ(Get("RunIn"), "Service");
+}
+
+// Where the program runs: a task stored before the choice existed, or with
+// a text no version writes, runs as the service, as it always did.
+TEST_F(TaskRecordTest, RunInAsStoredAndWrittenBack) {
+    const struct {
+        const char* stored;  // nullptr: no value
+        platform::RunIn read;
+        const char* saved;
+    } cases[] = {
+        {nullptr, platform::RunIn::Service, "Service"}, {"Service", platform::RunIn::Service, "Service"},
+        {"User", platform::RunIn::UserSession, "User"}, {"user", platform::RunIn::UserSession, "User"},
+        {" USER ", platform::RunIn::UserSession, "User"}, {"service", platform::RunIn::Service, "Service"},
+        {"Benutzer", platform::RunIn::Service, "Service"}, {"", platform::RunIn::Service, "Service"},
+        {"1", platform::RunIn::Service, "Service"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "(none)");
+        const std::string task = "Task" + std::to_string(++n);
+        Put("Path", "C:\\a.exe", task);
+        if (c.stored) Put("RunIn", c.stored, task);
+        TaskRecord p(reg_);
+        p.Load(kBaseKeyPath, task);
+        EXPECT_EQ(p.RunsIn(), c.read);
+        TaskSettings s;
+        p.Get(s);
+        EXPECT_EQ(s.runIn, c.read);
+        p.Save();
+        EXPECT_EQ(Get("RunIn", task), c.saved);
+    }
+    EXPECT_STREQ(RunInText(platform::RunIn::UserSession), "User");
+    EXPECT_STREQ(RunInText(platform::RunIn::Service), "Service");
+    EXPECT_EQ(ParseRunIn("uSeR"), platform::RunIn::UserSession);
+    EXPECT_EQ(ParseRunIn("x"), std::nullopt);
 }
 
 TEST_F(TaskRecordTest, SaveStopsAtTheFirstFlagThatIsNoTruthValue) {
