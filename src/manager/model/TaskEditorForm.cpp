@@ -30,13 +30,13 @@ constexpr Placement kLayout[] = {
     {"serviceButton", -1, 300, 2205, 2040, 375},
     {"globalSwitchBox", -1, 300, 2205, 2040, 375},
     {"taskListLabel", -1, 120, 2775, 2400, 255},
-    {"taskList", -1, 120, 3045, 2400, 4515},
+    {"taskList", -1, 120, 3045, 2400, 5415},
     {"newButton", -1, 2640, 3045, 2160, 420},
     {"saveButton", -1, 2640, 3555, 2160, 420},
     {"kindLabel", -1, 2640, 4125, 2160, 255},
     {"kindList", -1, 2640, 4395, 2160, 315},
     {"removeButton", -1, 2640, 4860, 2160, 420},
-    {"settingsFrame", -1, 4920, 1080, 4800, 3060},
+    {"settingsFrame", -1, 4920, 1080, 4800, 3960},
     {"nameLabel", -1, 120, 360, 1680, 255},
     {"nameField", -1, 1860, 330, 1740, 315},
     {"enabledBox", -1, 3720, 345, 960, 285},
@@ -50,7 +50,10 @@ constexpr Placement kLayout[] = {
     {"delayLabel", -1, 120, 2160, 1680, 255},
     {"delayField", -1, 1860, 2130, 840, 315},
     {"moreSettingsBox", -1, 120, 2595, 2880, 300},
-    {"moreSettingsFrame", -1, 4920, 4260, 4800, 3300},
+    {"runInLabel", -1, 120, 3030, 4560, 255},
+    {"userSessionOption", -1, 360, 3300, 4320, 285},
+    {"serviceOption", -1, 360, 3600, 4320, 285},
+    {"moreSettingsFrame", -1, 4920, 5160, 4800, 3300},
     {"dayBoxes", 0, 120, 300, 1380, 285},
     {"dayBoxes", 1, 120, 600, 1380, 285},
     {"dayBoxes", 2, 120, 900, 1380, 285},
@@ -122,6 +125,9 @@ TaskEditorForm::TaskEditorForm(ManagerContext& context, TaskEditorEnvironment& e
       delayLabel(*this, "delayLabel", "Start Verzögerung:", &settingsFrame),
       delayField(*this, "delayField", &settingsFrame),
       moreSettingsBox(*this, "moreSettingsBox", "Weitere Einstellungen", &settingsFrame),
+      runInLabel(*this, "runInLabel", "Ausführen:", &settingsFrame),
+      userSessionOption(*this, "userSessionOption", "in der Sitzung des angemeldeten Benutzers", &settingsFrame),
+      serviceOption(*this, "serviceOption", "im Hintergrund als Dienst", &settingsFrame),
       moreSettingsFrame(*this, "moreSettingsFrame", "Weitere Einstellungen"),
       dayBoxes(*this, "dayBoxes", {"Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag", "Sonntag"},
              &moreSettingsFrame),
@@ -185,6 +191,7 @@ std::vector<TaskEditorForm::FieldControl> TaskEditorForm::BindFields() {
         {&TaskSettings::fixedStartTime, &fixedStartField},
         {&TaskSettings::startTimeOnly, &startTimeOnlyBox},
         {&TaskSettings::kind, &kindList},
+        {&TaskSettings::runIn, &userSessionOption},
     };
     for (std::size_t day = 0; day < kDayFlags.size(); ++day) {
         controls.emplace_back(kDayFlags[day], &dayBoxes[static_cast<int>(day)]);
@@ -193,9 +200,10 @@ std::vector<TaskEditorForm::FieldControl> TaskEditorForm::BindFields() {
     for (const StoredField& field : kTaskFields) {
         const auto it = std::find_if(controls.begin(), controls.end(),
                                      [&](const auto& c) { return c.first == field.member; });
-        const ControlKind wanted = field.form == StoredForm::Flag   ? ControlKind::CheckBox
-                                   : field.form == StoredForm::Kind ? ControlKind::ComboBox
-                                                                    : ControlKind::TextBox;
+        const ControlKind wanted = field.form == StoredForm::Flag    ? ControlKind::CheckBox
+                                   : field.form == StoredForm::Kind  ? ControlKind::ComboBox
+                                   : field.form == StoredForm::Place ? ControlKind::OptionButton
+                                                                     : ControlKind::TextBox;
         if (it == controls.end() || it->second->Kind() != wanted) {
             throw std::logic_error(std::string("the editor has no fitting control for ") + field.valueName);
         }
@@ -213,6 +221,8 @@ void TaskEditorForm::OnLoad() {
             control->SetBackColor(BackColor());
         }
     }
+    // The editor opens for a new task, whose program runs in the user's session.
+    userSessionOption.SetValue(true);
     // Opening the editor always switches the scheduler on.
     globalSwitchBox.SetValue(CheckBox::kChecked);
     RefreshTaskList();
@@ -346,6 +356,7 @@ void TaskEditorForm::SwitchFieldsInUse() {
     SwitchField(fixedStartField, use.fixedStart);
     SwitchField(intervalField, use.interval);
     for (TextBox* field : {&pathField, &delayField, &parametersField}) SwitchField(*field, use.programFields);
+    SwitchRunIn(use.programFields);
 }
 
 void TaskEditorForm::ShowSettings(const TaskSettings& settings) {
@@ -361,6 +372,9 @@ void TaskEditorForm::ShowSettings(const TaskSettings& settings) {
                 static_cast<TextBox*>(control)->SetText(dates::FormatTime(dates::TimeOfDay(field->Time(settings))));
                 break;
             case StoredForm::Kind: static_cast<ComboBox*>(control)->SetListIndex(KindIndex(field->Kind(settings))); break;
+            case StoredForm::Place:
+                (field->Place(settings) == platform::RunIn::UserSession ? userSessionOption : serviceOption).SetValue(true);
+                break;
         }
     }
 }
@@ -375,6 +389,8 @@ void TaskEditorForm::ClearTaskFields() {
             case StoredForm::IntervalCode:
             case StoredForm::TimeOfDay: static_cast<TextBox*>(control)->SetText(""); break;
             case StoredForm::Kind: static_cast<ComboBox*>(control)->SetListIndex(KindIndex(TaskKind::Normal)); break;
+            // A person who schedules a program expects to see it.
+            case StoredForm::Place: userSessionOption.SetValue(true); break;
         }
     }
 }
@@ -421,6 +437,10 @@ TaskChecks::TaskInput TaskEditorForm::CurrentInput() const {
                 if (in.kindSelected) field->Kind(in.settings) = kTaskKinds[index].kind;
                 break;
             }
+            case StoredForm::Place:
+                field->Place(in.settings) = static_cast<const OptionButton*>(control)->Value() ? platform::RunIn::UserSession
+                                                                                              : platform::RunIn::Service;
+                break;
         }
     }
     return in;
@@ -509,6 +529,12 @@ void TaskEditorForm::SwitchField(TextBox& field, bool on) {
     field.SetBackColor(on ? kWhite : BackColor());
 }
 
+void TaskEditorForm::SwitchRunIn(bool on) {
+    runInLabel.SetEnabled(on);
+    userSessionOption.SetEnabled(on);
+    serviceOption.SetEnabled(on);
+}
+
 void TaskEditorForm::OnTimeWindowClicked() {
     switch (timeWindowBox.Value()) {
         case CheckBox::kChecked:
@@ -567,6 +593,7 @@ void TaskEditorForm::OnKindChanged() {
     const TaskKindInfo& kind = kTaskKinds[index];
     nameField.SetText(kind.proposedName);
     for (TextBox* field : {&pathField, &delayField, &parametersField}) SwitchField(*field, kind.startsProgram);
+    SwitchRunIn(kind.startsProgram);
 }
 
 }  // namespace zamber::manager

@@ -36,7 +36,7 @@ struct TaskEditorEnvironment {
 class TaskEditorForm : public Form {
 public:
     static constexpr int kWidth = 9840;
-    static constexpr int kHeight = 7680;
+    static constexpr int kHeight = 8580;
     // Where the window's position is kept per user, under the old form's name.
     static constexpr const char* kPositionSection = "frmTestSched";
 
@@ -79,6 +79,9 @@ public:
     Label delayLabel;
     TextBox delayField;
     CheckBox moreSettingsBox;                // "Weitere Einstellungen"
+    Label runInLabel;                      // "Ausführen:"
+    OptionButton userSessionOption;        // "in der Sitzung des angemeldeten Benutzers"
+    OptionButton serviceOption;            // "im Hintergrund als Dienst"
     Frame moreSettingsFrame;                   // "Weitere Einstellungen"
     ControlArray<CheckBox> dayBoxes;  // "Montag" (0) to "Sonntag" (6)
     OptionButton workdaysOption;           // "Werktags"
@@ -151,6 +154,9 @@ private:
 
     // Switches a text field on (enabled, white) or off (disabled, form colour).
     void SwitchField(TextBox& field, bool on);
+    // Switches the choice of where the program runs on or off (it applies
+    // to tasks that start a program).
+    void SwitchRunIn(bool on);
     // Switches on the fields the service uses for what the boxes and the kind
     // show, and off the others (after a stored task was filled in, whatever
     // order its boxes changed in).
@@ -159,7 +165,8 @@ private:
 
     // The control that shows each stored field, in the order of kTaskFields:
     // a check box for a flag, a text field for a text, a code or a time, the
-    // kind list for the kind.
+    // kind list for the kind, the option "in der Sitzung des angemeldeten
+    // Benutzers" for where the program runs (its partner is serviceOption).
     struct FieldControl {
         const StoredField* field;
         Control* control;

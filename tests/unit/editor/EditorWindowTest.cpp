@@ -43,7 +43,8 @@ TEST_F(EditorWindow, ControlsWithTheirCaptionsAndPlaces) {
     EXPECT_STREQ(TaskEditorForm::kPositionSection, "frmTestSched");
     EXPECT_EQ(e.Style(), FormStyle::MdiChild);
     EXPECT_EQ(e.ClientWidth(), 9840);
-    EXPECT_EQ(e.ClientHeight(), 7680);
+    // Taller than the original editor by the choice of where the program runs.
+    EXPECT_EQ(e.ClientHeight(), 8580);
     EXPECT_EQ(CheckLayout(e), std::vector<std::string>{});
 
     struct Row {
@@ -71,6 +72,9 @@ TEST_F(EditorWindow, ControlsWithTheirCaptionsAndPlaces) {
         {"intervalLabel", -1, "Intervalle:", "settingsFrame"},
         {"delayLabel", -1, "Start Verzögerung:", "settingsFrame"},
         {"moreSettingsBox", -1, "Weitere Einstellungen", "settingsFrame"},
+        {"runInLabel", -1, "Ausführen:", "settingsFrame"},
+        {"userSessionOption", -1, "in der Sitzung des angemeldeten Benutzers", "settingsFrame"},
+        {"serviceOption", -1, "im Hintergrund als Dienst", "settingsFrame"},
         {"moreSettingsFrame", -1, "Weitere Einstellungen", nullptr},
         {"dayBoxes", 0, "Montag", "moreSettingsFrame"},
         {"dayBoxes", 1, "Dienstag", "moreSettingsFrame"},
@@ -147,6 +151,11 @@ TEST_F(EditorWindow, OpeningSwitchesTheSchedulerOnAndPreparesANewTask) {
         EXPECT_EQ(t->Text(), "");
     }
     EXPECT_EQ(e.SelectedOption(&e.moreSettingsFrame), nullptr);
+    // A new task's program runs in the user's session.
+    EXPECT_EQ(e.SelectedOption(&e.settingsFrame), &e.userSessionOption);
+    for (const Control* c : std::initializer_list<const Control*>{&e.runInLabel, &e.userSessionOption, &e.serviceOption}) {
+        EXPECT_TRUE(c->Enabled()) << c->Name();
+    }
     EXPECT_TRUE(ui.boxes.empty());
 }
 

@@ -290,6 +290,49 @@ TEST_F(Saving, ANewTaskIsStoredAsTheFieldsSayAndShownSelected) {
     for (const TextBox* t : {&e.windowStartField, &e.windowEndField, &e.fixedStartField}) EXPECT_EQ(t->Text(), "00:00:00") << t->Name();
 }
 
+// Where the program runs: the user's session for a new task unless the
+// service is chosen; shown and kept for a stored task (one stored before the
+// choice existed runs as the service); the service for a kind that starts
+// no program.
+TEST_F(Saving, WhereTheProgramRunsIsStored) {
+    // Stored by an older version: no "RunIn".
+    for (const auto& [value, text] : {std::pair{"Enabled", "True"}, {"Path", kProgram}, {"Interval", "10M"}}) {
+        registry.SetString(platform::RootKey::LocalMachine, "Software\\Tavrel\\Orvik\\Alt", value, text);
+    }
+    registry.SetString(platform::RootKey::LocalMachine, "Software\\Tavrel\\Orvik\\Settings", "Programs", "Alt");
+    TaskEditorForm& e = Open();
+
+    Enter("Neu");
+    e.saveButton.Click();
+    EXPECT_EQ(Stored("Neu", "RunIn"), "User");
+
+    e.newButton.Click();
+    EXPECT_EQ(e.SelectedOption(&e.settingsFrame), &e.userSessionOption) << "a new task again";
+    Enter("Hintergrund");
+    e.serviceOption.SetValue(true);
+    e.saveButton.Click();
+    EXPECT_EQ(Stored("Hintergrund", "RunIn"), "Service");
+
+    Select("Alt");
+    EXPECT_EQ(e.SelectedOption(&e.settingsFrame), &e.serviceOption) << "no value: the service, as always";
+    Select("Neu");
+    EXPECT_EQ(e.SelectedOption(&e.settingsFrame), &e.userSessionOption);
+    e.serviceOption.SetValue(true);
+    e.saveButton.Click();
+    EXPECT_EQ(Stored("Neu", "RunIn"), "Service");
+    Select("Alt");
+    e.saveButton.Click();
+    EXPECT_EQ(Stored("Alt", "RunIn"), "Service") << "now stored";
+
+    e.newButton.Click();
+    e.kindList.SetListIndex(1);
+    e.intervalField.SetText("1D");
+    EXPECT_FALSE(e.userSessionOption.Enabled());
+    e.saveButton.Click();
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_EQ(Stored("RebootTask", "RunIn"), "Service") << "the service itself ends Windows";
+}
+
 TEST_F(Saving, TheFurtherSettingsAndTheKindAreStored) {
     TaskEditorForm& e = Open();
     e.kindList.SetListIndex(1);

@@ -175,6 +175,10 @@ TEST_F(Toggles, KindOfTaskFillsTheNameAndSwitchesFieldsKeepingTheirTexts) {
             EXPECT_EQ(s.fieldsOn ? IsOn(*t) : IsOff(*t), true) << t->Name() << " at " << s.index;
         }
         EXPECT_TRUE(e.nameField.Enabled());
+        // Where the program runs applies to a program only.
+        for (const Control* c : std::initializer_list<const Control*>{&e.runInLabel, &e.userSessionOption, &e.serviceOption}) {
+            EXPECT_EQ(c->Enabled(), s.fieldsOn) << c->Name() << " at " << s.index;
+        }
         EXPECT_TRUE(IsOn(e.intervalField)) << "the interval field is not the kind's business";
         EXPECT_EQ(e.pathField.Text(), "C:\\Tools\\x.exe");
         EXPECT_EQ(e.delayField.Text(), "5M");
