@@ -23,9 +23,9 @@ struct Command {
 const Command kCommands[] = {
     {"list", "list [--json]", "alle Tasks mit ihren Einstellungen",
      "Zeigt jeden gespeicherten Task in einer Zeile: Aktiv, Art (normal, reboot, shutdown), Intervall,\n"
-     "Startverzögerung, Tage, Zeitfenster, Startzeit, Pfad und Parameter.\n"
+     "Startverzögerung, Tage, Zeitfenster, Startzeit, Pfad, Parameter und wo das Programm läuft.\n"
      "  --json   ein JSON-Array, je Task ein Objekt mit \"Name\" und den gespeicherten Werten unter ihren\n"
-     "           Namen (Enabled, Interval, StartupDelay, ..., Taskoption).\n",
+     "           Namen (Enabled, Interval, StartupDelay, ..., Taskoption, RunIn).\n",
      CmdList},
     {"show", "show NAME [--json]", "ein Task mit allen Einstellungen",
      "Zeigt alle Einstellungen des Tasks NAME (Groß- und Kleinschreibung zählen nicht).\n"
@@ -48,6 +48,9 @@ const Command kCommands[] = {
      "  --interval CODE       wie oft: Anzahl 1-99 und Einheit S, M, H, D oder W, z. B. 5M, 2H, 1D\n"
      "  --delay CODE          Startverzögerung nach dem Start des Dienstes, z. B. 1M\n"
      "  --kind ART            normal (startet das Programm), reboot oder shutdown\n"
+     "  --run-in ORT          wo das Programm läuft: user (in der Sitzung des angemeldeten Benutzers,\n"
+     "                        sichtbar für ihn; so legt add einen Task an) oder service (im Hintergrund\n"
+     "                        als Dienst, auch ohne angemeldeten Benutzer)\n"
      "  --days TAGE           Mo,Di,Mi,Do,Fr,Sa,So oder werktags, wochenende, taeglich; off: jeden Tag\n"
      "  --window START-ENDE   nur in diesem Zeitfenster, z. B. 08:00-17:30; off: ohne Zeitfenster\n"
      "  --at ZEIT             einmal am Tag zu dieser Zeit statt nach Intervall, z. B. 18:00; off: aus\n"

@@ -106,11 +106,13 @@ int CmdAdd(Session& s, std::span<const std::string> words) {
         throw Failure(kRefused, "Ein Task mit dem Namen " + Quoted(existing->Name()) +
                                     " existiert bereits. Ändern Sie ihn mit \"zamberctl set\".");
     }
-    // A new task as the editor starts it, but switched on: a task added from
-    // the command line is meant to run (--disabled adds it switched off).
+    // A new task as the editor starts it (its program runs in the user's
+    // session), but switched on: a task added from the command line is
+    // meant to run (--disabled adds it switched off).
     TaskChecks::TaskInput input;
     input.name = name;
     input.settings.enabled = true;
+    input.settings.runIn = platform::RunIn::UserSession;
     ApplyEdits(args, input);
     CheckTask(input, s.context, args);
     s.BeginWrites();

@@ -91,6 +91,17 @@ void SetKind(TaskChecks::TaskInput& in, std::string_view value) {
     in.settings.kind = *kind;
 }
 
+void SetRunIn(TaskChecks::TaskInput& in, std::string_view value) {
+    if (text::EqualsNoCase(value, kRunInUserWord)) {
+        in.settings.runIn = platform::RunIn::UserSession;
+    } else if (text::EqualsNoCase(value, kRunInServiceWord)) {
+        in.settings.runIn = platform::RunIn::Service;
+    } else {
+        throw Failure(kRefused, Quoted(value) + " ist kein Ort für das Programm. Erlaubt sind user (in der Sitzung "
+                                                "des angemeldeten Benutzers) und service (im Hintergrund als Dienst).");
+    }
+}
+
 // --value NAME=TEXT: the text read as the store reads that value.
 void SetStoredValue(TaskChecks::TaskInput& in, std::string_view assignment) {
     const auto eq = assignment.find('=');
@@ -132,6 +143,15 @@ void SetStoredValue(TaskChecks::TaskInput& in, std::string_view assignment) {
                 throw Failure(kRefused, Quoted(valueText) + " ist für " + field->valueName + " keine Zahl.");
             }
             field->Kind(s) = record.Kind();
+            break;
+        }
+        case StoredForm::Place: {
+            const auto runIn = ParseRunIn(text::Trim(valueText));
+            if (!runIn) {
+                throw Failure(kRefused, Quoted(valueText) + " ist für " + field->valueName + " weder " +
+                                            kRunInServiceText + " noch " + kRunInUserText + ".");
+            }
+            field->Place(s) = *runIn;
             break;
         }
     }
@@ -192,6 +212,8 @@ void ApplyEdits(const Args& args, TaskChecks::TaskInput& input) {
             input.settings.enabled = false;
         } else if (name == "value") {
             SetStoredValue(input, value);
+        } else if (name == "run-in") {
+            SetRunIn(input, value);
         }
     }
 }

@@ -19,7 +19,7 @@ inline constexpr OptionSpec kEditOptions[] = {
     {"path", true},     {"params", true},  {"interval", true},   {"delay", true},
     {"kind", true},     {"days", true},    {"window", true},     {"at", true},
     {"enabled", false}, {"disabled", false}, {"value", true},    {"no-check-path", false},
-    {"force", false},
+    {"force", false},   {"run-in", true},
 };
 
 // A time as given on the command line ("8:00", "08:00", "08:00:00") as the

@@ -22,6 +22,10 @@ std::optional<TaskKind> KindOfWord(std::string_view word) {
     return std::nullopt;
 }
 
+const char* WordOfRunIn(platform::RunIn runIn) {
+    return runIn == platform::RunIn::UserSession ? kRunInUserWord : kRunInServiceWord;
+}
+
 std::string ShortTime(dates::Date time) {
     const std::string full = dates::FormatTime(dates::TimeOfDay(time));
     return full.ends_with(":00") ? full.substr(0, 5) : full;
@@ -80,6 +84,17 @@ std::string DaysText(const TaskSettings& s, bool detailed) {
 
 bool WindowApplies(const TaskSettings& s) { return s.moreSettings && s.timeWindow; }
 
+// Only a kind that starts a program runs it somewhere.
+std::string RunInText(const TaskSettings& s, bool detailed) {
+    const TaskKindInfo* kind = FindTaskKind(s.kind);
+    if (kind != nullptr && !kind->startsProgram) return "-";
+    const char* word = WordOfRunIn(s.runIn);
+    if (!detailed) return word;
+    return std::string(word) + (s.runIn == platform::RunIn::UserSession
+                                    ? " (in der Sitzung des angemeldeten Benutzers)"
+                                    : " (im Hintergrund als Dienst)");
+}
+
 std::string WindowText(const TaskSettings& s, bool) {
     if (!WindowApplies(s)) return "-";
     return ShortTime(s.windowStart) + "-" + ShortTime(s.windowEnd);
@@ -120,6 +135,7 @@ const View kViews[] = {
     {"Pfad", "Pfad", {&TaskSettings::path}, [](const TaskSettings& s, bool) { return OrDash(s.path); }},
     {"Parameter", "Parameter", {&TaskSettings::parameters},
      [](const TaskSettings& s, bool) { return OrDash(s.parameters); }},
+    {"Ausführen", "Ausführen", {&TaskSettings::runIn}, RunInText},
 };
 
 bool InSomeView(const FieldMember& member) {
@@ -137,6 +153,7 @@ std::string FieldText(const StoredField& field, const TaskSettings& s) {
         case StoredForm::Flag: return field.Flag(s) ? "ja" : "nein";
         case StoredForm::TimeOfDay: return ShortTime(field.Time(s));
         case StoredForm::Kind: return KindText(field.Kind(s), false);
+        case StoredForm::Place: return WordOfRunIn(field.Place(s));
     }
     return {};
 }
@@ -163,6 +180,7 @@ void WriteTaskJson(JsonWriter& json, std::string_view name, const TaskSettings& 
             case StoredForm::Flag: json.Bool(field.Flag(s)); break;
             case StoredForm::TimeOfDay: json.String(dates::FormatTime(dates::TimeOfDay(field.Time(s)))); break;
             case StoredForm::Kind: json.Int(static_cast<int>(field.Kind(s))); break;
+            case StoredForm::Place: json.String(zamber::RunInText(field.Place(s))); break;
         }
     }
     json.EndObject();

@@ -32,6 +32,11 @@ const char* WordOfKind(TaskKind kind);
 // The kind of a word or of its number ("0", "1", "2"), without letter case.
 std::optional<TaskKind> KindOfWord(std::string_view word);
 
+// Where a program runs (--run-in): the command words.
+inline constexpr const char* kRunInServiceWord = "service";
+inline constexpr const char* kRunInUserWord = "user";
+const char* WordOfRunIn(platform::RunIn runIn);
+
 // The week days' short names, Monday first as kDayFlags.
 inline constexpr std::array<const char*, 7> kDayShort = {"Mo", "Di", "Mi", "Do", "Fr", "Sa", "So"};
 inline constexpr std::array<const char*, 7> kDayLong = {"Montag",  "Dienstag", "Mittwoch", "Donnerstag",
@@ -50,7 +55,7 @@ std::vector<ReadableItem> ReadableItems(const TaskSettings& s, bool detailed);
 
 // {"Name": ..., then every stored field under its value name: flags as
 // true/false, texts and interval codes as stored, times as "HH:MM:SS", the
-// kind as its number}.
+// kind as its number, where it runs as stored ("Service", "User")}.
 void WriteTaskJson(JsonWriter& json, std::string_view name, const TaskSettings& s);
 
 }  // namespace zamber::ctl

@@ -196,6 +196,7 @@ int CmdImport(Session& s, std::span<const std::string> words) {
                     }
                     break;
                 case StoredForm::TimeOfDay: readable = dates::ParseTime(v.data).has_value(); break;
+                case StoredForm::Place: readable = ParseRunIn(text::Trim(v.data)).has_value(); break;
                 case StoredForm::Kind: {
                     StagingRegistry none;
                     TaskRecord record(none);

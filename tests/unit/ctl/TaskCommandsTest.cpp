@@ -30,7 +30,7 @@ TEST_F(CtlTasks, AddStoresWhatTheEditorWouldStore) {
         {"Thursday", "False"},        {"Friday", "True"},          {"Saturday", "False"},
         {"Sunday", "False"},          {"TimeLimitation", "True"},  {"StartTime", "08:00:00"},
         {"StopTime", "17:30:15"},     {"StartTime2", "00:00:00"},  {"StartTimeTrigger", "False"},
-        {"Taskoption", "0"},
+        {"Taskoption", "0"},          {"RunIn", "User"},
     };
     for (const StoredField& field : kTaskFields) {
         EXPECT_EQ(Stored("Backup", field.valueName), expected.at(field.valueName)) << field.valueName;
@@ -48,6 +48,8 @@ TEST_F(CtlTasks, AddOfEachKindAndStartTime) {
     EXPECT_EQ(Stored("Neustart", "Taskoption"), "1");
     EXPECT_EQ(Stored("Neustart", "Enabled"), "False");
     EXPECT_EQ(Stored("Neustart", "Path"), "");
+    EXPECT_EQ(Stored("Abends", "RunIn"), "User") << "a new program task runs in the user's session";
+    EXPECT_EQ(Stored("Neustart", "RunIn"), "Service") << "the service itself ends Windows";
     ASSERT_EQ(Run("add Aus --kind SHUTDOWN --days wochenende --at 22:00"), ctl::kDone) << host.err;
     EXPECT_EQ(Stored("Aus", "Taskoption"), "2");
     EXPECT_EQ(Programs(), "Abends,Neustart,Aus");
@@ -247,6 +249,43 @@ TEST_F(CtlTasks, ValueSetsEveryStoredFieldInItsStoredForm) {
     }
 }
 
+// --run-in user|service, and RunIn in its stored form.
+TEST_F(CtlTasks, RunInSaysWhereTheProgramRuns) {
+    ASSERT_EQ(Run("add Hintergrund --path C:\\Tools\\run.exe --interval 1H --run-in service"), ctl::kDone) << host.err;
+    EXPECT_EQ(Stored("Hintergrund", "RunIn"), "Service");
+    ASSERT_EQ(Run("set Hintergrund --run-in USER"), ctl::kDone) << host.err;
+    EXPECT_EQ(Stored("Hintergrund", "RunIn"), "User");
+    ASSERT_EQ(Run("show Hintergrund"), ctl::kDone);
+    EXPECT_NE(host.out.find("user (in der Sitzung des angemeldeten Benutzers)\n"), std::string::npos) << host.out;
+    ASSERT_EQ(Run("set Hintergrund --value RunIn=service"), ctl::kDone) << host.err;
+    EXPECT_EQ(Stored("Hintergrund", "RunIn"), "Service");
+    ASSERT_EQ(Run("show Hintergrund"), ctl::kDone);
+    EXPECT_NE(host.out.find("service (im Hintergrund als Dienst)\n"), std::string::npos) << host.out;
+
+    const struct {
+        const char* command;
+        const char* inError;
+    } refusals[] = {
+        {"set Hintergrund --run-in dienst", "\"dienst\" ist kein Ort für das Programm. Erlaubt sind user"},
+        {"set Hintergrund --run-in", "--run-in"},
+        {"set Hintergrund --value RunIn=Sitzung", "\"Sitzung\" ist für RunIn weder Service noch User."},
+        {"add Neu --path C:\\Tools\\run.exe --interval 1H --run-in beides", "kein Ort"},
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.command);
+        EXPECT_EQ(Run(r.command), ctl::kRefused);
+        EXPECT_NE(host.err.find(r.inError), std::string::npos) << host.err;
+    }
+    EXPECT_EQ(Stored("Hintergrund", "RunIn"), "Service");
+    EXPECT_EQ(Programs(), "Hintergrund");
+
+    // A reboot task shows no place: the service ends Windows itself.
+    ASSERT_EQ(Run("add Neustart --kind reboot --interval 1W --run-in user"), ctl::kDone) << host.err;
+    EXPECT_EQ(Stored("Neustart", "RunIn"), "Service");
+    ASSERT_EQ(Run("show Neustart"), ctl::kDone);
+    EXPECT_NE(host.out.find("Ausführen:        -\n"), std::string::npos) << host.out;
+}
+
 TEST_F(CtlTasks, RenameKeepsEverySettingAndMovesTheTaskToTheEnd) {
     TaskSettings s = NormalTask(kBatch, "2H");
     for (const StoredField& field : kTaskFields) {
@@ -366,7 +405,8 @@ TEST_F(CtlTasks, JsonHasEveryStoredValueUnderItsName) {
               "  \"StopTime\": \"00:00:00\",\n"
               "  \"StartTime2\": \"00:00:00\",\n"
               "  \"StartTimeTrigger\": false,\n"
-              "  \"Taskoption\": 0\n"
+              "  \"Taskoption\": 0,\n"
+              "  \"RunIn\": \"Service\"\n"
               "}\n");
     ASSERT_EQ(Run("list --json"), ctl::kDone);
     EXPECT_EQ(host.out.substr(0, 4), "[\n  ");

@@ -23,6 +23,7 @@ protected:
         a.timeWindow = true;
         a.windowStart = dates::FromParts(1899, 12, 30, 8, 0, 0);
         a.windowEnd = dates::FromParts(1899, 12, 30, 17, 30, 15);
+        a.runIn = platform::RunIn::UserSession;
         SaveTask("Sicherung", a);
         TaskSettings b;
         b.kind = TaskKind::Shutdown;
@@ -61,6 +62,33 @@ TEST_F(CtlTransfer, RoundTripGivesTheSameValuesByteForByte) {
     EXPECT_EQ(RegistryPath::ReadValue(fresh, kSettingsKeyPath, "Programs", ""), "Sicherung,Abschalten,Grüße");
     // The switch is the machine's own.
     EXPECT_EQ(RegistryPath::ReadValue(fresh, kSettingsKeyPath, "SchedulerEnable", "<none>"), "<none>");
+}
+
+// Where the program runs travels with the task; a task from an older file
+// without it runs as the service.
+TEST_F(CtlTransfer, WhereTheProgramRunsIsExportedAndImported) {
+    SaveSampleTasks();
+    const ctl::RegFile::ParseResult file = ctl::RegFile::Parse(ExportAll());
+    ASSERT_FALSE(file.error.has_value());
+    std::map<std::string, std::string> runIn;
+    for (const ctl::RegFile::Key& key : file.keys) {
+        for (const ctl::RegFile::Value& v : key.values) {
+            if (v.name == "RunIn") runIn[key.path.substr(key.path.rfind('\\') + 1)] = v.data;
+        }
+    }
+    EXPECT_EQ(runIn, (std::map<std::string, std::string>{{"Sicherung", "User"}, {"Abschalten", "Service"}, {"Grüße", "Service"}}));
+
+    const std::string old = "Windows Registry Editor Version 5.00\r\n\r\n"
+                            "[HKEY_LOCAL_MACHINE\\Software\\Tavrel\\Orvik\\Alt]\r\n\"Enabled\"=\"True\"\r\n"
+                            "\"Interval\"=\"5M\"\r\n\"Path\"=\"C:\\\\Tools\\\\run.exe\"\r\n"
+                            "[HKEY_LOCAL_MACHINE\\Software\\Tavrel\\Orvik\\Settings]\r\n\"Programs\"=\"Alt\"\r\n";
+    host.files["C:\\Work\\old.reg"] = ctl::RegFile::Encode(old);
+    ASSERT_EQ(Run("import old.reg"), ctl::kDone) << host.err;
+    TaskSettings alt;
+    ASSERT_TRUE(Load("Alt", alt));
+    EXPECT_EQ(alt.runIn, platform::RunIn::Service);
+    ASSERT_EQ(Run("show Alt --json"), ctl::kDone);
+    EXPECT_NE(host.out.find("\"RunIn\": \"Service\""), std::string::npos) << host.out;
 }
 
 TEST_F(CtlTransfer, ExportOfChosenTasksToStandardOutput) {
@@ -152,6 +180,7 @@ TEST_F(CtlTransfer, RefusedFilesChangeNothing) {
         {"no truth value", head + good + "\"Monday\"=\"vielleicht\"\r\n" + list + "\"Neu\"\r\n", "Monday"},
         {"no time", head + good + "\"StartTime\"=\"25:61\"\r\n" + list + "\"Neu\"\r\n", "StartTime"},
         {"no number", head + good + "\"Taskoption\"=\"x\"\r\n" + list + "\"Neu\"\r\n", "Taskoption"},
+        {"no place", head + good + "\"RunIn\"=\"Irgendwo\"\r\n" + list + "\"Neu\"\r\n", "RunIn"},
         {"editor refuses: missing file",
          head + key + "Neu]\r\n\"Interval\"=\"5M\"\r\n\"Path\"=\"C:\\\\fehlt.exe\"\r\n" + list + "\"Neu\"\r\n",
          "konnte nicht gefunden werden"},
