@@ -262,6 +262,12 @@ public:
         const auto lt = line.find('<');
         const auto gt = line.rfind('>');
         const bool started = line.ends_with("> wurde ausgeführt.");
+        // Only the lines of starts and refused starts: not the note that a
+        // reboot announced with a warning did not happen (Windows goes on
+        // running here).
+        if (!started && line.find("... konnte Task: <") == std::string_view::npos) {
+            return FakeFiles::AppendLine(path, line);
+        }
         dates::DateParts p = clock_.LocalNow();
         p.millisecond = 0;
         lines.push_back({clock_.ElapsedMilliseconds(), dates::ToSerialSeconds(dates::FromParts(p)),
