@@ -368,16 +368,17 @@ TEST_F(CtlTasks, ShowAndListInWords) {
               "Zeitfenster:      08:00-17:30:15\n"
               "Startzeit:        -\n"
               "Pfad:             C:\\Tools\\Sicherung mit Blank.bat\n"
-              "Parameter:        /q\n");
+              "Parameter:        /q\n"
+              "Ausführen:        service (im Hintergrund als Dienst)\n");
 
     ASSERT_EQ(Run("list"), ctl::kDone) << host.err;
     EXPECT_EQ(host.out,
               "Name       Aktiv  Art     Intervall  Verzögerung  Tage       Zeitfenster     Startzeit  "
-              "Pfad                              Parameter\n"
+              "Pfad                              Parameter  Ausführen\n"
               "Sicherung  ja     normal  5M         1M           Mo,Fr      08:00-17:30:15  -          "
-              "C:\\Tools\\Sicherung mit Blank.bat  /q\n"
+              "C:\\Tools\\Sicherung mit Blank.bat  /q         service\n"
               "Neustart   nein   reboot  1W         -            jeden Tag  -               -          "
-              "-                                 -\n");
+              "-                                 -          -\n");
 }
 
 TEST_F(CtlTasks, JsonHasEveryStoredValueUnderItsName) {
