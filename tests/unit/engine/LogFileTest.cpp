@@ -56,16 +56,17 @@ TEST(LogFile, RotatesAtTheLimitWithoutLosingALine) {
         std::uint64_t sizeBefore;
         const char* oldBefore;  // nullptr: no LogFile.old.txt
         const char* held;       // a file another program holds open (no deleting), or nullptr
-        bool rotated;
+        LogFile::Rotation rotation;
     };
+    using R = LogFile::Rotation;
     const Case cases[] = {
-        {"below the limit", kLimit - 1, nullptr, nullptr, false},
-        {"at the limit", kLimit, nullptr, nullptr, true},
-        {"above it (the limit is new)", kLimit + 5000, nullptr, nullptr, true},
-        {"an older old file is replaced", kLimit, "older\r\n", nullptr, true},
-        {"the current file held open by a viewer", kLimit, nullptr, "LogFile.txt", false},
-        {"the old file held open", kLimit, "older\r\n", "LogFile.old.txt", false},
-        {"no file (the viewer deleted it)", 0, "older\r\n", nullptr, false},
+        {"below the limit", kLimit - 1, nullptr, nullptr, R::NotDue},
+        {"at the limit", kLimit, nullptr, nullptr, R::Done},
+        {"above it (the limit is new)", kLimit + 5000, nullptr, nullptr, R::Done},
+        {"an older old file is replaced", kLimit, "older\r\n", nullptr, R::Done},
+        {"the current file held open by a viewer", kLimit, nullptr, "LogFile.txt", R::Blocked},
+        {"the old file held open", kLimit, "older\r\n", "LogFile.old.txt", R::Blocked},
+        {"no file (the viewer deleted it)", 0, "older\r\n", nullptr, R::NotDue},
     };
     for (const Case& c : cases) {
         fakes::FakeFiles files("C:\\Zamber");
@@ -79,8 +80,12 @@ TEST(LogFile, RotatesAtTheLimitWithoutLosingALine) {
         if (c.held != nullptr) files.HoldOpen(files.ProgramFolder() + "\\" + c.held);
 
         LogFile log(files);
-        ASSERT_NO_THROW(log.WriteLog("neu")) << c.what;
-        if (c.rotated) {
+        // Starts as something else than expected: the call must set it.
+        LogFile::Rotation outcome = c.rotation == R::Done ? R::Blocked : R::Done;
+        ASSERT_NO_THROW(log.WriteLog("neu", &outcome)) << c.what;
+        EXPECT_EQ(outcome, c.rotation) << c.what;
+        const bool rotated = c.rotation == LogFile::Rotation::Done;
+        if (rotated) {
             EXPECT_EQ(files.ReadAllText(old), before) << c.what;
             EXPECT_EQ(files.ReadAllText(path), "neu\r\n") << c.what;
         } else {
@@ -96,10 +101,10 @@ TEST(LogFile, RotatesAtTheLimitWithoutLosingALine) {
         const std::string older = files.ReadAllText(old).value_or("");
         // Due by now also when the first line took the file to the limit.
         const bool nowRotated = c.sizeBefore + 5 >= kLimit;
-        EXPECT_EQ(current, nowRotated ? (c.rotated ? "neu\r\ndanach\r\n" : "danach\r\n")
+        EXPECT_EQ(current, nowRotated ? (rotated ? "neu\r\ndanach\r\n" : "danach\r\n")
                                       : before + "neu\r\ndanach\r\n")
             << c.what;
-        if (nowRotated && !c.rotated) {
+        if (nowRotated && !rotated) {
             EXPECT_EQ(older, before + "neu\r\n") << c.what;
         }
     }

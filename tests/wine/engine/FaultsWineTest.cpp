@@ -96,15 +96,19 @@ TEST(Win32LogFaults, TheLogRotatesOnceAHolderLetsGoAndLosesNoLine) {
     ASSERT_TRUE(WriteBytes(path, std::string(LogFile::kMaxBytes - 6, '#') + "\r\n"));
     ASSERT_TRUE(WriteBytes(old, "older\r\n"));
     LogFile log(files);
-    log.WriteLog("eins");  // now past the limit
+    LogFile::Rotation rotation = LogFile::Rotation::Done;
+    log.WriteLog("eins", &rotation);  // now past the limit
+    EXPECT_EQ(rotation, LogFile::Rotation::NotDue);
     EXPECT_EQ(ReadBytes(old), "older\r\n");
     {
         const auto editor = OpenAsOther(path, GENERIC_READ, kReaderShare);
         ASSERT_TRUE(editor);
-        log.WriteLog("zwei");  // the rename fails, the line goes in
+        log.WriteLog("zwei", &rotation);  // the rename fails, the line goes in
+        EXPECT_EQ(rotation, LogFile::Rotation::Blocked);
         EXPECT_EQ(ReadBytes(old), "older\r\n");
     }
-    log.WriteLog("drei");
+    log.WriteLog("drei", &rotation);
+    EXPECT_EQ(rotation, LogFile::Rotation::Done);
     const std::string before = ReadBytes(old).value_or("");
     EXPECT_EQ(before.size(), LogFile::kMaxBytes + 8);
     EXPECT_TRUE(before.ends_with("#\r\neins\r\nzwei\r\n"));
