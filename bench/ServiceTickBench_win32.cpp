@@ -32,6 +32,8 @@ public:
     void SetDebug(bool) override {}
     void SetControlsAccepted(int) override {}
     void Start() override {}
+    void ReportStartProgress() override {}
+    bool HaltWaiting() override { return false; }
     void ReportStartFailure(std::uint32_t) override {}
     void LogEvent(platform::EventKind kind, std::uint32_t n, std::string_view text) override { log_.Write(kind, n, text); }
 
@@ -45,17 +47,18 @@ public:
     BenchScheduler(platform::Clock& clock, DWORD passMs, ULONGLONG endTick, std::function<void()> stop)
         : clock_(clock), passMs_(passMs), endTick_(endTick), stop_(std::move(stop)) {}
     bool GlobalSwitch() override { return true; }
-    void Schedule(const std::function<void()>& events) override {
+    void Schedule(const std::function<bool(bool)>& beforeStart) override {
         const dates::DateParts now = clock_.LocalNow();
         starts.push_back(now);
         const ULONGLONG until = ::GetTickCount64() + passMs_;
         while (::GetTickCount64() < until) {
-            if (events) events();
+            if (beforeStart && !beforeStart(true)) break;
             ::Sleep(5);
         }
         if (::GetTickCount64() >= endTick_) stop_();
     }
     void ForgetMissed() override {}
+    void ShowTimings() override {}
     std::vector<dates::DateParts> starts;
 
 private:
@@ -75,7 +78,7 @@ void Phase(const char* title, DWORD passMs, int seconds) {
     BenchScheduler* scheduler = nullptr;
     service::ServiceHost* hostPtr = nullptr;
     const ULONGLONG endTick = ::GetTickCount64() + static_cast<ULONGLONG>(seconds) * 1000;
-    service::ServiceHost host(service::HostSeams{control, window, clock, files, profile}, [&] {
+    service::ServiceHost host(service::HostSeams{control, window, clock, files, profile}, [&](const std::function<void()>&) {
         auto s = std::make_unique<BenchScheduler>(clock, passMs, endTick, [&] { hostPtr->OnStop(); });
         scheduler = s.get();
         return s;

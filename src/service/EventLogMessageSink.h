@@ -1,8 +1,8 @@
 // The scheduler object's message boxes, in the service: error entries of
-// the event log, since a service has no one to click OK.
+// the event log, since a service has no one to click OK. They go through the
+// hosting control, which also shows them on the console under -debug.
 #pragma once
 
-#include "platform/EventLog.h"
 #include "platform/MessageSink.h"
 #include "service/ServiceHost.h"
 
@@ -10,13 +10,13 @@ namespace zamber::service {
 
 class EventLogMessageSink : public platform::MessageSink {
 public:
-    explicit EventLogMessageSink(platform::EventLog& log) : log_(log) {}
+    explicit EventLogMessageSink(HostingControl& control) : control_(control) {}
     void ShowMessage(std::string_view text) override {
-        log_.Write(platform::EventKind::Error, kMessageError, text);
+        control_.LogEvent(platform::EventKind::Error, kMessageError, text);
     }
 
 private:
-    platform::EventLog& log_;
+    HostingControl& control_;
 };
 
 }  // namespace zamber::service

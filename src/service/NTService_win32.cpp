@@ -196,13 +196,21 @@ void NTService::Impl::ServiceMain() {
 
 DWORD NTService::Impl::Handler(DWORD control) {
     // Runs on the dispatcher thread: report the pending state, signal, return.
+    // The request waits in the queue before the pending state is reported,
+    // so that from the report on HaltWaiting sees it.
     ServiceStatus::ControlAnswer answer;
+    HWND target = nullptr;
     {
-        std::lock_guard lock(statusMutex);
+        std::lock_guard statusLock(statusMutex);
         answer = status.OnControl(control);
+        if (answer.request) {
+            std::lock_guard lock(mutex);
+            requests.push_back(*answer.request);
+            target = window;
+        }
         if (answer.report) Send(*answer.report);
     }
-    if (answer.request) Deliver(*answer.request);
+    if (target != nullptr) ::PostMessageW(target, kWakeMessage, 0, 0);
     return answer.result;
 }
 
@@ -290,8 +298,35 @@ void NTService::Start() {
     }
 }
 
+void NTService::ReportStartProgress() {
+    std::lock_guard lock(impl_->statusMutex);
+    if (impl_->statusHandle == nullptr) return;  // -debug, or not connected
+    if (const std::optional<StatusReport> report = impl_->status.Progress()) impl_->Send(*report);
+}
+
+bool NTService::HaltWaiting() {
+    std::lock_guard lock(impl_->mutex);
+    for (const Request r : impl_->requests) {
+        if (r == Request::Stop || r == Request::Pause) return true;
+    }
+    return false;
+}
+
 void NTService::ReportStartFailure(std::uint32_t exitCode) {
     if (impl_->debug) return;
+    Impl::Connection connection = Impl::Connection::Waiting;
+    {
+        std::lock_guard lock(impl_->mutex);
+        connection = impl_->connection;
+    }
+    if (connection == Impl::Connection::Connected) {
+        // The start request waiting for the window is never answered: the end is reported instead.
+        impl_->Post({Outcome::Finished, false, exitCode});
+        impl_->dispatcher.join();
+        return;
+    }
+    if (connection == Impl::Connection::Failed) return;  // no manager to report to
+    // Not connected yet: connect only to report the service stopped.
     impl_->startFailureExit = exitCode;
     impl_->Connect();
     impl_->dispatcher.join();

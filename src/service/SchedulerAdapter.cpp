@@ -15,14 +15,11 @@ public:
           scheduler_(store_, zamber::Scheduler::Seams::Of(platform)),
           publisher_(platform.registry) {}
     bool GlobalSwitch() override { return store_.GlobalSwitch(); }
-    void Schedule(const std::function<void()>& processPendingEvents) override {
-        scheduler_.Schedule(processPendingEvents);
-        publisher_.Publish(scheduler_);
+    void Schedule(const std::function<bool(bool byInterval)>& beforeStart) override {
+        scheduler_.Schedule([&beforeStart] { beforeStart(true); });
     }
-    void ForgetMissed() override {
-        scheduler_.ForgetMissed();
-        publisher_.Publish(scheduler_);
-    }
+    void ForgetMissed() override { scheduler_.ForgetMissed(); }
+    void ShowTimings() override { publisher_.Publish(scheduler_); }
 
 private:
     TaskStore store_;
@@ -33,7 +30,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Scheduler> MakeScheduler(platform::Platform& platform, platform::RegistryWatch* watch) {
+std::unique_ptr<Scheduler> MakeScheduler(platform::Platform& platform, platform::RegistryWatch* watch,
+                                         const std::function<void()>& /*progress*/) {
     return std::make_unique<StoreScheduler>(platform, watch);
 }
 

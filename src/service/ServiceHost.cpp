@@ -43,14 +43,6 @@ ServiceHost::ServiceHost(HostSeams seams, SchedulerFactory makeScheduler)
     : s_(seams), makeScheduler_(std::move(makeScheduler)) {}
 
 StartupResult ServiceHost::Load(std::string_view argumentText) {
-    // The scheduler object comes first. When it cannot be created the
-    // program does not serve, but it still installs and removes itself.
-    std::optional<std::int32_t> creationFailure;
-    try {
-        scheduler_ = makeScheduler_();
-    } catch (...) {
-        creationFailure = LogFailure();
-    }
     try {
         TimerOff();
         if (argumentText == kInstallArgument) {
@@ -70,16 +62,21 @@ StartupResult ServiceHost::Load(std::string_view argumentText) {
             state_ = HostState::Ended;
             return StartupResult::Ended;
         }
-        if (creationFailure) {
-            Fail(*creationFailure);
-            s_.control.ReportStartFailure(exitCode_);
-            return StartupResult::Failed;
-        }
         s_.control.SetControlsAccepted(kAcceptPauseContinue);
+        // Connected first: the service control manager knows at once that the
+        // service is starting, and sees it progress while the tasks load.
         s_.control.Start();
-        return StartupResult::Serving;
     } catch (...) {
         Fail(LogFailure());
+        return StartupResult::Failed;
+    }
+    try {
+        scheduler_ = makeScheduler_([this] { s_.control.ReportStartProgress(); });
+        return StartupResult::Serving;
+    } catch (...) {
+        // The program does not serve: the manager sees it stopped with the error number.
+        Fail(LogFailure());
+        s_.control.ReportStartFailure(exitCode_);
         return StartupResult::Failed;
     }
 }
@@ -90,7 +87,7 @@ bool ServiceHost::OnStart() {
         WriteServiceOption(OptionsFile::kRunning);
         TimerOnNow();
         state_ = HostState::Running;
-        scheduler_->ForgetMissed();  // the time before the start is not made up
+        scheduler_->ForgetMissed();  // the time before the start is a gap
         return true;
     } catch (...) {
         // Without its timer the service would run and do nothing: it ends.
@@ -136,7 +133,7 @@ bool ServiceHost::OnContinue() {
         WriteServiceOption(OptionsFile::kRunning);
         TimerOnNow();
         state_ = HostState::Running;
-        // A start time that passed during the pause is not made up, however short the pause was.
+        // The pause was a gap, however short: each task's choice decides what it makes up.
         scheduler_->ForgetMissed();
         s_.control.LogEvent(EventKind::Information, kMessageInformation, kContinuedText);
         return true;
@@ -177,10 +174,11 @@ void ServiceHost::RunScheduler() {
     ++passes;
     try {
         if (scheduler_->GlobalSwitch()) {
-            scheduler_->Schedule([this] { s_.window.ProcessPendingEvents(); });
+            scheduler_->Schedule([this](bool byInterval) { return MayStart(byInterval); });
         } else {
-            scheduler_->ForgetMissed();  // what passes while the switch is off is not made up
+            scheduler_->ForgetMissed();  // the time while the switch is off is a gap
         }
+        if (state_ != HostState::Ended) scheduler_->ShowTimings();
         lastPassFailure_.reset();
     } catch (...) {
         // The service keeps its timer: the next second tries again. A failure
@@ -191,6 +189,12 @@ void ServiceHost::RunScheduler() {
             lastPassFailure_ = f.text;
         }
     }
+}
+
+bool ServiceHost::MayStart(bool byInterval) {
+    if (byInterval) s_.window.ProcessPendingEvents();
+    // A pause or stop handled just now, or reported to the manager and still waiting.
+    return state_ == HostState::Running && !s_.control.HaltWaiting();
 }
 
 void ServiceHost::WriteServiceOption(std::string_view value) {

@@ -56,12 +56,20 @@ public:
     virtual bool Uninstall() = 0;
     virtual void SetDebug(bool on) = 0;
     virtual void SetControlsAccepted(int controls) = 0;
-    // Connects the program to the service control manager (in debug mode it
-    // delivers the start request itself). Requests arrive later. Raises a
-    // ZamberError when the connection cannot be made.
+    // Connects the program to the service control manager, which hears that
+    // the service is starting (in debug mode it delivers the start request
+    // itself). Requests arrive later. Raises a ZamberError when the
+    // connection cannot be made.
     virtual void Start() = 0;
-    // Start-up failed before Start: lets the service control manager see the
-    // service stopped with this service-specific exit code.
+    // The start-up is under way (the tasks are loading): the service control
+    // manager sees the pending state move on, so it keeps waiting.
+    virtual void ReportStartProgress() = 0;
+    // True from the moment the service control manager was told that the
+    // service is pausing or stopping until the host has handled that
+    // request: nothing may start any more.
+    virtual bool HaltWaiting() = 0;
+    // Start-up failed: lets the service control manager see the service
+    // stopped with this service-specific exit code.
     virtual void ReportStartFailure(std::uint32_t exitCode) = 0;
     virtual void LogEvent(platform::EventKind kind, std::uint32_t messageNumber, std::string_view text) = 0;
 };
@@ -89,12 +97,22 @@ class Scheduler {
 public:
     virtual ~Scheduler() = default;
     virtual bool GlobalSwitch() = 0;
-    virtual void Schedule(const std::function<void()>& processPendingEvents) = 0;
+    // One pass. beforeStart is called before each task the pass would start;
+    // for a start by interval the host lets its waiting events run in it
+    // first. It returns false when the service no longer runs (a pause or a
+    // stop handled there or waiting): the pass then ends without the start.
+    virtual void Schedule(const std::function<bool(bool byInterval)>& beforeStart) = 0;
     // No pass ran up to now on purpose (not started yet, paused, switch
-    // off): start times that passed meanwhile are not made up.
+    // off): what fell due meanwhile is a gap's, which each task's choice
+    // decides (catch up once, or not).
     virtual void ForgetMissed() = 0;
+    // After each tick: what changed of the tasks' timing is shown to other
+    // programs (zamberctl next). Not at the start: the first tick does it.
+    virtual void ShowTimings() = 0;
 };
-using SchedulerFactory = std::function<std::unique_ptr<Scheduler>()>;
+// Creates the scheduler object, which loads every task; it calls progress
+// now and then while it loads.
+using SchedulerFactory = std::function<std::unique_ptr<Scheduler>(const std::function<void()>& progress)>;
 
 struct HostSeams {
     HostingControl& control;
@@ -127,7 +145,10 @@ class ServiceHost {
 public:
     ServiceHost(HostSeams seams, SchedulerFactory makeScheduler);
 
-    // The start-up, when the host window loads.
+    // The start-up, when the host window loads. To serve, it connects to
+    // the service control manager first and then creates the scheduler
+    // object, reporting progress while the tasks load; the start request
+    // that the manager sent meanwhile is handled once Load has returned.
     StartupResult Load(std::string_view argumentText);
 
     // The four requests. The three with a success flag return it.
@@ -161,6 +182,8 @@ private:
     bool KeepTicking();
     bool KeepTicking(const dates::DateParts& now);
     void RunScheduler();
+    // The pass's question before each start.
+    bool MayStart(bool byInterval);
     // Writes the error entry for the exception being handled; returns its number.
     std::int32_t LogFailure();
     void Fail(std::int32_t number);

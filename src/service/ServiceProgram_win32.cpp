@@ -1,5 +1,7 @@
-// zambersvc: the service "ZBD" ("Zamber"). Wires the Win32 pieces to the
-// portable host and runs the host window's event loop.
+// The whole of zambersvc: wires the Win32 pieces to the portable host and
+// runs the host window's event loop.
+#include "service/ServiceProgram_win32.h"
+
 #include <windows.h>
 
 #include <cstring>
@@ -17,7 +19,7 @@
 #include "service/ServiceHost.h"
 #include "svcctl/ServiceByName.h"
 
-using namespace zamber;
+namespace zamber::service {
 
 namespace {
 
@@ -47,28 +49,29 @@ DWORD WINAPI StdinWatcher(LPVOID) {
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+int RunServiceProgram(platform::Power& power) {
     platform::Win32Seams seams;
     // Polled by the passes on this thread, which lives as long as the program.
     platform::Win32RegistryWatch storeWatch;
     platform::Win32EventLog eventLog(ServiceByName::kServiceName);
-    service::EventLogMessageSink sink(eventLog);
-    // The pass writes the log only into a plain file, and says once when it does not.
-    service::LogLinkGuard logFiles(seams.files, sink);
-    platform::Platform platform{seams.registry, seams.profile, logFiles, seams.clock, seams.starter, seams.power, sink};
-
     service::NTService ntservice(eventLog, ServiceByName::kServiceName, ServiceByName::kServiceDisplayName);
     g_ntservice = &ntservice;
+    service::EventLogMessageSink sink(ntservice);
+    // The pass writes the log only into a plain file, and says once when it does not.
+    service::LogLinkGuard logFiles(seams.files, sink);
+    // The power seam is the caller's: the real one, or a stand-in in the tests.
+    platform::Platform platform{seams.registry, seams.profile, logFiles, seams.clock, seams.starter, power, sink};
     service::Win32HostWindow window;
     const DWORD windowError = window.Handle() == nullptr ? ::GetLastError() : 0;
-    service::ServiceHost host(service::HostSeams{ntservice, window, seams.clock, seams.files, seams.profile}, [&] {
-        // Without its window the program could neither tick nor hear requests.
-        if (window.Handle() == nullptr) {
-            throw ZamberError(ServiceErrorNumber(static_cast<std::int32_t>(windowError)), "Zamber",
-                              "The host window could not be created");
-        }
-        return service::MakeScheduler(platform, &storeWatch);
-    });
+    service::ServiceHost host(service::HostSeams{ntservice, window, seams.clock, seams.files, seams.profile},
+                              [&](const std::function<void()>& progress) {
+                                  // Without its window the program could neither tick nor hear requests.
+                                  if (window.Handle() == nullptr) {
+                                      throw ZamberError(ServiceErrorNumber(static_cast<std::int32_t>(windowError)),
+                                                        "Zamber", "The host window could not be created");
+                                  }
+                                  return service::MakeScheduler(platform, &storeWatch, progress);
+                              });
 
     const std::string argument = service::ArgumentText(win32::Narrow(::GetCommandLineW()));
     if (argument == "-debug") {
@@ -115,3 +118,5 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     g_ntservice = nullptr;
     return static_cast<int>(host.ExitCode());
 }
+
+}  // namespace zamber::service

@@ -42,6 +42,11 @@ public:
         calls.push_back("Start");
         if (startFailure) throw *startFailure;
     }
+    void ReportStartProgress() override { calls.push_back("ReportStartProgress"); }
+    bool HaltWaiting() override {
+        ++haltQuestions;
+        return haltWaiting || (haltFromQuestion > 0 && haltQuestions >= haltFromQuestion);
+    }
     void ReportStartFailure(std::uint32_t exitCode) override {
         calls.push_back("ReportStartFailure " + std::to_string(exitCode));
     }
@@ -51,6 +56,9 @@ public:
 
     std::vector<std::string> calls;
     bool installSucceeds = true;
+    bool haltWaiting = false;  // a pause or stop reported to the manager, not yet handled
+    int haltFromQuestion = 0;  // > 0: so from the n-th question on
+    int haltQuestions = 0;
     std::optional<ZamberError> startFailure;
 
 private:
@@ -90,7 +98,9 @@ public:
     int unloads = 0;
 };
 
-// Counts passes; lets events run once per pass, as a pass that starts a task does.
+// Counts passes. Each pass asks before `startsPerPass` starts, by interval
+// (events run) unless byFixedTime, as a pass with so many due tasks does,
+// and ends at the first refusal.
 class FakeScheduler : public Scheduler {
 public:
     bool GlobalSwitch() override {
@@ -98,17 +108,28 @@ public:
         if (switchFailure) throw *switchFailure;
         return enabled;
     }
-    void Schedule(const std::function<void()>& processPendingEvents) override {
+    void Schedule(const std::function<bool(bool byInterval)>& beforeStart) override {
         ++depth;
         maxDepth = std::max(maxDepth, depth);
         ++schedules;
-        if (letEventsRun && processPendingEvents) processPendingEvents();
+        for (int i = 0; i < startsPerPass && beforeStart; ++i) {
+            if (!beforeStart(!byFixedTime)) {
+                ++refusals;
+                break;
+            }
+            ++starts;
+        }
         --depth;
     }
     void ForgetMissed() override { ++forgets; }
+    void ShowTimings() override { ++shows; }
 
     bool enabled = true;
-    bool letEventsRun = true;
+    int startsPerPass = 1;
+    bool byFixedTime = false;
+    int starts = 0;
+    int refusals = 0;
+    int shows = 0;
     std::optional<ZamberError> switchFailure;
     int switchReads = 0;
     int schedules = 0;
@@ -123,8 +144,10 @@ protected:
 
     ServiceHost& Host() {
         if (!host_) {
-            host_.emplace(HostSeams{control, window, clock, files, profile}, [this]() -> std::unique_ptr<Scheduler> {
+            host_.emplace(HostSeams{control, window, clock, files, profile},
+                          [this](const std::function<void()>& progress) -> std::unique_ptr<Scheduler> {
                 ++creations;
+                for (int i = 0; i < progressSteps; ++i) progress();
                 if (creationFailure) throw *creationFailure;
                 auto s = std::make_unique<FakeScheduler>();
                 scheduler = s.get();
@@ -159,6 +182,7 @@ protected:
     FakeScheduler* scheduler = nullptr;
     std::optional<ZamberError> creationFailure;
     int creations = 0;
+    int progressSteps = 0;  // progress reported while the scheduler object is made
 
 private:
     std::optional<ServiceHost> host_;

@@ -69,7 +69,7 @@ protected:
     fakes::FakeRegistryWatch watch{registry};
     bool withWatch = false;
     ServiceHost host{HostSeams{control, window, clock, files, profile},
-                     [this] { return MakeScheduler(platform, withWatch ? &watch : nullptr); }};
+                     [this](const std::function<void()>& progress) { return MakeScheduler(platform, withWatch ? &watch : nullptr, progress); }};
 };
 
 TEST_F(HostWithScheduler, StoredTasksRunWhileTheServiceRuns) {
@@ -207,7 +207,7 @@ TEST_F(HostWithScheduler, AStartTimeThatPassesWhileNoPassRunsOnPurposeIsNotMadeU
         fakes::FakeEventLog log;
         FakeHostingControl ctl(log);
         FakeHostWindow win;
-        ServiceHost service(HostSeams{ctl, win, clock, files, profile}, [this] { return MakeScheduler(platform); });
+        ServiceHost service(HostSeams{ctl, win, clock, files, profile}, [this](const std::function<void()>& progress) { return MakeScheduler(platform, nullptr, progress); });
         ASSERT_EQ(service.Load(""), StartupResult::Serving);
         ASSERT_TRUE(service.OnStart());
         const auto tick = [&] {

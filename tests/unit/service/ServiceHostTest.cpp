@@ -41,8 +41,11 @@ TEST_F(HostTest, CommandLineTable) {
         {"-install", true, StartupResult::Ended, {"Install", "SaveSetting Parameters TimerInterval=1000"}},
         {"-install", false, StartupResult::Ended, {"Install"}},
         {"-uninstall", true, StartupResult::Ended, {"Uninstall"}},
-        {"-debug", true, StartupResult::Serving, {"SetDebug on", "SetControlsAccepted 2", "Start"}},
-        {"", true, StartupResult::Serving, {"SetControlsAccepted 2", "Start"}},
+        // Serving: connected first, then the tasks load with their progress reported.
+        {"-debug", true, StartupResult::Serving,
+         {"SetDebug on", "SetControlsAccepted 2", "Start", "ReportStartProgress", "ReportStartProgress"}},
+        {"", true, StartupResult::Serving,
+         {"SetControlsAccepted 2", "Start", "ReportStartProgress", "ReportStartProgress"}},
         // Only the exact, whole argument counts.
         {"-Install", true, StartupResult::Ended, {}},
         {"-INSTALL", true, StartupResult::Ended, {}},
@@ -61,13 +64,17 @@ TEST_F(HostTest, CommandLineTable) {
         ctl.installSucceeds = c.installSucceeds;
         FakeHostWindow win;
         int made = 0;
-        ServiceHost host(HostSeams{ctl, win, clock, files, profile}, [&made] {
+        ServiceHost host(HostSeams{ctl, win, clock, files, profile}, [&](const std::function<void()>& progress) {
             ++made;
+            EXPECT_EQ(ctl.calls.back(), "Start");  // the tasks load only once the manager knows
+            progress();
+            progress();
             return std::make_unique<FakeScheduler>();
         });
         EXPECT_EQ(host.Load(c.argument), c.result);
         EXPECT_EQ(ctl.calls, c.calls);
-        EXPECT_EQ(made, 1);  // the scheduler object is created first, whatever the argument
+        // Only a program that serves loads the tasks: -install and -uninstall need none.
+        EXPECT_EQ(made, c.result == StartupResult::Serving ? 1 : 0);
         EXPECT_FALSE(host.TimerOn());
         EXPECT_FALSE(win.armed.has_value());
         EXPECT_EQ(host.Debug(), std::string(c.argument) == "-debug");
@@ -210,6 +217,77 @@ TEST_F(HostTest, PauseDuringAPassLeavesTheTimerOff) {
     EXPECT_EQ(Host().State(), HostState::Paused);
 }
 
+// No task starts once the service said it is pausing or stopping: a pause or
+// stop handled while a pass lets events run ends the pass, and so does one
+// that the manager was told of and that still waits to be handled.
+TEST_F(HostTest, PauseAndStopEndThePass) {
+    struct Case {
+        const char* what;
+        std::function<void(ServiceHost&)> atSecondStart;  // run by the events of the second start
+        bool reportedAtSecond;  // a pause or stop reported to the manager before the second start
+        bool byFixedTime;       // starts without letting events run
+        int starts;             // of the five the pass would make
+        HostState after;
+    };
+    const Case cases[] = {
+        {"nothing happens", {}, false, false, 5, HostState::Running},
+        {"a pause handled", [](ServiceHost& h) { EXPECT_TRUE(h.OnPause()); }, false, false, 1, HostState::Paused},
+        {"a stop handled", [](ServiceHost& h) { h.OnStop(); }, false, false, 1, HostState::Ended},
+        {"a pause and a continue handled",
+         [](ServiceHost& h) {
+             EXPECT_TRUE(h.OnPause());
+             EXPECT_TRUE(h.OnContinue());
+         },
+         false, false, 5, HostState::Running},
+        {"a pause or stop reported, by interval", {}, true, false, 1, HostState::Running},
+        {"a pause or stop reported, fixed times", {}, true, true, 1, HostState::Running},
+        {"fixed times, nothing happens", {}, false, true, 5, HostState::Running},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fakes::FakeEventLog log;
+        FakeHostingControl ctl(log);
+        FakeHostWindow win;
+        FakeScheduler* made = nullptr;
+        ServiceHost host(HostSeams{ctl, win, clock, files, profile}, [&made](const std::function<void()>&) {
+            auto s = std::make_unique<FakeScheduler>();
+            made = s.get();
+            return s;
+        });
+        ASSERT_EQ(host.Load(""), StartupResult::Serving);
+        ASSERT_TRUE(host.OnStart());
+        made->startsPerPass = 5;
+        made->byFixedTime = c.byFixedTime;
+        if (c.reportedAtSecond) ctl.haltFromQuestion = 2;
+        // The first start's events run nothing, the second's run the case.
+        win.pending.push_back([&] {
+            if (c.atSecondStart) win.pending.push_back([&] { c.atSecondStart(host); });
+        });
+        clock.Advance(0, static_cast<int>(*win.armed));
+        win.armed.reset();
+        host.OnTick();
+        EXPECT_EQ(made->starts, c.starts);
+        EXPECT_EQ(made->refusals, c.starts < 5 ? 1 : 0);
+        EXPECT_EQ(host.State(), c.after);
+        // Events run only for starts by interval, once each.
+        EXPECT_EQ(win.eventRounds, c.byFixedTime ? 0 : made->starts + made->refusals);
+    }
+}
+
+TEST_F(HostTest, TimingsAreShownAfterEachTickNotAtTheStart) {
+    StartService();
+    EXPECT_EQ(scheduler->shows, 0);  // the start is reported without waiting for them
+    NextTick();
+    EXPECT_EQ(scheduler->shows, 1);
+    scheduler->enabled = false;
+    NextTick();
+    EXPECT_EQ(scheduler->shows, 2);  // also while the switch is off
+    window.pending.push_back([this] { Host().OnStop(); });
+    scheduler->enabled = true;
+    NextTick();
+    EXPECT_EQ(scheduler->shows, 2);  // not by a program that ends
+}
+
 TEST_F(HostTest, GlobalSwitchOffRunsNoPassButKeepsTicking) {
     StartService();
     scheduler->enabled = false;
@@ -271,7 +349,7 @@ TEST_F(HostTest, ATimerThatCannotBeSetAgainIsRetriedThenTheServiceStopsWithAnErr
         fakes::FakeFiles optionFiles{"C:\\Programme\\Zamber"};
         fakes::FakeProfileFile optionProfile{optionFiles};
         FakeScheduler* made = nullptr;
-        ServiceHost host(HostSeams{ctl, win, clock, optionFiles, optionProfile}, [&made] {
+        ServiceHost host(HostSeams{ctl, win, clock, optionFiles, optionProfile}, [&made](const std::function<void()>&) {
             auto s = std::make_unique<FakeScheduler>();
             made = s.get();
             return s;
@@ -344,12 +422,14 @@ TEST_F(HostTest, AFailingPassIsLoggedOnceAndTheServiceKeepsTrying) {
 
 TEST_F(HostTest, FailedSchedulerCreationStopsTheServiceWithItsErrorNumber) {
     creationFailure = ZamberError(457, "Zamber", "This key is already associated with an element of this collection");
+    progressSteps = 1;
     EXPECT_EQ(Host().Load(""), StartupResult::Failed);
     EXPECT_EQ(events.entries,
               (std::vector<Entry>{
                   {EventKind::Error, 109, "[457] This key is already associated with an element of this collection"}}));
-    // The service control manager hears of it; the host never connects to serve.
-    EXPECT_EQ(control.calls, (std::vector<std::string>{"ReportStartFailure 457"}));
+    // The service control manager, connected first, hears that it stopped with the number.
+    EXPECT_EQ(control.calls, (std::vector<std::string>{"SetControlsAccepted 2", "Start", "ReportStartProgress",
+                                                       "ReportStartFailure 457"}));
     EXPECT_EQ(Host().ExitCode(), 457u);
     EXPECT_EQ(Host().State(), HostState::Ended);
     EXPECT_FALSE(Host().OnStart());
@@ -357,11 +437,12 @@ TEST_F(HostTest, FailedSchedulerCreationStopsTheServiceWithItsErrorNumber) {
     EXPECT_EQ(ServiceOption(), "");
 }
 
-TEST_F(HostTest, FailedSchedulerCreationDoesNotBlockInstallOrRemoval) {
+TEST_F(HostTest, InstallAndRemovalLoadNoTasks) {
     creationFailure = ZamberError(7, "Zamber", "Out of memory");
     EXPECT_EQ(Host().Load("-uninstall"), StartupResult::Ended);
     EXPECT_EQ(control.calls, (std::vector<std::string>{"Uninstall"}));
-    EXPECT_EQ(events.entries.size(), 1u);
+    EXPECT_EQ(creations, 0);
+    EXPECT_TRUE(events.entries.empty());
 }
 
 TEST_F(HostTest, UnexpectedFailuresGetAnErrorEntryToo) {
@@ -379,7 +460,8 @@ TEST_F(HostTest, UnexpectedFailuresGetAnErrorEntryToo) {
     for (const Case& c : cases) {
         fakes::FakeEventLog log;
         FakeHostingControl ctl(log);
-        ServiceHost host(HostSeams{ctl, window, clock, files, profile}, [&]() -> std::unique_ptr<Scheduler> {
+        ServiceHost host(HostSeams{ctl, window, clock, files, profile},
+                         [&](const std::function<void()>&) -> std::unique_ptr<Scheduler> {
             c.raise();
             return nullptr;
         });
@@ -397,6 +479,7 @@ TEST_F(HostTest, FailedConnectionEndsTheStartUp) {
               (std::vector<Entry>{{EventKind::Error, 109, "[-2147220441] Service controller connect failed."}}));
     EXPECT_EQ(Host().ExitCode(), 0x80040427u);
     EXPECT_EQ(Host().State(), HostState::Ended);
+    EXPECT_EQ(creations, 0);  // outside the service control manager no task is loaded
 }
 
 TEST_F(HostTest, StartWithoutTimerFailsAndEndsTheProgram) {
