@@ -23,9 +23,10 @@ struct Command {
 const Command kCommands[] = {
     {"list", "list [--json]", "alle Tasks mit ihren Einstellungen",
      "Zeigt jeden gespeicherten Task in einer Zeile: Aktiv, Art (normal, reboot, shutdown), Intervall,\n"
-     "Startverzögerung, Tage, Zeitfenster, Startzeit, Pfad, Parameter und wo das Programm läuft.\n"
+     "Startverzögerung, Tage, Zeitfenster, Startzeit, Pfad, Parameter, wo das Programm läuft und ob er\n"
+     "nach einer Unterbrechung nachholt.\n"
      "  --json   ein JSON-Array, je Task ein Objekt mit \"Name\" und den gespeicherten Werten unter ihren\n"
-     "           Namen (Enabled, Interval, StartupDelay, ..., Taskoption, RunIn).\n",
+     "           Namen (Enabled, Interval, StartupDelay, ..., Taskoption, RunIn, CatchUpAfterGap).\n",
      CmdList},
     {"show", "show NAME [--json]", "ein Task mit allen Einstellungen",
      "Zeigt alle Einstellungen des Tasks NAME (Groß- und Kleinschreibung zählen nicht).\n"
@@ -55,6 +56,13 @@ const Command kCommands[] = {
      "  --window START-ENDE   nur in diesem Zeitfenster, z. B. 08:00-17:30; off: ohne Zeitfenster\n"
      "  --at ZEIT             einmal am Tag zu dieser Zeit statt nach Intervall, z. B. 18:00; off: aus\n"
      "  --enabled, --disabled  ein- oder ausschalten\n"
+     "  --catch-up, --no-catch-up\n"
+     "                        nach einer Unterbrechung (Energiesparmodus, Ruhezustand, Schnellstart,\n"
+     "                        Dienst angehalten oder beendet, globaler Schalter aus, Uhr weit\n"
+     "                        vorgestellt) einmal nachholen, was in der Zeit fällig wurde, oder nicht.\n"
+     "                        Ohne Angabe: ein normaler Task mit Intervall holt nach, ein reboot- oder\n"
+     "                        shutdown-Task und ein Task mit Startzeit nicht. Eine Startzeit wird nur\n"
+     "                        nachgeholt, wenn sie in den letzten 24 Stunden an einem gewählten Tag lag.\n"
      "  --value NAME=TEXT     einen gespeicherten Wert direkt setzen, z. B. --value Monday=True\n"
      "  --no-check-path       nicht prüfen, ob die Programmdatei hier vorhanden ist und wer sie ändern\n"
      "                        darf (für einen Pfad, den es nur auf dem Zielrechner gibt)\n"

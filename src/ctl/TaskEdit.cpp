@@ -121,8 +121,14 @@ void SetStoredValue(TaskChecks::TaskInput& in, std::string_view assignment) {
         case StoredForm::Text:
         case StoredForm::IntervalCode: field->Text(s) = valueText; break;
         case StoredForm::Flag:
+        case StoredForm::Choice:
             try {
-                field->Flag(s) = text::ToBool(valueText);
+                const bool value = text::ToBool(valueText);
+                if (field->form == StoredForm::Flag) {
+                    field->Flag(s) = value;
+                } else {
+                    field->Choice(s) = value;
+                }
             } catch (const ZamberError&) {
                 throw Failure(kRefused, Quoted(valueText) + " ist für " + field->valueName +
                                             " kein Wahrheitswert (True oder False).");
@@ -189,6 +195,9 @@ void ApplyEdits(const Args& args, TaskChecks::TaskInput& input) {
     if (args.Has("enabled") && args.Has("disabled")) {
         throw Failure(kRefused, "--enabled und --disabled schließen sich aus.");
     }
+    if (args.Has("catch-up") && args.Has("no-catch-up")) {
+        throw Failure(kRefused, "--catch-up und --no-catch-up schließen sich aus.");
+    }
     for (const auto& [name, value] : args.options) {
         if (name == "path") {
             input.settings.path = value;
@@ -210,6 +219,10 @@ void ApplyEdits(const Args& args, TaskChecks::TaskInput& input) {
             input.settings.enabled = true;
         } else if (name == "disabled") {
             input.settings.enabled = false;
+        } else if (name == "catch-up") {
+            input.settings.catchUp = true;
+        } else if (name == "no-catch-up") {
+            input.settings.catchUp = false;
         } else if (name == "value") {
             SetStoredValue(input, value);
         } else if (name == "run-in") {

@@ -19,7 +19,7 @@ inline constexpr OptionSpec kEditOptions[] = {
     {"path", true},     {"params", true},  {"interval", true},   {"delay", true},
     {"kind", true},     {"days", true},    {"window", true},     {"at", true},
     {"enabled", false}, {"disabled", false}, {"value", true},    {"no-check-path", false},
-    {"force", false},   {"run-in", true},
+    {"force", false},   {"run-in", true},  {"catch-up", false}, {"no-catch-up", false},
 };
 
 // A time as given on the command line ("8:00", "08:00", "08:00:00") as the
@@ -27,8 +27,9 @@ inline constexpr OptionSpec kEditOptions[] = {
 std::string CommandLineTime(std::string_view text);
 
 // Applies the edit options in their order; refuses (exit 1) a value it
-// cannot take, --window with --at, and --enabled with --disabled. A relative
-// --path is taken as it is and refused by CheckTask.
+// cannot take, --window with --at, --enabled with --disabled and
+// --catch-up with --no-catch-up. A relative --path is taken as it is and
+// refused by CheckTask.
 void ApplyEdits(const Args& args, TaskChecks::TaskInput& input);
 
 // True when any option changes the task (--no-check-path and --force do not).

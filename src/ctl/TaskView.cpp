@@ -107,6 +107,13 @@ std::string StartTimeText(const TaskSettings& s, bool detailed) {
     return ShortTime(s.fixedStartTime);
 }
 
+// The choice, or what its absence means for this task.
+std::string CatchUpText(const TaskSettings& s, bool detailed) {
+    const std::string word = CatchesUpAfterGap(s) ? "ja" : "nein";
+    if (s.catchUp) return word;
+    return detailed ? word + " (Vorgabe)" : word;
+}
+
 // A group of stored fields shown as one item.
 struct View {
     const char* label;
@@ -136,6 +143,7 @@ const View kViews[] = {
     {"Parameter", "Parameter", {&TaskSettings::parameters},
      [](const TaskSettings& s, bool) { return OrDash(s.parameters); }},
     {"Ausführen", "Ausführen", {&TaskSettings::runIn}, RunInText},
+    {"Nachholen", "Nachholen", {&TaskSettings::catchUp}, CatchUpText},
 };
 
 bool InSomeView(const FieldMember& member) {
@@ -154,6 +162,7 @@ std::string FieldText(const StoredField& field, const TaskSettings& s) {
         case StoredForm::TimeOfDay: return ShortTime(field.Time(s));
         case StoredForm::Kind: return KindText(field.Kind(s), false);
         case StoredForm::Place: return WordOfRunIn(field.Place(s));
+        case StoredForm::Choice: return field.Choice(s) ? (*field.Choice(s) ? "ja" : "nein") : "-";
     }
     return {};
 }
@@ -181,6 +190,13 @@ void WriteTaskJson(JsonWriter& json, std::string_view name, const TaskSettings& 
             case StoredForm::TimeOfDay: json.String(dates::FormatTime(dates::TimeOfDay(field.Time(s)))); break;
             case StoredForm::Kind: json.Int(static_cast<int>(field.Kind(s))); break;
             case StoredForm::Place: json.String(zamber::RunInText(field.Place(s))); break;
+            case StoredForm::Choice:
+                if (const std::optional<bool> choice = field.Choice(s)) {
+                    json.Bool(*choice);
+                } else {
+                    json.Null();  // no choice: the default of the task's kind
+                }
+                break;
         }
     }
     json.EndObject();

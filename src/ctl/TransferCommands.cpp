@@ -188,6 +188,9 @@ int CmdImport(Session& s, std::span<const std::string> words) {
             switch (field->form) {
                 case StoredForm::Text:
                 case StoredForm::IntervalCode: break;
+                case StoredForm::Choice:
+                    if (v.data.empty()) break;  // no choice
+                    [[fallthrough]];
                 case StoredForm::Flag:
                     try {
                         text::ToBool(v.data);

@@ -126,6 +126,10 @@ std::string TaskRecord::StoredText(const StoredField& field) const {
         case StoredForm::TimeOfDay: return dates::FormatTime(field.Time(memory_));
         case StoredForm::Kind: return KindText();
         case StoredForm::Place: return RunInText(field.Place(memory_));
+        case StoredForm::Choice: {
+            const std::optional<bool> choice = field.Choice(memory_);
+            return choice ? text::BoolText(*choice) : std::string();
+        }
     }
     return {};
 }
@@ -140,6 +144,12 @@ void TaskRecord::TakeStoredText(const StoredField& field, const std::string& sto
             break;
         case StoredForm::Kind: SetKindText(stored); break;
         case StoredForm::Place: field.Place(memory_) = ParseRunIn(text::Trim(stored)).value_or(platform::RunIn::Service); break;
+        case StoredForm::Choice: {
+            std::optional<bool> choice;
+            if (!stored.empty()) SkipOnError([&] { choice = text::ToBool(stored); });
+            field.Choice(memory_) = choice;
+            break;
+        }
     }
 }
 
@@ -162,7 +172,11 @@ void TaskRecord::Load(std::string_view baseKeyPath, std::string_view taskName) {
 }
 
 void TaskRecord::Save() {
-    for (const StoredField& field : kTaskFields) WriteValue(registry_, keyPath_, field.valueName, StoredText(field));
+    for (const StoredField& field : kTaskFields) {
+        // No choice stays no value: its default keeps following the task's kind and times.
+        if (field.form == StoredForm::Choice && !field.Choice(memory_)) continue;
+        WriteValue(registry_, keyPath_, field.valueName, StoredText(field));
+    }
 }
 
 void TaskRecord::Get(TaskSettings& out) const {

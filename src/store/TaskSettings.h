@@ -42,7 +42,22 @@ struct TaskSettings {
     // before the choice existed, as the service; the editor and zamberctl
     // choose the user's session for a new task.
     platform::RunIn runIn = platform::RunIn::Service;
+    // What fell due while the service could not start it (asleep, paused,
+    // stopped, the switch off, the clock set far forward) starts once after
+    // that gap; nothing: the default of CatchesUpAfterGap.
+    std::optional<bool> catchUp;
 };
+
+// Whether a task catches up once after a gap: its own choice, or without one
+// on for a task that runs by interval, off for reboot and shutdown tasks
+// (they would end Windows as it wakes up) and for fixed start times.
+constexpr bool CatchesUpAfterGap(std::optional<bool> choice, TaskKind kind, bool fixedStartTime) {
+    return choice.value_or(kind != TaskKind::Reboot && kind != TaskKind::Shutdown && !fixedStartTime);
+}
+// The same for settings, whose flags tell whether the fixed start time applies.
+constexpr bool CatchesUpAfterGap(const TaskSettings& s) {
+    return CatchesUpAfterGap(s.catchUp, s.kind, s.moreSettings && !s.timeWindow && s.startTimeOnly);
+}
 
 // The stored texts of where a task's program runs.
 inline constexpr const char* kRunInServiceText = "Service";
@@ -56,7 +71,8 @@ using FlagMember = bool TaskSettings::*;
 using TimeMember = dates::Date TaskSettings::*;
 using KindMember = TaskKind TaskSettings::*;
 using RunInMember = platform::RunIn TaskSettings::*;
-using FieldMember = std::variant<TextMember, FlagMember, TimeMember, KindMember, RunInMember>;
+using ChoiceMember = std::optional<bool> TaskSettings::*;
+using FieldMember = std::variant<TextMember, FlagMember, TimeMember, KindMember, RunInMember, ChoiceMember>;
 
 // The week days' flags, Monday first, as the editor's day boxes show them.
 inline constexpr std::array<FlagMember, 7> kDayFlags = {
@@ -72,6 +88,8 @@ enum class StoredForm {
     TimeOfDay,     // "HH:MM:SS", read back in any form a Windows locale writes; unreadable: not read
     Kind,          // the kind's number as decimal text; no number: not read
     Place,         // where the program runs: "Service" or "User"; anything else reads as the service
+    Choice,        // "True" or "False", held in memory; a missing value (or one that is no
+                   // truth value) is no choice, and a record without a choice writes none
 };
 
 struct StoredField {
@@ -90,6 +108,8 @@ struct StoredField {
     TaskKind Kind(const TaskSettings& s) const { return s.*std::get<KindMember>(member); }
     platform::RunIn& Place(TaskSettings& s) const { return s.*std::get<RunInMember>(member); }
     platform::RunIn Place(const TaskSettings& s) const { return s.*std::get<RunInMember>(member); }
+    std::optional<bool>& Choice(TaskSettings& s) const { return s.*std::get<ChoiceMember>(member); }
+    std::optional<bool> Choice(const TaskSettings& s) const { return s.*std::get<ChoiceMember>(member); }
     // Copies this field's value from one record to another.
     void Copy(const TaskSettings& from, TaskSettings& to) const {
         std::visit([&](auto m) { to.*m = from.*m; }, member);
@@ -119,6 +139,7 @@ inline constexpr StoredField kTaskFields[] = {
     {"StartTimeTrigger", StoredForm::Flag, "False", &TaskSettings::startTimeOnly},
     {"Taskoption", StoredForm::Kind, "", &TaskSettings::kind},
     {"RunIn", StoredForm::Place, "Service", &TaskSettings::runIn},
+    {"CatchUpAfterGap", StoredForm::Choice, "", &TaskSettings::catchUp},
 };
 
 // The row of a member; nullptr for a member that is not stored.
@@ -138,6 +159,7 @@ constexpr bool TableIsSound() {
                         : f.form == StoredForm::Flag      ? std::holds_alternative<FlagMember>(f.member)
                         : f.form == StoredForm::TimeOfDay ? std::holds_alternative<TimeMember>(f.member)
                         : f.form == StoredForm::Kind      ? std::holds_alternative<KindMember>(f.member)
+                        : f.form == StoredForm::Choice    ? std::holds_alternative<ChoiceMember>(f.member)
                                                           : std::holds_alternative<RunInMember>(f.member);
         if (!ok || FindField(f.member) != &f) return false;
         for (const StoredField& g : kTaskFields) {

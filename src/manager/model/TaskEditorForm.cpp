@@ -49,6 +49,7 @@ constexpr Placement kLayout[] = {
     {"intervalField", -1, 1860, 1680, 840, 315},
     {"delayLabel", -1, 120, 2160, 1680, 255},
     {"delayField", -1, 1860, 2130, 840, 315},
+    {"catchUpBox", -1, 2820, 2145, 1860, 285},
     {"moreSettingsBox", -1, 120, 2595, 2880, 300},
     {"runInLabel", -1, 120, 3030, 4560, 255},
     {"userSessionOption", -1, 360, 3300, 4320, 285},
@@ -124,6 +125,7 @@ TaskEditorForm::TaskEditorForm(ManagerContext& context, TaskEditorEnvironment& e
       intervalField(*this, "intervalField", &settingsFrame),
       delayLabel(*this, "delayLabel", "Start Verzögerung:", &settingsFrame),
       delayField(*this, "delayField", &settingsFrame),
+      catchUpBox(*this, "catchUpBox", "Verpasstes nachholen", &settingsFrame),
       moreSettingsBox(*this, "moreSettingsBox", "Weitere Einstellungen", &settingsFrame),
       runInLabel(*this, "runInLabel", "Ausführen:", &settingsFrame),
       userSessionOption(*this, "userSessionOption", "in der Sitzung des angemeldeten Benutzers", &settingsFrame),
@@ -171,6 +173,7 @@ TaskEditorForm::TaskEditorForm(ManagerContext& context, TaskEditorEnvironment& e
     weekendOption.onClick = [this] { OnDayPreset(5, 6); };
     dailyOption.onClick = [this] { OnDayPreset(0, 6); };
     kindList.onClick = [this] { OnKindChanged(); };
+    catchUpBox.onClick = [this] { OnCatchUpClicked(); };
     saveButton.onClick = [this] { OnSave(); };
     serviceButton.onClick = [this] { panel_.Toggle(); };
 }
@@ -192,6 +195,7 @@ std::vector<TaskEditorForm::FieldControl> TaskEditorForm::BindFields() {
         {&TaskSettings::startTimeOnly, &startTimeOnlyBox},
         {&TaskSettings::kind, &kindList},
         {&TaskSettings::runIn, &userSessionOption},
+        {&TaskSettings::catchUp, &catchUpBox},
     };
     for (std::size_t day = 0; day < kDayFlags.size(); ++day) {
         controls.emplace_back(kDayFlags[day], &dayBoxes[static_cast<int>(day)]);
@@ -200,7 +204,8 @@ std::vector<TaskEditorForm::FieldControl> TaskEditorForm::BindFields() {
     for (const StoredField& field : kTaskFields) {
         const auto it = std::find_if(controls.begin(), controls.end(),
                                      [&](const auto& c) { return c.first == field.member; });
-        const ControlKind wanted = field.form == StoredForm::Flag    ? ControlKind::CheckBox
+        const ControlKind wanted = field.form == StoredForm::Flag || field.form == StoredForm::Choice
+                                       ? ControlKind::CheckBox
                                    : field.form == StoredForm::Kind  ? ControlKind::ComboBox
                                    : field.form == StoredForm::Place ? ControlKind::OptionButton
                                                                      : ControlKind::TextBox;
@@ -360,6 +365,7 @@ void TaskEditorForm::SwitchFieldsInUse() {
 }
 
 void TaskEditorForm::ShowSettings(const TaskSettings& settings) {
+    catchUpChoice_ = settings.catchUp;  // before the kind and the boxes, whose handlers show its default
     for (const auto& [field, control] : fields_) {
         switch (field->form) {
             case StoredForm::Flag:
@@ -375,12 +381,14 @@ void TaskEditorForm::ShowSettings(const TaskSettings& settings) {
             case StoredForm::Place:
                 (field->Place(settings) == platform::RunIn::UserSession ? userSessionOption : serviceOption).SetValue(true);
                 break;
+            case StoredForm::Choice: ShowCatchUp(); break;
         }
     }
 }
 
 void TaskEditorForm::ClearTaskFields() {
     nameField.SetText("");
+    catchUpChoice_.reset();
     for (OptionButton* option : {&workdaysOption, &weekendOption, &dailyOption}) option->SetValue(false);
     for (const auto& [field, control] : fields_) {
         switch (field->form) {
@@ -391,6 +399,7 @@ void TaskEditorForm::ClearTaskFields() {
             case StoredForm::Kind: static_cast<ComboBox*>(control)->SetListIndex(KindIndex(TaskKind::Normal)); break;
             // A person who schedules a program expects to see it.
             case StoredForm::Place: userSessionOption.SetValue(true); break;
+            case StoredForm::Choice: ShowCatchUp(); break;
         }
     }
 }
@@ -441,6 +450,8 @@ TaskChecks::TaskInput TaskEditorForm::CurrentInput() const {
                 field->Place(in.settings) = static_cast<const OptionButton*>(control)->Value() ? platform::RunIn::UserSession
                                                                                               : platform::RunIn::Service;
                 break;
+            // The box shows the default while no choice was made; only a choice is stored.
+            case StoredForm::Choice: field->Choice(in.settings) = catchUpChoice_; break;
         }
     }
     return in;
@@ -535,6 +546,17 @@ void TaskEditorForm::SwitchRunIn(bool on) {
     serviceOption.SetEnabled(on);
 }
 
+void TaskEditorForm::ShowCatchUp() {
+    showingCatchUp_ = true;
+    catchUpBox.SetValue(CatchesUpAfterGap(CurrentInput().settings) ? CheckBox::kChecked : CheckBox::kUnchecked);
+    showingCatchUp_ = false;
+}
+
+void TaskEditorForm::OnCatchUpClicked() {
+    if (showingCatchUp_) return;  // the default shown, no choice
+    catchUpChoice_ = catchUpBox.Checked();
+}
+
 void TaskEditorForm::OnTimeWindowClicked() {
     switch (timeWindowBox.Value()) {
         case CheckBox::kChecked:
@@ -548,6 +570,7 @@ void TaskEditorForm::OnTimeWindowClicked() {
             break;
         default: break;
     }
+    ShowCatchUp();  // the default follows what the task now is
 }
 
 void TaskEditorForm::OnStartTimeOnlyClicked() {
@@ -563,6 +586,7 @@ void TaskEditorForm::OnStartTimeOnlyClicked() {
             break;
         default: break;
     }
+    ShowCatchUp();  // the default follows what the task now is
 }
 
 void TaskEditorForm::OnMoreSettingsClicked() {
@@ -580,6 +604,7 @@ void TaskEditorForm::OnMoreSettingsClicked() {
             break;
         default: break;
     }
+    ShowCatchUp();  // the default follows what the task now is
 }
 
 void TaskEditorForm::OnDayPreset(int first, int last) {
@@ -591,6 +616,7 @@ void TaskEditorForm::OnKindChanged() {
     const int index = kindList.ListIndex();
     if (index < 0 || index >= static_cast<int>(std::size(kTaskKinds))) return;
     const TaskKindInfo& kind = kTaskKinds[index];
+    ShowCatchUp();
     nameField.SetText(kind.proposedName);
     for (TextBox* field : {&pathField, &delayField, &parametersField}) SwitchField(*field, kind.startsProgram);
     SwitchRunIn(kind.startsProgram);

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,6 +79,10 @@ public:
     TextBox intervalField;
     Label delayLabel;
     TextBox delayField;
+    // "Verpasstes nachholen": what fell due during a gap starts once after
+    // it. Shows the default of the kind and times until the user clicks it;
+    // only a click makes a choice that is stored.
+    CheckBox catchUpBox;
     CheckBox moreSettingsBox;                // "Weitere Einstellungen"
     Label runInLabel;                      // "Ausführen:"
     OptionButton userSessionOption;        // "in der Sitzung des angemeldeten Benutzers"
@@ -147,7 +152,12 @@ private:
     void OnMoreSettingsClicked();
     void OnDayPreset(int first, int last);
     void OnKindChanged();
+    void OnCatchUpClicked();
     void OnSave();
+
+    // Shows the choice in catchUpBox, or without one the default for what
+    // the fields hold now.
+    void ShowCatchUp();
 
     bool Ask(const char* question);
     void SetMode(Mode mode);
@@ -178,6 +188,8 @@ private:
     ServicePanel panel_;
     std::vector<FieldControl> fields_;
     Mode mode_ = Mode::Adding;
+    std::optional<bool> catchUpChoice_;  // nothing: no choice made, the default applies
+    bool showingCatchUp_ = false;        // catchUpBox is being set by ShowCatchUp
 };
 
 }  // namespace zamber::manager

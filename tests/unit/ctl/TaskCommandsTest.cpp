@@ -31,6 +31,7 @@ TEST_F(CtlTasks, AddStoresWhatTheEditorWouldStore) {
         {"Sunday", "False"},          {"TimeLimitation", "True"},  {"StartTime", "08:00:00"},
         {"StopTime", "17:30:15"},     {"StartTime2", "00:00:00"},  {"StartTimeTrigger", "False"},
         {"Taskoption", "0"},          {"RunIn", "User"},
+        {"CatchUpAfterGap", "<none>"},  // no choice: the kind's default
     };
     for (const StoredField& field : kTaskFields) {
         EXPECT_EQ(Stored("Backup", field.valueName), expected.at(field.valueName)) << field.valueName;
@@ -369,16 +370,51 @@ TEST_F(CtlTasks, ShowAndListInWords) {
               "Startzeit:        -\n"
               "Pfad:             C:\\Tools\\Sicherung mit Blank.bat\n"
               "Parameter:        /q\n"
-              "Ausführen:        service (im Hintergrund als Dienst)\n");
+              "Ausführen:        service (im Hintergrund als Dienst)\n"
+              "Nachholen:        ja (Vorgabe)\n");
+    ASSERT_EQ(Run("show Neustart"), ctl::kDone) << host.err;
+    EXPECT_NE(host.out.find("\nNachholen:        nein (Vorgabe)\n"), std::string::npos) << host.out;
+    ASSERT_EQ(Run("set Neustart --catch-up"), ctl::kDone) << host.err;
+    ASSERT_EQ(Run("show Neustart"), ctl::kDone) << host.err;
+    EXPECT_NE(host.out.find("\nNachholen:        ja\n"), std::string::npos) << host.out;
 
     ASSERT_EQ(Run("list"), ctl::kDone) << host.err;
     EXPECT_EQ(host.out,
               "Name       Aktiv  Art     Intervall  Verzögerung  Tage       Zeitfenster     Startzeit  "
-              "Pfad                              Parameter  Ausführen\n"
+              "Pfad                              Parameter  Ausführen  Nachholen\n"
               "Sicherung  ja     normal  5M         1M           Mo,Fr      08:00-17:30:15  -          "
-              "C:\\Tools\\Sicherung mit Blank.bat  /q         service\n"
+              "C:\\Tools\\Sicherung mit Blank.bat  /q         service    ja\n"
               "Neustart   nein   reboot  1W         -            jeden Tag  -               -          "
-              "-                                 -          -\n");
+              "-                                 -          -          ja\n");
+}
+
+// --catch-up and --no-catch-up store the choice; without either a task has
+// none, and its kind decides. Both at once are refused.
+TEST_F(CtlTasks, CatchUpChoice) {
+    struct Case {
+        const char* command;
+        int exitCode;
+        const char* stored;  // "CatchUpAfterGap" afterwards, "<none>" when absent
+    };
+    const Case cases[] = {
+        {"add Job --path C:\\Tools\\run.exe --interval 1H", ctl::kDone, "<none>"},
+        {"set Job --no-catch-up", ctl::kDone, "False"},
+        {"set Job --interval 2H", ctl::kDone, "False"},  // kept by a set that does not name it
+        {"set Job --catch-up", ctl::kDone, "True"},
+        {"set Job --catch-up --no-catch-up", ctl::kRefused, "True"},
+        {"add Zwei --path C:\\Tools\\run.exe --interval 1H --no-catch-up --catch-up", ctl::kRefused, "True"},
+        {"set Job --value CatchUpAfterGap=False", ctl::kDone, "False"},
+        {"set Job --value CatchUpAfterGap=vielleicht", ctl::kRefused, "False"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Run(c.command), c.exitCode) << c.command << ": " << host.err;
+        EXPECT_EQ(Stored("Job", "CatchUpAfterGap"), c.stored) << c.command;
+    }
+    ASSERT_EQ(Run("show Job --json"), ctl::kDone);
+    EXPECT_NE(host.out.find("\"CatchUpAfterGap\": false"), std::string::npos) << host.out;
+    ASSERT_EQ(Run("add Neu --path C:\\Tools\\run.exe --interval 1H"), ctl::kDone);
+    ASSERT_EQ(Run("show Neu --json"), ctl::kDone);
+    EXPECT_NE(host.out.find("\"CatchUpAfterGap\": null"), std::string::npos) << host.out;
 }
 
 TEST_F(CtlTasks, JsonHasEveryStoredValueUnderItsName) {
@@ -407,7 +443,8 @@ TEST_F(CtlTasks, JsonHasEveryStoredValueUnderItsName) {
               "  \"StartTime2\": \"00:00:00\",\n"
               "  \"StartTimeTrigger\": false,\n"
               "  \"Taskoption\": 0,\n"
-              "  \"RunIn\": \"Service\"\n"
+              "  \"RunIn\": \"Service\",\n"
+              "  \"CatchUpAfterGap\": null\n"
               "}\n");
     ASSERT_EQ(Run("list --json"), ctl::kDone);
     EXPECT_EQ(host.out.substr(0, 4), "[\n  ");

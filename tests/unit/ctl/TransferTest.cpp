@@ -31,6 +31,7 @@ protected:
         b.friday = true;
         b.startTimeOnly = true;
         b.fixedStartTime = dates::FromParts(1899, 12, 30, 22, 15, 0);
+        b.catchUp = true;
         SaveTask("Abschalten", b);
         TaskSettings c = NormalTask(kProgram, "99W");
         c.enabled = false;
@@ -98,7 +99,9 @@ TEST_F(CtlTransfer, ExportOfChosenTasksToStandardOutput) {
     ASSERT_FALSE(parsed.error);
     ASSERT_EQ(parsed.keys.size(), 3u);
     EXPECT_EQ(parsed.keys[0].path, std::string(kBaseKeyPath) + "\\Grüße");
-    EXPECT_EQ(parsed.keys[0].values.size(), std::size(kTaskFields));
+    // Every value but the catch-up choice, which Grüße has not made: absent stays absent.
+    EXPECT_EQ(parsed.keys[0].values.size(), std::size(kTaskFields) - 1);
+    for (const auto& v : parsed.keys[0].values) EXPECT_NE(v.name, "CatchUpAfterGap");
     EXPECT_EQ(parsed.keys[1].path, std::string(kBaseKeyPath) + "\\Sicherung");
     EXPECT_EQ(parsed.keys[2].path, kSettingsKeyPath);
     ASSERT_EQ(parsed.keys[2].values.size(), 1u);

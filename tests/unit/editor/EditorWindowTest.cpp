@@ -71,6 +71,7 @@ TEST_F(EditorWindow, ControlsWithTheirCaptionsAndPlaces) {
         {"parametersLabel", -1, "Parameter: ", "settingsFrame"},
         {"intervalLabel", -1, "Intervalle:", "settingsFrame"},
         {"delayLabel", -1, "Start Verzögerung:", "settingsFrame"},
+        {"catchUpBox", -1, "Verpasstes nachholen", "settingsFrame"},
         {"moreSettingsBox", -1, "Weitere Einstellungen", "settingsFrame"},
         {"runInLabel", -1, "Ausführen:", "settingsFrame"},
         {"userSessionOption", -1, "in der Sitzung des angemeldeten Benutzers", "settingsFrame"},

@@ -333,6 +333,35 @@ TEST_F(Saving, WhereTheProgramRunsIsStored) {
     EXPECT_EQ(Stored("RebootTask", "RunIn"), "Service") << "the service itself ends Windows";
 }
 
+// The catch-up box stores a choice only when the user made one: a task
+// saved without touching it keeps following its kind's default; a task
+// whose choice was stored keeps it through a save.
+TEST_F(Saving, TheCatchUpChoiceIsStoredOnlyWhenMade) {
+    TaskEditorForm& e = Open();
+    Enter("Plain", kProgram, "10M");
+    e.saveButton.Click();
+    ASSERT_TRUE(ui.boxes.empty());
+    EXPECT_EQ(Stored("Plain", "CatchUpAfterGap"), "<none>");
+
+    e.newButton.Click();
+    Enter("Chosen", kProgram, "10M");
+    e.catchUpBox.Toggle();  // off, by the user
+    e.saveButton.Click();
+    ASSERT_TRUE(ui.boxes.empty());
+    EXPECT_EQ(Stored("Chosen", "CatchUpAfterGap"), "False");
+
+    // Shown again: the choice stays; the other keeps its default.
+    EXPECT_FALSE(e.catchUpBox.Checked());
+    e.kindList.SetListIndex(1);
+    e.kindList.SetListIndex(0);
+    EXPECT_FALSE(e.catchUpBox.Checked());
+    const int plain = TaskEditorForm::FindTaskIndex("Plain", e.taskList);
+    e.taskList.UserSelect(plain);
+    EXPECT_TRUE(e.catchUpBox.Checked());
+    e.saveButton.Click();
+    EXPECT_EQ(Stored("Plain", "CatchUpAfterGap"), "<none>");
+}
+
 TEST_F(Saving, TheFurtherSettingsAndTheKindAreStored) {
     TaskEditorForm& e = Open();
     e.kindList.SetListIndex(1);

@@ -3,6 +3,9 @@
 // the panel, the day presets, and the kind of task.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 #include "EditorFixture.h"
 
 namespace zamber::manager {
@@ -189,6 +192,42 @@ TEST_F(Toggles, KindOfTaskFillsTheNameAndSwitchesFieldsKeepingTheirTexts) {
     e.kindList.SetListIndex(-1);
     EXPECT_EQ(e.nameField.Text(), "Mine");
     EXPECT_TRUE(IsOff(e.pathField));
+}
+
+// "Verpasstes nachholen" shows the default of what the fields hold (on for a
+// normal task by interval, off for reboot, shutdown and a fixed start time)
+// until the user clicks it; from then on it keeps the user's choice.
+TEST_F(Toggles, CatchUpShowsTheDefaultUntilTheUserChooses) {
+    TaskEditorForm& e = *editor;
+    const auto choice = [&e] { return e.CurrentInput().settings.catchUp; };
+    EXPECT_TRUE(e.catchUpBox.Checked());  // a new normal task
+    EXPECT_EQ(choice(), std::nullopt);
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool checked;
+        std::optional<bool> choice;
+    };
+    const Step steps[] = {
+        {"reboot", [&e] { e.kindList.SetListIndex(1); }, false, std::nullopt},
+        {"shutdown", [&e] { e.kindList.SetListIndex(2); }, false, std::nullopt},
+        {"normal again", [&e] { e.kindList.SetListIndex(0); }, true, std::nullopt},
+        {"further settings", [&e] { e.moreSettingsBox.Toggle(); }, true, std::nullopt},
+        {"a fixed start time", [&e] { e.startTimeOnlyBox.Toggle(); }, false, std::nullopt},
+        {"the window instead", [&e] { e.timeWindowBox.Toggle(); }, true, std::nullopt},
+        {"the fixed time again", [&e] { e.startTimeOnlyBox.Toggle(); }, false, std::nullopt},
+        {"further settings off: by interval", [&e] { e.moreSettingsBox.Toggle(); }, true, std::nullopt},
+        {"the user clears it", [&e] { e.catchUpBox.Toggle(); }, false, false},
+        {"a reboot task keeps the choice", [&e] { e.kindList.SetListIndex(1); }, false, false},
+        {"the user ticks it", [&e] { e.catchUpBox.Toggle(); }, true, true},
+        {"further settings with the fixed time keep it", [&e] { e.moreSettingsBox.Toggle(); }, true, true},
+        {"a new task has no choice", [&e] { e.newButton.Click(); }, true, std::nullopt},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(e.catchUpBox.Checked(), step.checked) << step.what;
+        EXPECT_EQ(choice(), step.choice) << step.what;
+    }
 }
 
 }  // namespace

@@ -210,6 +210,65 @@ TEST_F(TaskRecordTest, RunInAsStoredAndWrittenBack) {
     EXPECT_EQ(ParseRunIn("x"), std::nullopt);
 }
 
+// "CatchUpAfterGap" is a choice: "True" or "False" when the task has one,
+// absent when it has none; a text that is no truth value is no choice.
+TEST_F(TaskRecordTest, TheCatchUpChoiceIsStoredOnlyWhenMade) {
+    struct Case {
+        const char* stored;  // nullptr: absent
+        std::optional<bool> read;
+        const char* savedAgain;
+    };
+    const Case cases[] = {
+        {nullptr, std::nullopt, "<missing>"}, {"True", true, "True"},   {"False", false, "False"},
+        {"false", false, "False"},           {"ja", std::nullopt, "ja"}, {"", std::nullopt, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string shown = c.stored ? c.stored : "(absent)";
+        reg_.DeleteKey(RootKey::LocalMachine, "Software\\Tavrel\\Orvik\\Backup");
+        Put("Path", "C:\\run.exe");
+        if (c.stored != nullptr) Put("CatchUpAfterGap", c.stored);
+        TaskRecord p(reg_);
+        p.Load(kBaseKeyPath, "Backup");
+        TaskSettings s;
+        p.Get(s);
+        EXPECT_EQ(s.catchUp, c.read) << shown;
+        p.Save();  // no choice writes nothing: what was there stays
+        EXPECT_EQ(Get("CatchUpAfterGap"), c.savedAgain) << shown;
+        s.catchUp = true;
+        p.Set(s);
+        p.Save();
+        EXPECT_EQ(Get("CatchUpAfterGap"), "True") << shown;
+    }
+}
+
+TEST(CatchesUpAfterGap, DefaultsByKindAndStartTime) {
+    struct Case {
+        TaskKind kind;
+        bool fixedStartTime;
+        std::optional<bool> choice;
+        bool catchesUp;
+    };
+    const Case cases[] = {
+        {TaskKind::Normal, false, std::nullopt, true},   {TaskKind::Reboot, false, std::nullopt, false},
+        {TaskKind::Shutdown, false, std::nullopt, false}, {TaskKind::Normal, true, std::nullopt, false},
+        {TaskKind::Reboot, true, std::nullopt, false},   {static_cast<TaskKind>(5), false, std::nullopt, true},
+        {TaskKind::Normal, false, false, false},         {TaskKind::Reboot, false, true, true},
+        {TaskKind::Normal, true, true, true},            {TaskKind::Shutdown, true, true, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CatchesUpAfterGap(c.choice, c.kind, c.fixedStartTime), c.catchesUp)
+            << static_cast<int>(c.kind) << " " << c.fixedStartTime;
+    }
+    // The start time counts only where the pass uses it: days on, no window.
+    TaskSettings s;
+    s.startTimeOnly = true;
+    EXPECT_TRUE(CatchesUpAfterGap(s));  // without the further settings it runs by interval
+    s.moreSettings = true;
+    EXPECT_FALSE(CatchesUpAfterGap(s));
+    s.timeWindow = true;  // the window wins over the start time
+    EXPECT_TRUE(CatchesUpAfterGap(s));
+}
+
 TEST_F(TaskRecordTest, SaveStopsAtTheFirstFlagThatIsNoTruthValue) {
     TaskRecord p(reg_);
     p.Load(kBaseKeyPath, "Backup");

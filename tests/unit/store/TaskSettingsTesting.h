@@ -32,6 +32,9 @@ inline void ExpectSameSettings(const TaskSettings& a, const TaskSettings& b, con
                 break;
             case StoredForm::Kind: EXPECT_EQ(field.Kind(a), field.Kind(b)) << field.valueName << " " << context; break;
             case StoredForm::Place: EXPECT_EQ(field.Place(a), field.Place(b)) << field.valueName << " " << context; break;
+            case StoredForm::Choice:
+                EXPECT_EQ(field.Choice(a), field.Choice(b)) << field.valueName << " " << context;
+                break;
         }
     }
 }
@@ -39,7 +42,7 @@ inline void ExpectSameSettings(const TaskSettings& a, const TaskSettings& b, con
 // Sets one field to a value that is not its default and that the editor's
 // checks accept in that field: a flag ticked, a text with a blank inside,
 // an interval code in upper case, a time of day, a reboot task, the user's
-// session.
+// session, a choice made.
 inline void SetAwayFromDefault(const StoredField& field, TaskSettings& s) {
     switch (field.form) {
         case StoredForm::Text: field.Text(s) = std::string("C:\\Tools\\") + field.valueName + " x.exe"; break;
@@ -48,6 +51,7 @@ inline void SetAwayFromDefault(const StoredField& field, TaskSettings& s) {
         case StoredForm::TimeOfDay: field.Time(s) = dates::FromParts(1899, 12, 30, 13, 14, 15); break;
         case StoredForm::Kind: field.Kind(s) = TaskKind::Reboot; break;
         case StoredForm::Place: field.Place(s) = platform::RunIn::UserSession; break;
+        case StoredForm::Choice: field.Choice(s) = false; break;  // a normal task catches up without one
     }
 }
 
