@@ -12,13 +12,19 @@
 #     start, over TRIES tries (from reg.exe's end to the log line);
 #   - the task editor's opening time with 1,000 stored tasks and the log
 #     viewer's with a 20 MB log (bench/zamber_ui_bench.exe, on Xvfb when no
-#     display is there).
+#     display is there);
+#   - the time from StartService to RUNNING of the installed service with 1,
+#     1,000 and 10,000 stored tasks (START_SIZES), START_TRIES starts each, as
+#     tools/zbdctl.exe starttime measures it in one process: StartService,
+#     then the status every 2 ms; also how many START_PENDING check points it
+#     saw on the way.
 #
 # The tasks are stored with wine's reg.exe (reg import). The load average is
 # printed with every figure: the machine may be shared.
 #
 # Usage: bench/service_bench.sh --before DIR [--after DIR] [--seconds 60]
-#          [--sizes "1 100 1000 10000"] [--tries 20] [--skip cpu,delay,ui] [--settle 35] [--warmup 40]
+#          [--sizes "1 100 1000 10000"] [--tries 20] [--skip cpu,delay,ui,start] [--settle 35] [--warmup 40]
+#          [--start-sizes "1 1000 10000"] [--start-tries 3] [--zbdctl FILE]
 #   DIR holds zambersvc.exe and zamber.exe of one build (after: build/windows/bin).
 set -uo pipefail
 
@@ -26,6 +32,9 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BEFORE=""
 AFTER="$ROOT/build/windows/bin"
 UI_BENCH="$ROOT/build/windows/bench/zamber_ui_bench.exe"
+ZBDCTL="$ROOT/build/windows/tools/zbdctl.exe"
+START_SIZES="1 1000 10000"
+START_TRIES=3
 SECONDS_PER_RUN=60
 SIZES="1 100 1000 10000"
 TRIES=20
@@ -49,6 +58,9 @@ while (($#)); do
         --settle) SETTLE="$2"; shift 2 ;;
         --warmup) WARMUP="$2"; shift 2 ;;
         --ui-bench) UI_BENCH="$2"; shift 2 ;;
+        --start-sizes) START_SIZES="$2"; shift 2 ;;
+        --start-tries) START_TRIES="$2"; shift 2 ;;
+        --zbdctl) ZBDCTL="$2"; shift 2 ;;
         *) echo "unknown argument $1" >&2; exit 2 ;;
     esac
 done
@@ -249,6 +261,47 @@ if ! skipped delay; then
             END { printf "%-6s: median %.2f s, mean %.2f s, min %.2f s, max %.2f s over %d tries (load %s-%s)\n",
                          v, d[int((NR + 1) / 2)], sum / NR, d[1], d[NR], NR, l0, l1 }'
     done
+fi
+
+if ! skipped start; then
+    echo
+    echo "Time from StartService to RUNNING of the installed service, ${START_TRIES} starts per row"
+    echo "| build  |  tasks | median ms | min ms | max ms | START_PENDING check points | load |"
+    echo "|--------|-------:|----------:|-------:|-------:|---------------------------:|------|"
+    ctl_dir="$WINEPREFIX/drive_c/zb-ctl"
+    mkdir -p "$ctl_dir"
+    cp "$ZBDCTL" "$ctl_dir/zbdctl.exe"
+    # Services run only while some program runs in the prefix.
+    (cd "$ctl_dir" && exec wine zbdctl.exe hold) </dev/null >/dev/null 2>&1 &
+    HOLDER_PID=$!
+    zbdctl() { (cd "$ctl_dir" && wine zbdctl.exe "$@" 2>/dev/null | tr -d '\r'); }
+    for n in $START_SIZES; do
+        store "$n" 0 0
+        sleep "$SETTLE"  # the import saved to disk
+        for v in "${VARIANTS[@]}"; do
+            dir="$WINEPREFIX/drive_c/zb-start-$v"
+            mkdir -p "$dir"
+            cp "${BIN[$v]}/zambersvc.exe" "$dir/"
+            (cd "$dir" && wine zambersvc.exe -install >/dev/null 2>&1)
+            wine sc config ZBD start= demand >/dev/null 2>&1
+            l0=$(load)
+            times=()
+            points=()
+            for _ in $(seq "$START_TRIES"); do
+                out="$(zbdctl starttime ZBD 120)"
+                times+=("$(sed -n 's/.*ms=\([0-9]*\).*/\1/p' <<<"$out")")
+                points+=("$(sed -n 's/.*checkpoints=\([0-9]*\).*/\1/p' <<<"$out")")
+                [[ "$out" == *"state=4"* ]] || echo "(start of $v with $n tasks: $out)" >&2
+                wine sc stop ZBD >/dev/null 2>&1
+                zbdctl wait ZBD 1 120 >/dev/null
+            done
+            (cd "$dir" && wine zambersvc.exe -uninstall >/dev/null 2>&1)
+            printf '%s\n' "${times[@]}" | sort -n | awk -v v="$v" -v n="$n" -v p="${points[*]}" -v l0="$l0" -v l1="$(load)" '
+                { t[NR] = $1 }
+                END { printf "| %-6s | %6d | %9d | %6d | %6d | %26s | %s-%s |\n", v, n, t[int((NR + 1) / 2)], t[1], t[NR], p, l0, l1 }'
+        done
+    done
+    kill "$HOLDER_PID" 2>/dev/null
 fi
 
 if ! skipped ui; then

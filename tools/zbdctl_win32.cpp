@@ -26,7 +26,8 @@ int Usage() {
                  "zbdctl hold | config SVC | status SVC | control SVC pause|continue|interrogate\n"
                  "       wait SVC STATE SECONDS | raise start|stop|type SVC [N] | swallow start|stop|type SVC [N]\n"
                  "       errortext CODE | enum | debugstop | message FILE ID TEXT | started SVC | acl PATH\n"
-                 "       settype SVC TYPE\n");
+                 "       settype SVC TYPE\n"
+                 "       starttime SVC SECONDS\n");
     return 2;
 }
 
@@ -115,6 +116,38 @@ int Wait(const std::string& name, DWORD state, int seconds) {
         }
         ::Sleep(100);
     }
+}
+
+// Starts the service and watches its status every few milliseconds until it
+// is running: "ms=<from StartService's call to RUNNING> checkpoints=<how many
+// different START_PENDING check points were seen> state=<the last state>".
+int StartTime(const std::string& name, int seconds) {
+    DWORD error = 0;
+    auto service = OpenService(name, SERVICE_START | SERVICE_QUERY_STATUS, error);
+    if (!service) return std::printf("error=%lu\n", error), 1;
+    LARGE_INTEGER frequency{};
+    LARGE_INTEGER begin{};
+    ::QueryPerformanceFrequency(&frequency);
+    ::QueryPerformanceCounter(&begin);
+    if (!::StartServiceW(service.get(), 0, nullptr)) return std::printf("error=%lu\n", ::GetLastError()), 1;
+    const ULONGLONG end = ::GetTickCount64() + static_cast<ULONGLONG>(seconds) * 1000;
+    DWORD lastCheckPoint = 0;
+    int checkPoints = 0;
+    SERVICE_STATUS st{};
+    for (;;) {
+        if (!::QueryServiceStatus(service.get(), &st)) return std::printf("error=%lu\n", ::GetLastError()), 1;
+        if (st.dwCurrentState == SERVICE_START_PENDING && st.dwCheckPoint != lastCheckPoint) {
+            lastCheckPoint = st.dwCheckPoint;
+            ++checkPoints;
+        }
+        if (st.dwCurrentState != SERVICE_START_PENDING || ::GetTickCount64() >= end) break;
+        ::Sleep(2);
+    }
+    LARGE_INTEGER now{};
+    ::QueryPerformanceCounter(&now);
+    const double ms = static_cast<double>(now.QuadPart - begin.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+    std::printf("ms=%.0f checkpoints=%d state=%lu\n", ms, checkPoints, st.dwCurrentState);
+    return st.dwCurrentState == SERVICE_RUNNING ? 0 : 1;
 }
 
 int ServiceCall(ServiceByName::FailureMode mode, const std::string& op, const std::string& name, int startType) {
@@ -260,6 +293,7 @@ int main(int argc, char** argv) {
     if (cmd == "debugstop") return DebugStop();
     if (cmd == "started" && a.size() == 2) return Started(a[1]);
     if (cmd == "acl" && a.size() == 2) return Acl(a[1]);
+    if (cmd == "starttime" && a.size() == 3) return StartTime(a[1], std::atoi(a[2].c_str()));
     if (cmd == "message" && a.size() == 4) return Message(a[1], std::strtoul(a[2].c_str(), nullptr, 10), a[3]);
     return Usage();
 }
