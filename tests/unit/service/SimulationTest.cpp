@@ -1,14 +1,17 @@
 // A year in the life of a workstation, on the fake clock with Central
 // European daylight saving time: the real service host and scheduler run a
-// small table of tasks through sessions of use with sleeps, pauses, the
-// global switch off, service restarts, late ticks and clocks set by hand,
-// placed on purpose around the tasks' start times. Between sessions the
-// machine sleeps or is off, so the quiet stretches are stepped over.
+// small table of tasks through sessions of use with sleeps, hibernation and
+// Fast Startup, pauses, the global switch off, service restarts, late ticks
+// and clocks set by hand, placed on purpose around the tasks' start times.
+// Between sessions the machine sleeps, goes off with Fast Startup (the
+// service is hibernated with Windows) or shuts down, so the quiet stretches
+// are stepped over.
 //
 // An oracle, written here from the rules and not calling the engine, lists
 // the starts it expects; the test compares both lists, prints the first
 // difference and the figures: starts expected, started, made up, doubled,
-// lost.
+// lost, and per task how often a gap's end started it (caught up) or moved
+// it on without a start.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -43,20 +46,30 @@ struct TaskRow {
     const char* days;      // "Mo Tu We Th Fr Sa Su"; empty: no further settings
     const char* window;    // "HH:MM:SS-HH:MM:SS"; empty: no time window
     const char* fixedAt;   // fixed start time; empty: none
+    const char* catchUp;   // "CatchUpAfterGap": "True", "False", or empty (absent: the kind's default)
     const char* standsFor;
 };
 
 const TaskRow kTasks[] = {
-    {"Ten", "0", "10S", "", "", "", "", "an interval of ten seconds: no pause, no burst"},
-    {"Daily", "0", "1D", "", "", "", "", "a daily interval keeps its wall-clock time"},
-    {"Weekly", "0", "1W", "5M", "", "", "", "a weekly interval after a start delay"},
-    {"RebootDaily", "1", "1D", "", "", "", "", "reboot by interval: first one interval after the start"},
-    {"Fixed0230", "0", "", "", "Mo Tu We Th Fr Sa Su", "", "02:30:00", "a fixed time inside both changed hours"},
-    {"Reboot0215", "1", "", "", "Su", "", "02:15:00", "reboot at a fixed time on Sundays, the days of the changes"},
-    {"Shutdown1800", "2", "", "", "Mo Tu We Th Fr", "", "18:00:00", "shutdown at a fixed time: the laptop"},
-    {"Late2359", "0", "", "", "Tu", "", "23:59:50", "a fixed time just before midnight"},
-    {"NightWindow", "0", "1H", "", "Mo Th", "22:00:00-02:00:00", "", "an hourly window across midnight"},
-    {"MidnightTen", "0", "10S", "", "Sa", "23:58:00-00:02:00", "", "a ten-second window across midnight"},
+    {"Ten", "0", "10S", "", "", "", "", "", "an interval of ten seconds: no pause, no burst; catches up"},
+    {"TenOff", "0", "10S", "", "", "", "", "False", "ten seconds, no catching up: ten seconds after each gap"},
+    {"Daily", "0", "1D", "", "", "", "", "", "a daily interval keeps its wall-clock time"},
+    {"Weekly", "0", "1W", "5M", "", "", "", "", "a weekly interval after a start delay"},
+    {"HourlyOff", "0", "1H", "1M", "", "", "", "False", "hourly without catching up: an hour and its delay after a gap"},
+    {"RebootDaily", "1", "1D", "", "", "", "", "", "reboot by interval: never at a gap's end"},
+    {"RebootHourly", "1", "1H", "", "", "", "", "True", "reboot by interval that catches up (not at a service start)"},
+    {"Shutdown2H", "2", "2H", "", "", "", "", "", "shutdown by interval: never at a gap's end"},
+    {"Shutdown3H", "2", "3H", "", "Mo We Fr Sa", "", "", "True", "shutdown on some days that catches up"},
+    {"Fixed0230", "0", "", "", "Mo Tu We Th Fr Sa Su", "", "02:30:00", "", "a fixed time inside both changed hours"},
+    {"Reboot0215", "1", "", "", "Su", "", "02:15:00", "", "reboot at a fixed time on Sundays, the days of the changes"},
+    {"Shutdown1800", "2", "", "", "Mo Tu We Th Fr", "", "18:00:00", "", "shutdown at a fixed time: the laptop"},
+    {"Fixed1800", "0", "", "", "Mo Tu We Th Fr", "", "18:00:00", "True", "a fixed time made up within 24 hours"},
+    {"Reboot0030", "1", "", "", "Mo Tu We Th Fr Sa Su", "", "00:30:00", "True", "a reboot at a fixed time made up"},
+    {"Late2359", "0", "", "", "Tu", "", "23:59:50", "", "a fixed time just before midnight"},
+    {"NightWindow", "0", "1H", "", "Mo Th", "22:00:00-02:00:00", "", "", "an hourly window across midnight"},
+    {"NightWindowOff", "0", "30M", "", "Mo Tu We Th Fr Sa Su", "22:00:00-02:00:00", "", "False",
+     "a half-hourly window across midnight that does not catch up"},
+    {"MidnightTen", "0", "10S", "", "Sa", "23:58:00-00:02:00", "", "", "a ten-second window across midnight"},
 };
 
 constexpr std::int64_t kDay = 86400;
@@ -118,25 +131,38 @@ public:
                 t.fixed = true;
                 t.at = HmsSeconds(row.fixedAt);
             }
+            // Without a choice: a normal task by interval catches up, the others do not.
+            const std::string choice = row.catchUp;
+            t.catchUp = choice.empty() ? !t.rebootOrShutdown && !t.fixed : choice == "True";
             tasks_.push_back(t);
         }
     }
 
-    // The service starts: every task waits for its start delay (reboot and
-    // shutdown one interval more); nothing before this moment counts.
+    // The service starts. A task by interval waits for its start delay when
+    // it catches up and is a normal task; otherwise (a choice not to catch
+    // up, or a reboot or shutdown, which a start of Windows may have just
+    // carried out) one interval more. A fixed time that fell due since the
+    // last pass of the service before (nothing known: none) is made up by a
+    // task that catches up, within the last 24 hours.
     void ServiceStarts(std::int64_t wall, std::int64_t real) {
         running_ = true;
         paused_ = false;
         lastPassWall_.reset();
         latestWall_ = wall;
         for (Task& t : tasks_) {
-            t.next = wall + t.delay + (t.rebootOrShutdown ? t.interval : 0);
+            const bool waitsOneInterval = t.rebootOrShutdown || !t.catchUp;
+            t.next = wall + t.delay + (waitsOneInterval ? t.interval : 0);
             t.seenWall = wall;
             t.seenReal = real;
             t.firedOn.reset();
+            t.gapFrom = lastLookOfService_.value_or(wall);
         }
     }
-    void ServiceStops() { running_ = false; }
+    void ServiceStops() {
+        running_ = false;
+        // What the service recorded as its last pass.
+        lastLookOfService_ = lastLook_;
+    }
     void Paused() { paused_ = true; }
     void Continued(std::int64_t wall, std::int64_t real) {
         paused_ = false;
@@ -156,15 +182,29 @@ public:
             Overlook(wall, real);
             return;
         }
+        lastLook_ = wall;
         for (Task& t : tasks_) {
-            if (Starts(t, wall, real)) expected.push_back({real, wall, t.name});
+            // A gap: passes left out on purpose, or more than a minute since
+            // the last look, or a wall clock that jumped more than three
+            // hours ahead of the time that passed.
+            const std::int64_t realGap = real - t.seenReal;
+            const std::int64_t jump = (wall - t.seenWall) * 1000 - realGap;
+            const bool clockGap = realGap < 0 || realGap > 60'000 || jump > 3 * 3600 * 1000;
+            const bool gap = t.gapFrom.has_value() || clockGap;
+            if (Starts(t, wall, gap)) {
+                expected.push_back({real, wall, t.name});
+                if (gap) ++caughtUp[t.name];
+            }
             t.seenWall = wall;
             t.seenReal = real;
+            t.gapFrom.reset();
         }
     }
 
     std::vector<Start> expected;
     long passes = 0;
+    std::map<std::string, long> caughtUp;   // starts at a gap's end
+    std::map<std::string, long> movedOn;    // due at a gap's end, moved on without a start
 
 private:
     struct Task {
@@ -177,10 +217,12 @@ private:
         int opens = 0, closes = 0;
         bool fixed = false;
         int at = 0;
+        bool catchUp = false;
         // what the scheduler knows of it
         std::int64_t next = 0;
         std::int64_t seenWall = 0, seenReal = 0;
         std::optional<std::int64_t> firedOn;
+        std::optional<std::int64_t> gapFrom;  // passes were left out since this wall time
     };
 
     // The wall clock went back: no task waits longer than its interval, or
@@ -195,17 +237,18 @@ private:
         latestWall_ = wall;
     }
 
-    // Passes were left out on purpose: start times up to now are gone.
+    // Passes were left out on purpose: a gap, from the last look on.
     void Overlook(std::int64_t wall, std::int64_t real) {
         for (Task& t : tasks_) {
+            if (!t.gapFrom) t.gapFrom = t.seenWall;
             t.seenWall = wall;
             t.seenReal = real;
         }
     }
 
-    bool Starts(Task& t, std::int64_t wall, std::int64_t real) {
+    bool Starts(Task& t, std::int64_t wall, bool gap) {
         const std::int64_t today = DayOfWall(wall);
-        if (!t.furtherSettings) return Due(t, wall);
+        if (!t.furtherSettings) return Due(t, wall, gap);
         if (t.window) {
             const int s = static_cast<int>(wall - today * kDay);
             std::optional<std::int64_t> owner;
@@ -215,16 +258,14 @@ private:
             } else if (s >= t.opens && s <= t.closes) {
                 owner = today;
             }
-            return owner && t.on[WeekdayOfDay(*owner)] && Due(t, wall);
+            return owner && t.on[WeekdayOfDay(*owner)] && Due(t, wall, gap);
         }
         if (t.fixed) {
-            // Start times after the last look count, if that look was no
-            // more than a minute ago and the wall clock jumped no more than
-            // three hours meanwhile; otherwise only this second's.
-            const std::int64_t realGap = real - t.seenReal;
-            const std::int64_t jump = (wall - t.seenWall) * 1000 - realGap;
-            const bool running = realGap >= 0 && realGap <= 60'000 && jump <= 3 * 3600 * 1000;
-            const std::int64_t after = running ? t.seenWall : wall - 1;
+            // Without a gap: the start times after the last look. After one:
+            // this second's, or for a task that catches up the latest start
+            // time since the gap began and within the last 24 hours.
+            std::int64_t after = t.seenWall;
+            if (gap) after = t.catchUp ? std::max(t.gapFrom.value_or(t.seenWall), wall - kDay - 1) : wall - 1;
             for (const std::int64_t day : {today, today - 1}) {
                 const std::int64_t moment = day * kDay + t.at;
                 if (moment > after && moment <= wall && t.firedOn != day && t.on[WeekdayOfDay(day)]) {
@@ -234,12 +275,19 @@ private:
             }
             return false;
         }
-        return t.on[WeekdayOfDay(today)] && Due(t, wall);
+        return t.on[WeekdayOfDay(today)] && Due(t, wall, gap);
     }
 
-    static bool Due(Task& t, std::int64_t wall) {
+    // The interval rule; at a gap's end a task that does not catch up is
+    // moved on by its interval and delay instead of starting.
+    bool Due(Task& t, std::int64_t wall, bool gap) {
         if (t.next > wall) return false;
         if (t.rebootOrShutdown && t.interval == 0) return false;
+        if (gap && !t.catchUp) {
+            t.next = wall + t.delay + std::max<std::int64_t>(t.interval, 1);
+            ++movedOn[t.name];
+            return false;
+        }
         t.next = wall + std::max<std::int64_t>(t.interval, 1);
         return true;
     }
@@ -250,6 +298,8 @@ private:
     bool switchOn_ = true;
     std::optional<std::int64_t> lastPassWall_;
     std::int64_t latestWall_ = 0;
+    std::optional<std::int64_t> lastLook_;           // the latest pass that looked at the tasks
+    std::optional<std::int64_t> lastLookOfService_;  // ... of the service that ran before
 };
 
 // --- the workstation -----------------------------------------------------------
@@ -309,6 +359,7 @@ enum class Around {
     SwitchedOffAcross,  // global switch off 20 s before, on 10 s after
     RestartedAcross,    // service stopped 30 s before, started 15 s after
     AsleepAcross,       // asleep from 10 s before to 5 minutes after
+    HibernatedAcross,   // hibernated from 10 s before to two hours after
     LateTickAcross,     // the ticks stop 20 s before and come back 45 s late
     BusyBeyondGrace,    // no tick from 30 s before to 45 s after (75 s)
     WallHourForward,    // the wall clock set an hour forward half an hour before
@@ -317,9 +368,14 @@ enum class Around {
     Count,
 };
 
-const char* const kAroundNames[] = {"nothing",         "paused across",    "paused before",   "switch off across",
-                                    "restart across",  "asleep across",    "late tick across", "busy beyond grace",
-                                    "wall +1 h",       "wall +5 h",        "wall -1 h"};
+const char* const kAroundNames[] = {"nothing",          "paused across",     "paused before",    "switch off across",
+                                    "restart across",   "asleep across",     "hibernated across", "late tick across",
+                                    "busy beyond grace", "wall +1 h",        "wall +5 h",        "wall -1 h"};
+
+// How a session ends. Asleep and Fast Startup look the same to the service:
+// Windows keeps it in memory, the elapsed clock counts the time off.
+enum class Ending { Asleep, FastStartup, Shutdown, Count };
+const char* const kEndingNames[] = {"asleep", "Fast Startup", "shut down"};
 
 class Workstation {
 public:
@@ -352,9 +408,13 @@ public:
             set("StopTime", window.empty() ? "00:00:00" : window.substr(9, 8));
             set("StartTimeTrigger", *row.fixedAt ? "True" : "False");
             set("StartTime2", *row.fixedAt ? row.fixedAt : "00:00:00");
+            if (*row.catchUp) set("CatchUpAfterGap", row.catchUp);
             programs += (programs.empty() ? "" : ",") + std::string(row.name);
         }
         RegistryPath::WriteValue(registry, kSettingsKey, "Programs", programs);
+        // The service's own key, as -install leaves it: the service keeps its last pass there.
+        registry.SetString(platform::RootKey::LocalMachine, "SYSTEM\\CurrentControlSet\\Services\\ZBD\\Parameters",
+                           "TimerInterval", "1000");
     }
 
     std::int64_t Wall() {
@@ -448,7 +508,7 @@ private:
     struct Service {
         explicit Service(Workstation& w)
             : control(events),
-              host(HostSeams{control, window, w.clock, w.files, w.profile}, [&w] { return MakeScheduler(w.platform); }) {}
+              host(HostSeams{control, window, w.clock, w.files, w.profile}, [&w](const std::function<void()>& progress) { return MakeScheduler(w.platform, nullptr, progress); }) {}
         fakes::FakeEventLog events;
         FakeHostingControl control;
         FakeHostWindow window;
@@ -465,7 +525,7 @@ struct Session {
     std::int64_t begin, end;          // wall
     std::vector<std::int64_t> focus;  // wall moments with dense ticks around them
     Around around = Around::Nothing;  // placed at focus[0]
-    bool endsWithShutdown = false;
+    Ending ending = Ending::Asleep;
 };
 
 class Year {
@@ -488,6 +548,7 @@ public:
     }
 
     std::map<Around, int> arounds;
+    std::map<Ending, int> endings;
 
 private:
     std::vector<Session> Plan(std::int64_t day) {
@@ -520,7 +581,7 @@ private:
             s.end = focus + random_.Between(3, 12) * 60;
             s.focus = {focus};
             s.around = static_cast<Around>(random_.Between(0, static_cast<int>(Around::Count) - 1));
-            s.endsWithShutdown = random_.Chance(30);
+            s.ending = random_.Chance(30) ? Ending::Shutdown : random_.Chance(40) ? Ending::FastStartup : Ending::Asleep;
             if (!plan.empty() && s.begin <= plan.back().end) continue;
             plan.push_back(s);
         }
@@ -559,6 +620,7 @@ private:
                 events.push_back({m + 15, [this] { w_.Boot(); }});
                 break;
             case Around::AsleepAcross: events.push_back({m - 10, [this] { asleepFor_ = 310; }}); break;
+            case Around::HibernatedAcross: events.push_back({m - 10, [this] { asleepFor_ = 2 * 3600 + 10; }}); break;
             case Around::LateTickAcross: events.push_back({m - 20, [&forcedLate] { forcedLate = 44'000; }}); break;
             case Around::BusyBeyondGrace: events.push_back({m - 30, [&forcedLate] { forcedLate = 74'000; }}); break;
             case Around::WallHourForward: events.push_back({m - 1800, [this] { w_.SetWall(3600); }}); break;
@@ -591,7 +653,7 @@ private:
                 continue;
             }
             if (asleepFor_ > 0) {
-                w_.Note("asleep");
+                w_.Note(asleepFor_ > 3600 ? "hibernated" : "asleep");
                 w_.Pass(asleepFor_ * 1000);
                 asleepFor_ = 0;
                 w_.Tick(0);  // the timer fires on waking
@@ -617,11 +679,15 @@ private:
             w_.Tick(late);
         }
         // The end of the session.
-        if (s.endsWithShutdown) {
-            if (w_.Paused()) w_.Continue();
-            w_.Shutdown();
-        } else {
-            w_.Note("asleep");
+        ++endings[s.ending];
+        switch (s.ending) {
+            case Ending::Shutdown:
+                if (w_.Paused()) w_.Continue();
+                w_.Shutdown();
+                break;
+            case Ending::FastStartup: w_.Note("shut down with Fast Startup: the service is hibernated"); break;
+            case Ending::Asleep:
+            case Ending::Count: w_.Note("asleep"); break;
         }
     }
 
@@ -716,9 +782,14 @@ TEST(Simulation, AYearOfPassesStartsWhatTheRulesSayAndNothingElse) {
             << madeUp << ", doubled " << doubled << " (and " << againAfterRestart
             << " again after a service restart with the clock set back), lost " << lost.size() << ", other unexpected "
             << extra
-            << "; fixed times made up within the grace or at the spring jump (expected): " << lateMadeUp << "\n";
-    figures << "expected per task:";
-    for (const TaskRow& r : kTasks) figures << " " << r.name << " " << perTask[r.name] << ";";
+            << "; fixed times made up within the grace, at the spring jump or after a gap (expected): " << lateMadeUp << "\n";
+    figures << "sessions ended:";
+    for (const auto& [e, n] : year.endings) figures << " " << kEndingNames[static_cast<int>(e)] << " " << n << ";";
+    figures << "\nexpected per task (of them at a gap's end; moved on at a gap's end without a start):";
+    for (const TaskRow& r : kTasks) {
+        figures << " " << r.name << " " << perTask[r.name] << " (" << w.oracle.caughtUp[r.name] << "; "
+                << w.oracle.movedOn[r.name] << ");";
+    }
     std::printf("%s\n", figures.str().c_str());
 
     EXPECT_EQ(w.Passes(), w.oracle.passes);
@@ -743,10 +814,26 @@ TEST(Simulation, AYearOfPassesStartsWhatTheRulesSayAndNothingElse) {
         }
         ADD_FAILURE() << first.str();
     }
-    // Each rule had its cases.
-    for (const TaskRow& r : kTasks) EXPECT_GT(perTask[r.name], 0) << r.name << " never started: " << r.standsFor;
+    // Each rule had its cases: every task started, each that catches up did
+    // so at some gap's end, each that does not was due at one and moved on.
+    for (const TaskRow& r : kTasks) {
+        EXPECT_GT(perTask[r.name], 0) << r.name << " never started: " << r.standsFor;
+        const bool byInterval = *r.fixedAt == '\0';
+        const bool catchesUp = *r.catchUp ? std::string(r.catchUp) == "True" : std::string(r.kind) == "0" && byInterval;
+        if (catchesUp) {
+            EXPECT_GT(w.oracle.caughtUp[r.name], 0) << r.name << " never caught up: " << r.standsFor;
+        } else {
+            EXPECT_EQ(w.oracle.caughtUp[r.name], 0) << r.name << ": " << r.standsFor;
+        }
+        if (!catchesUp && byInterval) {
+            EXPECT_GT(w.oracle.movedOn[r.name], 0) << r.name << " was never due at a gap's end: " << r.standsFor;
+        }
+    }
     for (int a = 0; a < static_cast<int>(Around::Count); ++a) {
         EXPECT_GE(year.arounds[static_cast<Around>(a)], 5) << kAroundNames[a];
+    }
+    for (int e = 0; e < static_cast<int>(Ending::Count); ++e) {
+        EXPECT_GE(year.endings[static_cast<Ending>(e)], 20) << kEndingNames[e];
     }
 }
 
