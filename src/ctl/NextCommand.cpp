@@ -83,7 +83,8 @@ int CmdNext(Session& s, std::span<const std::string> words) {
             timing = it->second;
             timing.lastLook = {now.wall - 1, now.elapsedMs - 1000};  // the service looks every second
         } else {
-            timing = FirstTiming(TimesOf(settings), now);
+            // Added to a running service, or as the service would start now.
+            timing = FirstTiming(TimesOf(settings), now, !serviceUp);
         }
         const auto upcoming = UpcomingStarts(settings, timing, now, count > 0 ? static_cast<std::size_t>(count) : 1);
         if (upcoming.empty()) never.push_back(names[i]);

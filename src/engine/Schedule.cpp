@@ -18,14 +18,15 @@ namespace {
 
 class Pass {
 public:
-    Pass(SchedulerState& s, int windowStyle, const std::function<void()>& events)
-        : s_(s), log_(s.seams.files), windowStyle_(windowStyle), events_(events) {}
+    Pass(SchedulerState& s, int windowStyle, const std::function<bool(bool byInterval)>& beforeStart)
+        : s_(s), log_(s.seams.files), windowStyle_(windowStyle), beforeStart_(beforeStart) {}
 
     // One task, by the rules of ScheduleRules.h; raises to end the pass, and
-    // returns false when the global switch went off during a start before it.
-    // A flag that cannot be read leaves the task's timing as it was. A moved
-    // next run time stands before the task is dispatched, even when the
-    // dispatch fails.
+    // returns false when the global switch went off during a start before it
+    // or the host says no more starts (pausing, stopping): then the task
+    // stays as it was. A flag that cannot be read leaves the task's timing as
+    // it was. A moved next run time stands before the task is dispatched,
+    // even when the dispatch fails.
     bool Look(ScheduledTask& t) {
         // A start takes time (under load, seconds for many tasks): what other
         // programs changed meanwhile, a task or the switch, holds for the
@@ -39,11 +40,17 @@ public:
         const TaskRecord& p = t.Record();
         TaskTiming timing = t.timing;
         const StartBy by = zamber::Look([&p](FlagMember flag) { return p.GetFlag(flag); }, t.times, timing, now);
+        const TaskTiming before = t.timing;
         s_.SetTiming(t, timing);
         if (by == StartBy::None) return true;
+        if (beforeStart_ && !beforeStart_(by == StartBy::Interval)) {
+            // Not started: the task stays as it was, unless the events changed it meanwhile.
+            const TaskTiming meanwhile = t.timing;
+            if (meanwhile.nextRun == timing.nextRun && meanwhile.firedDay == timing.firedDay) s_.SetTiming(t, before);
+            return false;
+        }
         reading_.reset();  // starting takes time: the next task reads the clock again
         started_ = true;
-        if (by == StartBy::Interval && events_) events_();
         Dispatch(t);
         return true;
     }
@@ -116,19 +123,22 @@ private:
     // on with the next. The lost lines are counted; the first line written
     // after them is followed by one message with their number.
     void Log(const std::string& line) {
+        LogFile::Rotation rotation = LogFile::Rotation::NotDue;
         try {
-            log_.WriteLog(line);
+            log_.WriteLog(line, &rotation);
         } catch (const ZamberError&) {
+            s_.NoteRotation(rotation);
             ++s_.lostLogLines;
             return;
         }
+        s_.NoteRotation(rotation);
         s_.ReportLostLogLines();
     }
 
     SchedulerState& s_;
     LogFile log_;
     int windowStyle_;
-    const std::function<void()>& events_;
+    const std::function<bool(bool byInterval)>& beforeStart_;
     std::optional<ClockReading> reading_;
     bool started_ = false;
 };
@@ -136,6 +146,13 @@ private:
 }  // namespace
 
 void Scheduler::Schedule(const std::function<void()>& processPendingEvents) {
+    Schedule([&processPendingEvents](bool byInterval) {
+        if (byInterval && processPendingEvents) processPendingEvents();
+        return true;
+    });
+}
+
+void Scheduler::Schedule(const std::function<bool(bool byInterval)>& beforeStart) {
     Impl& s = *impl_;
     if (s.inPass) return;  // passes never overlap
     s.inPass = true;
@@ -144,10 +161,10 @@ void Scheduler::Schedule(const std::function<void()>& processPendingEvents) {
     // Read again only when Options.ini changed; the flags and the switch only
     // when the store changed, where a watch tells (TaskStore::Refresh).
     const int windowStyle = s.ShowTask() == text::kTrueText ? 1 : 0;
-    Pass pass(s, windowStyle, processPendingEvents);
+    Pass pass(s, windowStyle, beforeStart);
     try {
         if (!s.store.GlobalSwitch() || s.tasks.empty()) {
-            s.ForgetMissed();  // switched off: what passes meanwhile is not made up
+            s.ForgetMissed();  // switched off: the time meanwhile is a gap
             return;
         }
         pass.LookAtPendingEnding();

@@ -54,26 +54,44 @@ std::optional<std::int64_t> WindowDay(const TaskTimes& t, std::int64_t wall) {
 
 bool IntervalUsable(const TaskTimes& t) { return !(t.needsInterval && t.interval <= 0); }
 
-StartBy IntervalRule(const TaskTimes& t, TaskTiming& timing, std::int64_t now) {
+// Whether passes were left out before this look: on purpose, or as the
+// clocks tell (asleep, hibernated, a tick far too late, the wall clock set
+// far forward).
+bool AfterGap(const TaskTiming& timing, const ClockReading& now) {
+    if (timing.gapFrom) return true;
+    const ClockReading& last = timing.lastLook;
+    const std::int64_t elapsed = now.elapsedMs - last.elapsedMs;
+    const std::int64_t wallMs = (now.wall - last.wall) * 1000;
+    return elapsed < 0 || elapsed > kCatchUpGraceMs || wallMs - elapsed > kMadeUpJumpMs;
+}
+
+StartBy IntervalRule(const TaskTimes& t, TaskTiming& timing, std::int64_t now, bool gap) {
     if (timing.nextRun > now || !IntervalUsable(t)) return StartBy::None;
+    if (gap && !t.catchUpByInterval) {
+        // Due during the gap, and not made up: one interval and the delay from its end.
+        timing.nextRun = now + t.delay + std::max<std::int32_t>(t.interval, 1);
+        return StartBy::None;
+    }
     // Counted from now: missed runs are not made up. A task without a valid
     // interval is due again in the next second.
     timing.nextRun = now + std::max<std::int32_t>(t.interval, 1);
     return StartBy::Interval;
 }
 
-// The moments after `from` and not after now are the ones that passed since
-// the last look. After a gap, or a jump of the wall clock too large to make
-// up, that is only the second of this look.
-std::int64_t MadeUpFrom(const ClockReading& last, const ClockReading& now) {
-    const std::int64_t elapsed = now.elapsedMs - last.elapsedMs;
-    const std::int64_t wallMs = (now.wall - last.wall) * 1000;
-    const bool gap = elapsed < 0 || elapsed > kCatchUpGraceMs || wallMs - elapsed > kMadeUpJumpMs;
-    return gap ? now.wall - 1 : last.wall;
+// The moments after the result and not after now are the ones that count at
+// this look: those since the last look. After a gap, for a task that catches
+// up, those since the gap began, within the last 24 hours (the latest of
+// them starts); for one that does not, those since the gap ended: the passes
+// left out on purpose end where they were forgotten, the others now.
+std::int64_t CountedFrom(const TaskTimes& t, const TaskTiming& timing, const ClockReading& now, bool gap) {
+    const std::int64_t last = timing.lastLook.wall;
+    if (!gap) return last;
+    if (t.catchUpAtFixedTime) return std::min(std::max(timing.gapFrom.value_or(last), now.wall - kDay - 1), now.wall - 1);
+    return timing.gapFrom ? last : now.wall - 1;
 }
 
-StartBy StartTimeRule(const FlagReader& flag, const TaskTimes& t, TaskTiming& timing, ClockReading now) {
-    const std::int64_t from = MadeUpFrom(timing.lastLook, now);
+StartBy StartTimeRule(const FlagReader& flag, const TaskTimes& t, TaskTiming& timing, ClockReading now, bool gap) {
+    const std::int64_t from = CountedFrom(t, timing, now, gap);
     // Today's moment, or yesterday's when a few hours passed across midnight.
     for (std::int64_t day = DayOf(now.wall); day * kDay + t.fixedStartTime > from; --day) {
         const std::int64_t moment = day * kDay + t.fixedStartTime;
@@ -85,18 +103,19 @@ StartBy StartTimeRule(const FlagReader& flag, const TaskTimes& t, TaskTiming& ti
 }
 
 StartBy Decide(const FlagReader& flag, const TaskTimes& t, TaskTiming& timing, ClockReading now) {
+    const bool gap = AfterGap(timing, now);
     switch (RuleOf(flag)) {
         case TaskRule::Never: return StartBy::None;
-        case TaskRule::Interval: return IntervalRule(t, timing, now.wall);
+        case TaskRule::Interval: return IntervalRule(t, timing, now.wall, gap);
         case TaskRule::WindowInterval: {
             const std::optional<std::int64_t> day = WindowDay(t, now.wall);
             if (!day || !DayFlag(flag, *day)) return StartBy::None;
-            return IntervalRule(t, timing, now.wall);
+            return IntervalRule(t, timing, now.wall, gap);
         }
-        case TaskRule::FixedTime: return StartTimeRule(flag, t, timing, now);
+        case TaskRule::FixedTime: return StartTimeRule(flag, t, timing, now, gap);
         case TaskRule::DaysInterval:
             if (!DayFlag(flag, DayOf(now.wall))) return StartBy::None;
-            return IntervalRule(t, timing, now.wall);
+            return IntervalRule(t, timing, now.wall, gap);
     }
     return StartBy::None;
 }
@@ -112,7 +131,7 @@ TaskRule RuleOf(const FlagReader& flag) {
 }
 
 TaskTimes TimesOf(std::string_view interval, std::string_view delay, TaskKind kind, dates::Date startTime,
-                  dates::Date stopTime, dates::Date fixedStartTime) {
+                  dates::Date stopTime, dates::Date fixedStartTime, std::optional<bool> catchUp) {
     const TaskKindInfo* info = FindTaskKind(kind);
     TaskTimes t;
     t.interval = GetIntervalSeconds(interval);
@@ -121,16 +140,19 @@ TaskTimes TimesOf(std::string_view interval, std::string_view delay, TaskKind ki
     t.windowStart = dates::SecondsOfDay(startTime);
     t.windowEnd = dates::SecondsOfDay(stopTime);
     t.fixedStartTime = dates::SecondsOfDay(fixedStartTime);
+    t.catchUpByInterval = CatchesUpAfterGap(catchUp, kind, false);
+    t.catchUpAtFixedTime = CatchesUpAfterGap(catchUp, kind, true);
     return t;
 }
 
 TaskTimes TimesOf(const TaskSettings& s) {
-    return TimesOf(s.interval, s.delay, s.kind, s.windowStart, s.windowEnd, s.fixedStartTime);
+    return TimesOf(s.interval, s.delay, s.kind, s.windowStart, s.windowEnd, s.fixedStartTime, s.catchUp);
 }
 
-TaskTiming FirstTiming(const TaskTimes& times, ClockReading now) {
+TaskTiming FirstTiming(const TaskTimes& times, ClockReading now, bool atServiceStart) {
     TaskTiming timing;
-    timing.nextRun = now.wall + times.delay + (times.needsInterval ? times.interval : 0);
+    const bool waitsAnInterval = times.needsInterval || (atServiceStart && !times.catchUpByInterval);
+    timing.nextRun = now.wall + times.delay + (waitsAnInterval ? times.interval : 0);
     timing.lastLook = now;
     return timing;
 }
@@ -139,11 +161,15 @@ StartBy Look(const FlagReader& flag, const TaskTimes& times, TaskTiming& timing,
     TaskTiming after = timing;
     const StartBy by = Decide(flag, times, after, now);
     after.lastLook = now;
+    after.gapFrom.reset();
     timing = after;
     return by;
 }
 
-void Forget(TaskTiming& timing, ClockReading now) { timing.lastLook = now; }
+void Forget(TaskTiming& timing, ClockReading now) {
+    if (!timing.gapFrom) timing.gapFrom = timing.lastLook.wall;
+    timing.lastLook = now;
+}
 
 void AfterClockBack(TaskTiming& timing, const TaskTimes& times, std::int64_t latestWall, std::int64_t nowWall) {
     const std::int64_t interval = std::max<std::int32_t>(times.interval, 1);

@@ -47,6 +47,9 @@ struct TaskTiming {
     ClockReading lastLook;
     // Serial day (whole days since 1899-12-30) whose fixed start time fired last.
     std::int64_t firedDay = std::numeric_limits<std::int64_t>::min();
+    // Passes were left out on purpose (paused, stopped, the switch off) since
+    // the look at this wall time; the next look ends that gap.
+    std::optional<std::int64_t> gapFrom;
 };
 
 // What the rules use of a task's in-memory settings (its stored flags come
@@ -58,9 +61,13 @@ struct TaskTimes {
     int windowStart = 0;         // the window, seconds of the day
     int windowEnd = 0;
     int fixedStartTime = 0;      // the fixed start time, seconds of the day
+    // What fell due during a gap starts once after it (CatchesUpAfterGap),
+    // by the interval rule and at the fixed start time.
+    bool catchUpByInterval = true;
+    bool catchUpAtFixedTime = false;
 };
 TaskTimes TimesOf(std::string_view interval, std::string_view delay, TaskKind kind, dates::Date startTime,
-                  dates::Date stopTime, dates::Date fixedStartTime);
+                  dates::Date stopTime, dates::Date fixedStartTime, std::optional<bool> catchUp);
 TaskTimes TimesOf(const TaskSettings& settings);
 
 // Reads one stored flag; may raise (a stored text that is no truth value).
@@ -87,8 +94,9 @@ enum class StartBy {
 
 // The timing of a task that is loaded or added now: due after its start
 // delay (reboot and shutdown one interval later still, or they would end
-// Windows again right after every boot).
-TaskTiming FirstTiming(const TaskTimes& times, ClockReading now);
+// Windows again right after every boot). When the service starts (a gap's
+// end), a task that does not catch up waits one interval more as well.
+TaskTiming FirstTiming(const TaskTimes& times, ClockReading now, bool atServiceStart = false);
 
 // One look at a task at `now`: whether the pass starts it, and its timing
 // afterwards (a moved next run time, the day whose start time fired, this
@@ -106,10 +114,18 @@ TaskTiming FirstTiming(const TaskTimes& times, ClockReading now);
 //    start time, at the first look from that second on, if the moment
 //    passed since the last look (see kCatchUpGraceMs and kMadeUpJumpMs).
 //  - Else the interval rule on days whose flag is set.
+//
+// The first look after a gap (passes left out on purpose, more elapsed time
+// than kCatchUpGraceMs, a forward jump of the wall clock beyond
+// kMadeUpJumpMs) follows the task's choice to catch up. With it, a task due
+// by interval starts, and the latest fixed start time since the gap began,
+// within the last 24 hours, is made up. Without it nothing starts for the
+// gap: a task due by interval is due next one interval plus its delay
+// later; fixed start times in the gap wait for their next day.
 StartBy Look(const FlagReader& flag, const TaskTimes& times, TaskTiming& timing, ClockReading now);
 
-// The host ran no pass up to now on purpose (paused, switch off): start
-// times that passed meanwhile are not made up.
+// The host ran no pass up to now on purpose (paused, stopped, switch off):
+// a gap, which the next look ends by the task's choice to catch up.
 void Forget(TaskTiming& timing, ClockReading now);
 
 // The wall clock went back from `latestWall` to `nowWall` (end of daylight

@@ -18,7 +18,8 @@ ClockReading ReadClock(platform::Clock& clock) {
 
 void ScheduledTask::TakeTimes() {
     const TaskRecord& p = Record();
-    times = TimesOf(p.Interval(), p.Delay(), p.Kind(), p.WindowStart(), p.WindowEnd(), p.FixedStartTime());
+    times = TimesOf(p.Interval(), p.Delay(), p.Kind(), p.WindowStart(), p.WindowEnd(), p.FixedStartTime(),
+                    p.CatchUp());
 }
 
 ClockReading SchedulerState::Now() {
@@ -54,16 +55,16 @@ void SchedulerState::SetTiming(ScheduledTask& t, const TaskTiming& timing) {
     t.timing = timing;
 }
 
-void SchedulerState::SetFirstTiming(ScheduledTask& t, ClockReading now) {
+void SchedulerState::SetFirstTiming(ScheduledTask& t, ClockReading now, bool atServiceStart) {
     t.TakeTimes();
     ++timingChanges;  // a task loaded or added is shown, whatever its time
-    t.timing = FirstTiming(t.times, now);
+    t.timing = FirstTiming(t.times, now, atServiceStart);
 }
 
-void SchedulerState::Append(const StoredTask& task, ClockReading now) {
+void SchedulerState::Append(const StoredTask& task, ClockReading now, bool atServiceStart) {
     auto scheduled = std::make_shared<ScheduledTask>();
     scheduled->task = task.shared_from_this();
-    SetFirstTiming(*scheduled, now);
+    SetFirstTiming(*scheduled, now, atServiceStart);
     byTask.emplace(&task, scheduled.get());
     tasks.push_back(std::move(scheduled));
 }
@@ -71,6 +72,18 @@ void SchedulerState::Append(const StoredTask& task, ClockReading now) {
 const std::string& SchedulerState::ShowTask() {
     // The elapsed clock measures the settling: a wall clock set back would stretch it.
     return showTask.Read(seams.files, seams.profile, static_cast<std::int64_t>(seams.clock.ElapsedMilliseconds() / 1000));
+}
+
+void SchedulerState::NoteRotation(LogFile::Rotation rotation) {
+    if (rotation != LogFile::Rotation::Blocked) {
+        // Renamed, or not due (the file was emptied or removed by hand): a new block is a new report.
+        blockedRenames = 0;
+        blockedRenamesReported = false;
+        return;
+    }
+    if (++blockedRenames < LogFile::kBlockedRenamesReported || blockedRenamesReported) return;
+    blockedRenamesReported = true;
+    seams.messages.ShowMessage(LogFile::RotationBlockedText());
 }
 
 void SchedulerState::ReportLostLogLines() {
@@ -81,8 +94,8 @@ void SchedulerState::ReportLostLogLines() {
 }
 
 void SchedulerState::TaskAdded(const StoredTask& task) {
-    // A new task starts like one loaded now.
-    Append(task, Now());
+    // A new task starts like one loaded now, without the gap of a service start.
+    Append(task, Now(), false);
     ++listChanges;
 }
 
@@ -106,7 +119,8 @@ void SchedulerState::TaskRemoved(const StoredTask& task) {
 Scheduler::Scheduler(TaskStore& store, const Seams& seams) : impl_(std::make_unique<Impl>(store, seams)) {
     Impl& s = *impl_;
     s.tasks.reserve(store.Count());
-    for (const auto& task : store.Tasks()) s.Append(*task, s.Now());
+    // Created as the service starts: the time before it is a gap's.
+    for (const auto& task : store.Tasks()) s.Append(*task, s.Now(), true);
     store.SetListener(&s);
 }
 
@@ -136,6 +150,7 @@ std::vector<Scheduler::PlannedStart> Scheduler::NextStarts() {
         settings.windowStart = p.WindowStart();
         settings.windowEnd = p.WindowEnd();
         settings.fixedStartTime = p.FixedStartTime();
+        settings.catchUp = p.CatchUp();
         try {
             for (const StoredField& field : kTaskFields) {
                 if (field.form == StoredForm::Flag) field.Flag(settings) = p.GetFlag(std::get<FlagMember>(field.member));

@@ -37,23 +37,29 @@ public:
         static Seams Of(platform::Platform& p) { return {p.clock, p.files, p.profile, p.starter, p.power, p.messages}; }
     };
 
-    // Gives every task of the store its first run time, and each task the
-    // store takes up later (SaveTask) its own; the store must outlive it.
+    // Gives every task of the store its first run time, as at a service
+    // start (the time before it is a gap), and each task the store takes up
+    // later (SaveTask) its own; the store must outlive it.
     Scheduler(TaskStore& store, const Seams& seams);
     ~Scheduler();
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;
 
-    // One scheduling pass. processPendingEvents lets the host handle its
-    // waiting events once per task started by interval. A call made while a
-    // pass runs (from inside processPendingEvents) returns at once. A log
-    // line that cannot be written does not end the pass: the lost lines are
-    // counted and reported in one message (the service's event log) after
-    // the next line that is written, or when the object goes.
-    void Schedule(const std::function<void()>& processPendingEvents = {});
+    // One scheduling pass. Before each start it asks beforeStart (true for
+    // a start by interval, which lets the host handle its waiting events
+    // first): false ends the pass there, the task as it was (the service is
+    // pausing or stopping). A call made while a pass runs (from inside
+    // beforeStart) returns at once. A log line that cannot be written does
+    // not end the pass: the lost lines are counted and reported in one
+    // message (the service's event log) after the next line that is
+    // written, or when the object goes.
+    void Schedule(const std::function<bool(bool byInterval)>& beforeStart = {});
+    // The same with processPendingEvents called before each start by interval.
+    void Schedule(const std::function<void()>& processPendingEvents);
     // The host ran no pass up to now on purpose (the service was paused, the
-    // global switch was off): start times that passed meanwhile are not made
-    // up. A pass that finds the switch off does the same.
+    // global switch was off): a gap, which each task's next look ends by its
+    // choice to catch up (ScheduleRules.h). A pass that finds the switch off
+    // does the same.
     void ForgetMissed();
 
     // When the pass will next start each task, in collection order, by the

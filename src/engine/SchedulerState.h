@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/LogFile.h"
 #include "engine/ScheduleRules.h"
 #include "engine/Scheduler.h"
 #include "store/TaskKind.h"
@@ -47,6 +48,10 @@ struct SchedulerState : TaskStore::Listener {
     bool inPass = false;
     // Log lines that could not be written since the last report of them.
     std::uint64_t lostLogLines = 0;
+    // Lines in a row that found LogFile.txt due for its rename and could not
+    // rename it; whether that has been reported since the last rename.
+    int blockedRenames = 0;
+    bool blockedRenamesReported = false;
     // The reboot or shutdown Windows was asked for last with a warning. When
     // a pass finds Windows still running with someone logged on this long
     // after the warning ran out, the ending was cancelled ("shutdown /a"),
@@ -63,20 +68,26 @@ struct SchedulerState : TaskStore::Listener {
     // wall clock has gone back since the latest reading, every task's next
     // run time is brought back within reach (AfterClockBack).
     ClockReading Now();
-    // No pass ran up to now on purpose: no task makes up a start time that passed meanwhile.
+    // No pass ran up to now on purpose: a gap, which each task's next look
+    // ends by its choice to catch up.
     void ForgetMissed();
     ScheduledTask* FindTask(std::string_view name);
     // Sets a task's timing, counting a change of what is shown of it.
     void SetTiming(ScheduledTask& t, const TaskTiming& timing);
-    // Timing of a task that is loaded or added now.
-    void SetFirstTiming(ScheduledTask& t, ClockReading now);
+    // Timing of a task that is loaded or added now; loaded as the service
+    // starts (a gap's end), or added later.
+    void SetFirstTiming(ScheduledTask& t, ClockReading now, bool atServiceStart);
     // Takes up a task of the store at the end of the order.
-    void Append(const StoredTask& task, ClockReading now);
+    void Append(const StoredTask& task, ClockReading now, bool atServiceStart);
 
     // "ShowTask" as the pass uses it.
     const std::string& ShowTask();
     // One message with the number of lost log lines, if there are any.
     void ReportLostLogLines();
+    // Counts what became of the log's rename at a line; one message once it
+    // has failed LogFile::kBlockedRenamesReported times in a row, again only
+    // after a rename worked.
+    void NoteRotation(LogFile::Rotation rotation);
 
     // What the store tells.
     void TaskAdded(const StoredTask& task) override;

@@ -76,6 +76,7 @@ public:
     dates::Date FixedStartTime() const { return memory_.fixedStartTime; }
     TaskKind Kind() const { return memory_.kind; }
     platform::RunIn RunsIn() const { return memory_.runIn; }
+    std::optional<bool> CatchUp() const { return memory_.catchUp; }
 
     // The kind as decimal text ("0", "1", "2").
     std::string KindText() const;

@@ -156,7 +156,8 @@ bool TaskStore::Impl::Switch() {
     return *heldSwitch;
 }
 
-TaskStore::TaskStore(platform::Registry& registry, platform::MessageSink& messages, platform::RegistryWatch* watch)
+TaskStore::TaskStore(platform::Registry& registry, platform::MessageSink& messages, platform::RegistryWatch* watch,
+                     const std::function<void()>& progress)
     : impl_(std::make_unique<Impl>(registry, messages, watch)) {
     Impl& s = *impl_;
     const std::string list = RegistryPath::ReadValue(s.registry, kSettingsKeyPath, kProgramsValue, "");
@@ -168,6 +169,7 @@ TaskStore::TaskStore(platform::Registry& registry, platform::MessageSink& messag
         auto record = std::make_unique<TaskRecord>(s.registry);
         record->Load(kBaseKeyPath, element);
         s.Append(std::move(key), std::move(record));
+        if (progress && s.tasks.size() % kTasksPerProgress == 0) progress();
     }
 }
 

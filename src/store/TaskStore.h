@@ -5,7 +5,9 @@
 // task's settings change. It starts nothing and needs no clock.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,6 +55,8 @@ public:
         virtual void TaskRemoved(const StoredTask& task) = 0;
     };
 
+    static constexpr std::size_t kTasksPerProgress = 100;
+
     // Loads every task named in "Programs". A bad list never stops it: a
     // name that comes again (ignoring letter case and surrounding blanks) is
     // loaded once, blank names are skipped. The messages sink shows the
@@ -63,7 +67,11 @@ public:
     // after the watch reports a change below the base key; while the key
     // cannot be watched they are read at every use. Without one (the
     // editor's, zamberctl's) they are read at every use.
-    TaskStore(platform::Registry& registry, platform::MessageSink& messages, platform::RegistryWatch* watch = nullptr);
+    //
+    // progress, if given, is called after every kTasksPerProgress tasks
+    // loaded (the service reports its start as going on).
+    TaskStore(platform::Registry& registry, platform::MessageSink& messages, platform::RegistryWatch* watch = nullptr,
+              const std::function<void()>& progress = {});
     ~TaskStore();
     TaskStore(const TaskStore&) = delete;
     TaskStore& operator=(const TaskStore&) = delete;

@@ -68,44 +68,53 @@ TEST_F(EdgesOfTime, AFixedStartTimeIsMadeUpOnlyAfterLateTicksAndSmallJumps) {
     struct Case {
         const char* what;
         std::function<void()> between;
-        bool fired;
+        bool fired;            // by default
+        bool firedCatchingUp;  // with "CatchUpAfterGap" = "True"
     };
     const Case cases[] = {
-        {"a tick 59 s late", [this] { clock.Advance(59); }, true},
-        {"ticks skipped for exactly the grace", [this] { clock.Advance(60); }, true},
-        {"asleep for two minutes", [this] { clock.Advance(120); }, false},
-        {"asleep for a night", [this] { clock.Advance(10 * 3600); }, false},
+        {"a tick 59 s late", [this] { clock.Advance(59); }, true, true},
+        {"ticks skipped for exactly the grace", [this] { clock.Advance(60); }, true, true},
+        {"asleep for two minutes", [this] { clock.Advance(120); }, false, true},
+        {"asleep for a night", [this] { clock.Advance(10 * 3600); }, false, true},
+        {"asleep for a day and a minute (today's time fell in it)", [this] { clock.Advance(86400 + 60); }, false, true},
         {"the wall clock set an hour forward",
          [this] {
              clock.Advance(1);
              clock.Shift(3600);
          },
-         true},
+         true, true},
         {"the wall clock set three hours forward",
          [this] {
              clock.Advance(1);
              clock.Shift(3 * 3600);
          },
-         true},
+         true, true},
         {"the wall clock set three hours and a second forward",
          [this] {
              clock.Advance(1);
              clock.Shift(3 * 3600 + 1);
          },
-         false},
+         false, true},
         {"the wall clock set a day forward",
          [this] {
              clock.Advance(1);
              clock.Shift(86400);
          },
-         false},
+         false, true},
         {"the host ran no pass for 31 s on purpose (paused)",
          [this] {
              clock.Advance(31);
              scheduler->ForgetMissed();  // continue
              clock.Advance(1);
          },
-         false},
+         false, true},
+        {"paused over the start time, continued, and the next tick 2 s later",
+         [this] {
+             clock.Advance(31);
+             scheduler->ForgetMissed();  // continue at 10:30:01
+             clock.Advance(2);
+         },
+         false, true},
         {"passes with the global switch off",
          [this] {
              SetSwitch("False");
@@ -116,23 +125,137 @@ TEST_F(EdgesOfTime, AFixedStartTimeIsMadeUpOnlyAfterLateTicksAndSmallJumps) {
              SetSwitch("True");
              clock.Advance(1);
          },
-         false},
-        {"the service started again",
+         false, true},
+        {"the service started again (what passed before is not known to it)",
          [this] {
              clock.Advance(40);
              Create();
              clock.Advance(1);
          },
-         false},
+         false, false},
     };
     for (const Case& c : cases) {
+        for (const char* choice : {"", "False", "True"}) {
+            files = fakes::FakeFiles();
+            clock.Set(2026, 12, 14, 10, 29, 30, 20);
+            Values fixed = FixedAt("10:30:00");
+            if (*choice) fixed["CatchUpAfterGap"] = choice;
+            const std::string name = std::string("Fixed") + choice;  // a key of its own: no value left from before
+            One(name, fixed);
+            Pass();
+            c.between();
+            Pass();
+            const bool fired = std::string(choice) == "True" ? c.firedCatchingUp : c.fired;
+            EXPECT_EQ(LogCount(name), fired ? 1u : 0u) << c.what << ", CatchUpAfterGap \"" << choice << "\"";
+            // Made up once: the passes after it start nothing more that day.
+            RunSeconds(5);
+            EXPECT_EQ(LogCount(name), fired ? 1u : 0u) << c.what << ", CatchUpAfterGap \"" << choice << "\"";
+        }
+    }
+}
+
+// A task that catches up makes up a fixed start time only within the last
+// 24 hours: Mondays at 10:30, asleep from Monday 10:29:30 to Tuesday.
+TEST_F(EdgesOfTime, AFixedStartTimeIsMadeUpOnlyWithinTheLast24Hours) {
+    for (const auto& [asleep, fired] : {std::pair{86400 - 60, 1u}, std::pair{86400 + 60, 0u}}) {
         files = fakes::FakeFiles();
-        clock.Set(2026, 12, 14, 10, 29, 30, 20);
-        One("Fixed", FixedAt("10:30:00"));
+        clock.Set(2026, 12, 14, 10, 29, 30, 20);  // Monday
+        Values v{{"Path", "C:\\fixed.exe"}, {"EnhancedOptions", "True"}, {"StartTimeTrigger", "True"},
+                 {"StartTime2", "10:30:00"}, {"Monday", "True"}, {"CatchUpAfterGap", "True"}};
+        One("Mondays", v);
         Pass();
-        c.between();
-        Pass();
-        EXPECT_EQ(LogCount("Fixed"), c.fired ? 1u : 0u) << c.what;
+        clock.Advance(asleep);
+        RunSeconds(3);
+        EXPECT_EQ(LogCount("Mondays"), fired) << asleep << " s asleep";
+    }
+}
+
+// Interval tasks of each kind, with and without the choice to catch up, at
+// the end of each kind of gap: due during it, a task that catches up starts
+// once at the first pass after it; one that does not starts nothing then and
+// next one interval plus its delay after the gap ended.
+TEST_F(EdgesOfTime, AtAGapsEndAnIntervalTaskStartsOnlyIfItCatchesUp) {
+    struct Gap {
+        const char* what;
+        std::function<void()> make;  // from one second after a pass to the first pass after the gap
+    };
+    const Gap gaps[] = {
+        {"asleep 30 minutes", [this] { clock.Advance(1800); }},
+        {"hibernated 8 hours (Fast Startup)", [this] { clock.Advance(8 * 3600); }},
+        {"paused 30 minutes",
+         [this] {
+             clock.Advance(1800);
+             scheduler->ForgetMissed();  // continue
+             clock.Advance(1);
+         }},
+        {"the global switch off for 30 minutes",
+         [this] {
+             SetSwitch("False");
+             RunSeconds(1800, 10);
+             SetSwitch("True");
+         }},
+        {"a pass 75 s late (beyond the grace)", [this] { clock.Advance(75); }},
+        {"the wall clock set 5 hours forward",
+         [this] {
+             clock.Advance(1);
+             clock.Shift(5 * 3600);
+         }},
+    };
+    struct Row {
+        const char* kind;
+        const char* choice;
+        bool catchesUp;
+    };
+    const Row rows[] = {
+        {"0", "", true},  {"0", "True", true},  {"0", "False", false}, {"1", "", false}, {"1", "True", true},
+        {"1", "False", false}, {"2", "", false}, {"2", "True", true}, {"2", "False", false},
+    };
+    constexpr int kInterval = 600, kDelay = 60;
+    // The starts only: a reboot or shutdown announced with a warning that
+    // Windows did not carry out (it goes on running here) adds a note of its own.
+    const auto Starts = [this](const std::string& name) { return StartStamps(name).size(); };
+    for (const Gap& g : gaps) {
+        files = fakes::FakeFiles();
+        SetSwitch("True");
+        clock.Set(2026, 12, 14, 8, 0, 0);
+        std::string programs;
+        for (std::size_t i = 0; i < std::size(rows); ++i) {
+            Values v{{"Interval", "10M"}, {"StartupDelay", "1M"}, {"Path", "C:\\task.exe"}, {"Taskoption", rows[i].kind}};
+            if (*rows[i].choice) v["CatchUpAfterGap"] = rows[i].choice;
+            StoreTask("T" + std::to_string(i), v);
+            programs += (programs.empty() ? "" : ",") + ("T" + std::to_string(i));
+        }
+        SetPrograms(programs);
+        Create();
+        // Every task has started once, and is due again 10 s from here.
+        RunSeconds(kDelay + 2 * kInterval - 10);
+        for (std::size_t i = 0; i < std::size(rows); ++i) ASSERT_GE(Starts("T" + std::to_string(i)), 1u) << i;
+        std::map<std::string, std::size_t> before;
+        for (std::size_t i = 0; i < std::size(rows); ++i) before["T" + std::to_string(i)] = Starts("T" + std::to_string(i));
+        g.make();
+        RunSeconds(5);  // the gap's end, and the passes right after it
+        for (std::size_t i = 0; i < std::size(rows); ++i) {
+            const std::string name = "T" + std::to_string(i);
+            const std::string what = std::string(g.what) + ", kind " + rows[i].kind + ", CatchUpAfterGap \"" +
+                                     rows[i].choice + "\"";
+            EXPECT_EQ(Starts(name) - before[name], rows[i].catchesUp ? 1u : 0u) << what;
+            before[name] = Starts(name);
+        }
+        // A task that caught up is due one interval after the gap's end; one
+        // that did not, one interval and the delay after it.
+        RunSeconds(kInterval + kDelay - 5);
+        for (std::size_t i = 0; i < std::size(rows); ++i) {
+            const std::string name = "T" + std::to_string(i);
+            EXPECT_EQ(Starts(name) - before[name], rows[i].catchesUp ? 1u : 0u)
+                << g.what << ": " << name << " up to one interval and the delay after the gap";
+            before[name] = Starts(name);
+        }
+        RunSeconds(3);
+        for (std::size_t i = 0; i < std::size(rows); ++i) {
+            const std::string name = "T" + std::to_string(i);
+            EXPECT_EQ(Starts(name) - before[name], rows[i].catchesUp ? 0u : 1u)
+                << g.what << ": " << name << " one interval and the delay after the gap";
+        }
     }
 }
 

@@ -28,7 +28,7 @@ TEST(NextRunText, RoundTripsAndRefusesAnythingElse) {
     EXPECT_EQ(NextRunText(t), "3974600000 46005");
     t.firedDay = kNoDay;
     EXPECT_EQ(NextRunText(t), "3974600000 -");
-    for (const TaskTiming& x : {TaskTiming{5, {}, 0}, TaskTiming{-7, {}, -2}, TaskTiming{3'974'600'000, {}, kNoDay}}) {
+    for (const TaskTiming& x : {TaskTiming{5, {}, 0, {}}, TaskTiming{-7, {}, -2, {}}, TaskTiming{3'974'600'000, {}, kNoDay, {}}}) {
         const auto back = ParseNextRunText(NextRunText(x));
         ASSERT_TRUE(back) << NextRunText(x);
         EXPECT_EQ(back->nextRun, x.nextRun);
@@ -201,7 +201,7 @@ TEST_F(NextRunPublishing, AnotherProgramTellsTheStartsThePassMakes) {
                     timing = it->second;
                     timing.lastLook = {reading.wall - 1, reading.elapsedMs - 1000};
                 } else {
-                    timing = FirstTiming(TimesOf(settings), reading);  // before the first pass
+                    timing = FirstTiming(TimesOf(settings), reading, true);  // before the first pass
                 }
                 told[now][name] = UpcomingStarts(settings, timing, reading, 3);
             }

@@ -107,7 +107,44 @@ TEST_F(PassFaults, TheLogRotatesWhileTasksRunAndNoLineIsLost) {
     EXPECT_EQ(current.rfind("[14.12.2026 08:00:05] ... Task: <A> wurde ausgeführt.\r\n", 0), 0u) << current.substr(0, 80);
     EXPECT_EQ(StartTimes("A").size(), 5u);  // of the current file
     EXPECT_EQ(starter.starts.size(), 20u);
-    EXPECT_TRUE(messages.messages.empty());
+    // The blocked rename was reported once, not at every line.
+    EXPECT_EQ(messages.messages, std::vector<std::string>{LogFile::RotationBlockedText()});
+}
+
+// How often a rename that keeps failing is reported: once, after it failed
+// twice in a row, and again only after a rename worked in between.
+TEST_F(PassFaults, ARenameThatKeepsFailingIsReportedOncePerBlock) {
+    StoreTask("A", {{"Interval", "1S"}, {"Path", "C:\\a.exe"}});
+    SetPrograms("A");
+    Create();
+    const std::string filler(LogFile::kMaxBytes, '#');
+    struct Step {
+        const char* what;
+        bool full;  // the file is due for its rename
+        bool held;
+        long seconds;
+        std::size_t reports;  // messages so far
+    };
+    const Step steps[] = {
+        {"one blocked line: perhaps a viewer that is just reading", true, true, 1, 0},
+        {"let go: renamed", false, false, 1, 0},
+        {"full and held for 20 lines", true, true, 20, 1},
+        {"still held, the file still full", false, true, 20, 1},
+        {"let go: renamed, and a new file", false, false, 3, 1},
+        {"full and held again: a new block", true, true, 5, 2},
+    };
+    for (const Step& s : steps) {
+        if (s.full) files.Put(LogPath(), filler + "\r\n");
+        if (s.held) {
+            files.HoldOpen(LogPath());
+        } else {
+            files.Release(LogPath());
+        }
+        RunSeconds(s.seconds);
+        EXPECT_EQ(messages.messages.size(), s.reports) << s.what;
+    }
+    for (const std::string& m : messages.messages) EXPECT_EQ(m, LogFile::RotationBlockedText());
+    EXPECT_EQ(starter.starts.size(), 50u);
 }
 
 TEST_F(PassFaults, ALineBreakInATaskNameDoesNotSplitItsLogLine) {

@@ -424,7 +424,7 @@ TEST_F(Schedule, EventsRunAfterTheRunTimeMovedAndCannotStartASecondPass) {
         EXPECT_EQ(dates::ToSerialSeconds(*scheduler->NextRunTime("A")),
                   dates::ToSerialSeconds(clock.Now()) + 30);
         EXPECT_TRUE(starter.starts.empty());
-        scheduler->Schedule({});  // a tick handled meanwhile: no overlapping pass
+        scheduler->Schedule();  // a tick handled meanwhile: no overlapping pass
     });
     EXPECT_EQ(calls, 1);  // only for the task started by interval
     EXPECT_EQ(starter.starts.size(), 2u);

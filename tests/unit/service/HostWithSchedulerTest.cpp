@@ -235,5 +235,115 @@ TEST_F(HostWithScheduler, AStartTimeThatPassesWhileNoPassRunsOnPurposeIsNotMadeU
     }
 }
 
+// A pass over many due tasks, the last a reboot at a fixed time: a pause or
+// stop handled while it runs, or reported and waiting, ends it; what was not
+// started stays due and starts once the service runs again.
+TEST_F(HostWithScheduler, APauseOrStopDuringAPassEndsItAndNothingStartsAfter) {
+    enum class Halt { PauseHandled, StopHandled, PauseReportedAndWaiting };
+    struct Case {
+        const char* what;
+        Halt halt;
+    };
+    const Case cases[] = {
+        {"a pause handled after the third start", Halt::PauseHandled},
+        {"a stop handled after the third start", Halt::StopHandled},
+        {"a pause reported before the third start, not yet handled", Halt::PauseReportedAndWaiting},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clock.Set(2026, 12, 14, 9, 0, 0, 400);  // Monday
+        fakes::FakeRegistry store;
+        fakes::FakeFiles logFiles{"C:\\Programme\\Zamber"};
+        fakes::FakeProfileFile ini{logFiles};
+        fakes::FakeProgramStarter programs;
+        fakes::FakePower reboots;
+        platform::Platform p{store, ini, logFiles, clock, programs, reboots, sink};
+        TaskStore editor(store, sink);
+        editor.SetGlobalSwitch(true);
+        for (int i = 0; i < 10; ++i) {
+            TaskSettings t;
+            t.enabled = true;
+            t.interval = "1H";
+            t.path = "C:\\Tools\\task" + std::to_string(i) + ".exe";
+            editor.SaveTask("Task " + std::to_string(i), t);
+        }
+        TaskSettings r;
+        r.enabled = true;
+        r.kind = TaskKind::Reboot;
+        r.moreSettings = r.monday = r.startTimeOnly = true;
+        r.fixedStartTime = dates::FromParts(1899, 12, 30, 9, 0, 1);
+        editor.SaveTask("Reboot", r);
+
+        fakes::FakeEventLog log;
+        FakeHostingControl ctl(log);
+        FakeHostWindow win;
+        ServiceHost service(HostSeams{ctl, win, clock, logFiles, ini},
+                            [&](const std::function<void()>& progress) { return MakeScheduler(p, nullptr, progress); });
+        ASSERT_EQ(service.Load(""), StartupResult::Serving);
+        ASSERT_TRUE(service.OnStart());
+        // Each start by interval lets the waiting events in first: the
+        // request comes in before the fourth start.
+        int rounds = 0;
+        std::function<void()> queue = [&] {
+            win.pending.push_back([&] {
+                if (++rounds < 4) {
+                    queue();
+                    return;
+                }
+                switch (c.halt) {
+                    case Halt::PauseHandled: ASSERT_TRUE(service.OnPause()); break;
+                    case Halt::StopHandled: service.OnStop(); break;
+                    case Halt::PauseReportedAndWaiting: ctl.haltWaiting = true; break;
+                }
+            });
+        };
+        queue();
+        ASSERT_TRUE(win.armed.has_value());
+        clock.Advance(1, static_cast<int>(*win.armed));  // 09:00:01: all due, the reboot's time too
+        win.armed.reset();
+        service.OnTick();
+        EXPECT_EQ(programs.starts.size(), 3u);
+        EXPECT_TRUE(reboots.endings.empty()) << "the reboot after the halt was carried out";
+        const std::string text = logFiles.ReadAllText(logFiles.ProgramFolder() + "\\LogFile.txt").value_or("");
+        EXPECT_EQ(text.find("Task 3"), std::string::npos) << text;
+
+        if (c.halt == Halt::StopHandled) continue;
+        // Running again: the tasks the pass did not reach start; the pause was
+        // a gap, and a normal task by interval catches up after one, a fixed
+        // time of a reboot task does not.
+        if (c.halt == Halt::PauseHandled) {
+            clock.Advance(5);
+            ASSERT_TRUE(service.OnContinue());
+        } else {
+            ctl.haltWaiting = false;
+        }
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(win.armed.has_value());
+            clock.Advance(0, static_cast<int>(*win.armed));
+            win.armed.reset();
+            service.OnTick();
+        }
+        EXPECT_EQ(programs.starts.size(), 10u);
+        // Without a gap the fixed time is made up in the next pass.
+        EXPECT_EQ(reboots.endings.size(), c.halt == Halt::PauseHandled ? 0u : 1u);
+    }
+}
+
+// 250 stored tasks: the service reports its start as going on twice while
+// they load (after 100 and 200), between connecting and running.
+TEST_F(HostWithScheduler, LoadingManyTasksReportsTheStartAsGoingOn) {
+    TaskStore editor(registry, sink);
+    for (int i = 0; i < 250; ++i) {
+        TaskSettings t;
+        t.interval = "1H";
+        t.path = "C:\\Tools\\t.exe";
+        editor.SaveTask("Load " + std::to_string(i), t);
+    }
+    ASSERT_EQ(host.Load(""), StartupResult::Serving);
+    const std::vector<std::string> expected{"SetControlsAccepted 2", "Start", "ReportStartProgress",
+                                            "ReportStartProgress"};
+    EXPECT_EQ(control.calls, expected);
+}
+
 }  // namespace
 }  // namespace zamber::service::testing
