@@ -138,12 +138,11 @@ public:
         }
     }
 
-    // The service starts. A task by interval waits for its start delay when
-    // it catches up and is a normal task; otherwise (a choice not to catch
-    // up, or a reboot or shutdown, which a start of Windows may have just
-    // carried out) one interval more. A fixed time that fell due since the
-    // last pass of the service before (nothing known: none) is made up by a
-    // task that catches up, within the last 24 hours.
+    // The service starts, which ends a gap. A task by interval waits for its
+    // start delay when it catches up and is a normal task; otherwise (a
+    // choice not to catch up, or a reboot or shutdown, which a start of
+    // Windows may have just carried out) one interval more. What fell due
+    // while the service was stopped is not known to it: nothing is made up.
     void ServiceStarts(std::int64_t wall, std::int64_t real) {
         running_ = true;
         paused_ = false;
@@ -155,14 +154,10 @@ public:
             t.seenWall = wall;
             t.seenReal = real;
             t.firedOn.reset();
-            t.gapFrom = lastLookOfService_.value_or(wall);
+            t.gapFrom = wall;
         }
     }
-    void ServiceStops() {
-        running_ = false;
-        // What the service recorded as its last pass.
-        lastLookOfService_ = lastLook_;
-    }
+    void ServiceStops() { running_ = false; }
     void Paused() { paused_ = true; }
     void Continued(std::int64_t wall, std::int64_t real) {
         paused_ = false;
@@ -182,7 +177,6 @@ public:
             Overlook(wall, real);
             return;
         }
-        lastLook_ = wall;
         for (Task& t : tasks_) {
             // A gap: passes left out on purpose, or more than a minute since
             // the last look, or a wall clock that jumped more than three
@@ -191,9 +185,10 @@ public:
             const std::int64_t jump = (wall - t.seenWall) * 1000 - realGap;
             const bool clockGap = realGap < 0 || realGap > 60'000 || jump > 3 * 3600 * 1000;
             const bool gap = t.gapFrom.has_value() || clockGap;
+            inGap_ = false;
             if (Starts(t, wall, gap)) {
                 expected.push_back({real, wall, t.name});
-                if (gap) ++caughtUp[t.name];
+                if (inGap_) ++caughtUp[t.name];
             }
             t.seenWall = wall;
             t.seenReal = real;
@@ -262,14 +257,18 @@ private:
         }
         if (t.fixed) {
             // Without a gap: the start times after the last look. After one:
-            // this second's, or for a task that catches up the latest start
-            // time since the gap began and within the last 24 hours.
-            std::int64_t after = t.seenWall;
-            if (gap) after = t.catchUp ? std::max(t.gapFrom.value_or(t.seenWall), wall - kDay - 1) : wall - 1;
+            // for a task that catches up the latest start time since the gap
+            // began and within the last 24 hours; for one that does not,
+            // those since the gap ended (where passes left out on purpose
+            // ended, or else this second).
+            const std::int64_t sinceGapEnded = gap && !t.gapFrom ? wall - 1 : t.seenWall;
+            std::int64_t after = sinceGapEnded;
+            if (gap && t.catchUp) after = std::min(std::max(t.gapFrom.value_or(t.seenWall), wall - kDay - 1), wall - 1);
             for (const std::int64_t day : {today, today - 1}) {
                 const std::int64_t moment = day * kDay + t.at;
                 if (moment > after && moment <= wall && t.firedOn != day && t.on[WeekdayOfDay(day)]) {
                     t.firedOn = day;
+                    inGap_ = moment <= std::min(sinceGapEnded, wall - 1);  // made up: it fell in the gap
                     return true;
                 }
             }
@@ -289,6 +288,7 @@ private:
             return false;
         }
         t.next = wall + std::max<std::int64_t>(t.interval, 1);
+        inGap_ = gap;
         return true;
     }
 
@@ -298,8 +298,7 @@ private:
     bool switchOn_ = true;
     std::optional<std::int64_t> lastPassWall_;
     std::int64_t latestWall_ = 0;
-    std::optional<std::int64_t> lastLook_;           // the latest pass that looked at the tasks
-    std::optional<std::int64_t> lastLookOfService_;  // ... of the service that ran before
+    bool inGap_ = false;  // the latest start was due during a gap
 };
 
 // --- the workstation -----------------------------------------------------------
@@ -412,9 +411,6 @@ public:
             programs += (programs.empty() ? "" : ",") + std::string(row.name);
         }
         RegistryPath::WriteValue(registry, kSettingsKey, "Programs", programs);
-        // The service's own key, as -install leaves it: the service keeps its last pass there.
-        registry.SetString(platform::RootKey::LocalMachine, "SYSTEM\\CurrentControlSet\\Services\\ZBD\\Parameters",
-                           "TimerInterval", "1000");
     }
 
     std::int64_t Wall() {

@@ -5,8 +5,9 @@
 # seam: a reboot task writes a line to PowerCalls.txt instead of rebooting.
 #   1. Start: with 5,000 stored tasks the service reports START_PENDING with
 #      moving check points and then RUNNING.
-#   2. A reboot task across a pause: nothing at "continue"; the same task
-#      with "CatchUpAfterGap"=True reboots once right after it.
+#   2. A reboot task across a pause and across the global switch off:
+#      nothing at "continue" or when the switch comes on; the same task with
+#      "CatchUpAfterGap"=True reboots once right after each.
 #   3. A pause while a pass starts 400 due tasks: no line after "paused".
 #   4. LogFile.txt at 10 MB held open by another program: the lines go on
 #      into it, one event entry says why it is not renamed, and once it is
@@ -138,6 +139,20 @@ expect "tasks that catch up run again after continue (Marker)" test "$(starts_be
 sleep $((t_before + 26 - $(date +%s)))
 expect "... and the reboot task comes one interval after continue" \
     test "$(starts_between Reboot $((t_before + 13)) $((t_after + 24)))" -ge 1
+switch_to() {
+    timeout 60 wine reg add 'HKLM\Software\Tavrel\Orvik\Settings' /v SchedulerEnable /d "$1" /f >/dev/null 2>&1 ||
+        fail "reg add SchedulerEnable=$1"
+}
+switch_to False
+sleep 25  # both fall due while the switch is off
+t_on=$(date +%s)
+switch_to True
+sleep 12
+reboot_at_on=$(starts_between Reboot "$t_on" $((t_on + 12)))
+on_at_on=$(starts_between RebootOn "$t_on" $((t_on + 12)))
+echo "figures: switched on at $t_on; Reboot started $reboot_at_on times, RebootOn $on_at_on times right after it"
+expect "a reboot task does not reboot when the global switch comes on again" test "$reboot_at_on" = 0
+expect "the reboot task that catches up rebooted once right after it" test "$on_at_on" = 1
 reboots=$(log_utf8 "$DIR/LogFile.txt" | grep -cE 'Task: <Reboot(On)?> wurde ausgeführt')
 expect "every reboot start went to the stand-in ($reboots)" test "$(lines_of "$DIR/PowerCalls.txt")" = "$reboots"
 timeout 60 wine sc stop ZBD >/dev/null 2>&1
