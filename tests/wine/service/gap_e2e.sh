@@ -2,7 +2,8 @@
 # End to end: the service across gaps, pauses inside a pass and a log file that
 # cannot be renamed, with the real service host in a wine prefix made for this
 # run. The service is standinsvc.exe, zambersvc with a stand-in for the power
-# seam: a reboot task writes a line to PowerCalls.txt instead of rebooting.
+# seam's call to Windows: a reboot task writes the request it would hand to
+# InitiateShutdownW as a line to PowerCalls.txt instead of rebooting.
 #   1. Start: with 5,000 stored tasks the service reports START_PENDING with
 #      moving check points and then RUNNING.
 #   2. A reboot task across a pause and across the global switch off:
@@ -121,7 +122,12 @@ t_start=$(date +%s)
 sleep 27  # both reboot tasks come one interval after the start
 expect "the reboot task ran one interval after the start (through the stand-in)" \
     test "$(starts_between Reboot "$t_start" $((t_start + 27)))" -ge 1
-expect "... and wrote its stand-in line" grep -q '^ExitWindows 0x6 ' "$DIR/PowerCalls.txt"
+# A restart that ends the programs once the warning has run out (0x4 | 0x1 | 0x2),
+# planned maintenance; with a warning while someone is logged on, at once otherwise.
+echo "stand-in: $(head -n 1 "$DIR/PowerCalls.txt" 2>/dev/null)"
+expect "... and asked for a restart with the warning through the stand-in" grep -qE \
+    '^InitiateShutdownW flags=0x7 seconds=(0|60) reason=0x80040001 message=Zamber: Windows wird (jetzt|in 60 Sekunden) neu gestartet \(Task <Reboot>\)' \
+    "$DIR/PowerCalls.txt"
 expect "pause is accepted" test "$(ctl control ZBD pause)" = ok
 expect "the service is paused" wait_state 7
 sleep 25  # both fall due while paused
