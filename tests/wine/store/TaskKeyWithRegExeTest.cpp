@@ -34,7 +34,9 @@ protected:
     std::string key_ = std::string(kBaseKeyPath) + "\\" + name_;
 };
 
-TEST_F(TaskKeyWithRegExe, SavedRecordShowsTheNineteenValuesToRegExe) {
+// Every value of the table, "RunIn" included; "CatchUpAfterGap" only once a
+// choice was made (without one the task follows its kind's default).
+TEST_F(TaskKeyWithRegExe, SavedRecordShowsItsValuesToRegExe) {
     const std::string longPath = "C:\\" + std::string(190, 'p') + "\\run.exe";
     TaskRecord p(reg_);
     p.Load(kBaseKeyPath, name_);
@@ -46,7 +48,13 @@ TEST_F(TaskKeyWithRegExe, SavedRecordShowsTheNineteenValuesToRegExe) {
     p.Set(settings);
     p.Save();
 
-    const std::string out = RunCommand("reg query \"HKLM\\Software\\Tavrel\\Orvik\\" + name_ + "\"");
+    const auto countValues = [](const std::string& out) {
+        std::size_t values = 0;
+        for (std::size_t pos = out.find("REG_SZ"); pos != std::string::npos; pos = out.find("REG_SZ", pos + 1)) ++values;
+        return values;
+    };
+    const std::string query = "reg query \"HKLM\\Software\\Tavrel\\Orvik\\" + name_ + "\"";
+    const std::string out = RunCommand(query);
     const char* expected[] = {
         "Enabled    REG_SZ    True", "Interval    REG_SZ    10S", "StartupDelay    REG_SZ", "Parameters    REG_SZ",
         "Path    REG_SZ    C:\\ppp", "EnhancedOptions    REG_SZ    False", "Monday    REG_SZ    False",
@@ -54,12 +62,19 @@ TEST_F(TaskKeyWithRegExe, SavedRecordShowsTheNineteenValuesToRegExe) {
         "Friday    REG_SZ    False", "Saturday    REG_SZ    False", "Sunday    REG_SZ    False",
         "TimeLimitation    REG_SZ    False", "StartTime    REG_SZ    15:00:00", "StopTime    REG_SZ    00:00:00",
         "StartTime2    REG_SZ    00:00:00", "StartTimeTrigger    REG_SZ    False", "Taskoption    REG_SZ    0",
+        "RunIn    REG_SZ    Service",
     };
     for (const char* line : expected) EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
     EXPECT_NE(out.find(longPath), std::string::npos) << out;
-    std::size_t values = 0;
-    for (std::size_t pos = out.find("REG_SZ"); pos != std::string::npos; pos = out.find("REG_SZ", pos + 1)) ++values;
-    EXPECT_EQ(values, 19u) << out;
+    EXPECT_EQ(out.find("CatchUpAfterGap"), std::string::npos) << "no choice, no value\n" << out;
+    EXPECT_EQ(countValues(out), std::size(expected)) << out;
+
+    settings.catchUp = false;
+    p.Set(settings);
+    p.Save();
+    const std::string chosen = RunCommand(query);
+    EXPECT_NE(chosen.find("CatchUpAfterGap    REG_SZ    False"), std::string::npos) << chosen;
+    EXPECT_EQ(countValues(chosen), std::size(expected) + 1) << chosen;
 }
 
 TEST_F(TaskKeyWithRegExe, ValuesStoredByRegExeAreLoaded) {
