@@ -49,7 +49,9 @@ struct StatusPanel {
 class MainForm : public Form {
 public:
     static constexpr int kWidth = 9990;
-    static constexpr int kHeight = 9090;
+    // High enough for the whole task editor below the toolbar, with its rows
+    // for where the program runs and for catching up.
+    static constexpr int kHeight = 9990;
 
     enum class Child { TaskEditor, Settings, LogViewer, About };
     static constexpr std::size_t kChildCount = 4;

@@ -108,7 +108,7 @@ TEST_F(MainWindow, TheMainWindowShowsOnlyWhenTheSplashTicksAfterFourSeconds) {
 TEST_F(MainWindow, CaptionSizeMenuToolbarAndStatusBar) {
     EXPECT_EQ(mdi.Caption(), kTitle);
     EXPECT_EQ(mdi.ClientWidth(), 9990);
-    EXPECT_EQ(mdi.ClientHeight(), 9090);
+    EXPECT_EQ(mdi.ClientHeight(), 9990);
 
     std::vector<std::string> menu;
     for (const MenuEntry& e : MainForm::Menu()) {

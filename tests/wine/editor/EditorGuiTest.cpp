@@ -269,9 +269,10 @@ TEST_F(EditorGui, ListsSelectsChecksAndDrawsTheEditor) {
     EXPECT_EQ(TextOf(editor), kTitle);
     RECT client;
     ::GetClientRect(editor, &client);
-    // 9840 x 7680 twips at 96 DPI; the frame wine gives an MDI child may take a pixel on each side.
+    // 9840 x 8580 twips at 96 DPI (a row for where the program runs and for catching up below
+    // the days); the frame wine gives an MDI child may take a pixel on each side.
     EXPECT_NEAR(client.right, 656, 2);
-    EXPECT_NEAR(client.bottom, 512, 2);
+    EXPECT_NEAR(client.bottom, 572, 2);
 
     // The list sorted, nothing selected, a new normal task prepared.
     ASSERT_EQ(::SendMessageW(List(), LB_GETCOUNT, 0, 0), 2);

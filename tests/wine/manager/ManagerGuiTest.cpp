@@ -178,11 +178,11 @@ TEST_F(ManagerGui, StartMenusChildWindowsLogViewerAndCloseBox) {
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(TextOf(frame), kTitle);
 
-    // Client area 9990 x 9090 twips at 96 DPI, centred.
+    // Client area 9990 x 9990 twips at 96 DPI, centred.
     RECT client;
     ::GetClientRect(frame, &client);
     EXPECT_EQ(client.right, 666);
-    EXPECT_EQ(client.bottom, 606);
+    EXPECT_EQ(client.bottom, 666);
 
     // Toolbar: five buttons with their texts; status bar: date, time, name.
     const auto toolbars = Children(frame, TOOLBARCLASSNAMEW);
