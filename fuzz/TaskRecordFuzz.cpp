@@ -154,6 +154,10 @@ public:
         FUZZ_CHECK(line.starts_with(o.StampPrefix()), "log line " + Show(line) + ", expected " + Show(o.StampPrefix()));
         if (line.ends_with("> wurde ausgeführt.")) {
             ++o.startedLines;
+        } else if (line.ends_with(">: Neustart abgebrochen.") || line.ends_with(">: Herunterfahren abgebrochen.")) {
+            // A reboot or shutdown asked for with a warning that Windows did
+            // not carry out: only after one was asked for.
+            FUZZ_CHECK(o.exits > 0, "log line " + Show(line) + " before any reboot or shutdown was asked for");
         } else {
             FUZZ_CHECK(line.ends_with("> nicht starten."), "log line " + Show(line));
             ++o.failedLines;
