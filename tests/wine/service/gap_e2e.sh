@@ -98,8 +98,12 @@ echo "start with 5,000 tasks: $start_out"
 expect "the service reaches RUNNING" grep -q 'state=4' <<<"$start_out"
 points="$(sed -n 's/.*checkpoints=\([0-9]*\).*/\1/p' <<<"$start_out")"
 expect "... through START_PENDING with moving check points ($points seen)" test "${points:-0}" -ge 2
-sleep 8  # passes over the 400 due tasks, each start letting the requests in
-expect "the due tasks are logged" test "$(log_utf8 "$DIR/LogFile.txt" | grep -c 'konnte Task: <Busy')" -gt 100
+# Passes over the 400 due tasks, each start letting the requests in: waited
+# for until more than 100 starts are logged (a loaded machine takes longer),
+# so that the pause below comes in the middle of them.
+busy_logged() { test "$(log_utf8 "$DIR/LogFile.txt" | grep -c 'konnte Task: <Busy')" -gt 100; }
+for _ in $(seq 120); do busy_logged && break; sleep 0.5; done
+expect "the due tasks are logged" busy_logged
 expect "pause is accepted" test "$(ctl control ZBD pause)" = ok
 expect "the service is paused" wait_state 7
 at_paused=$(lines_of "$DIR/LogFile.txt")
