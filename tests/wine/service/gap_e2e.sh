@@ -190,7 +190,17 @@ sleep 4
 expect "once let go, the next line renames it" test -e "$DIR/LogFile.old.txt"
 expect "... and a new LogFile.txt begins" test "$(stat -c %s "$DIR/LogFile.txt" 2>/dev/null || echo 0)" -lt 100000
 ctl debugstop >/dev/null
-sleep 3
+# The marker's line count once it has not grown for 3 s (at most 30 s): the
+# batch files started just before the stop have written their lines, however
+# slowly a loaded machine starts them.
+last=$(lines_of "$DIR/marker.txt") same=0
+for _ in $(seq 30); do
+    sleep 1
+    now=$(lines_of "$DIR/marker.txt")
+    if [[ "$now" == "$last" ]]; then same=$((same + 1)); else same=0; fi
+    last=$now
+    ((same >= 3)) && break
+done
 expect "still one event entry ($(grep -c 'LogFile.txt hat 10 MB erreicht' "$DIR/debug.err"))" \
     test "$(grep -c 'LogFile.txt hat 10 MB erreicht' "$DIR/debug.err")" = 1
 logged=$( (log_utf8 "$DIR/LogFile.old.txt"; log_utf8 "$DIR/LogFile.txt") | grep -c 'Task: <Marker> wurde ausgeführt')
