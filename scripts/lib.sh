@@ -160,6 +160,18 @@ wine_draws_frames() {
 # store_task NAME [VALUE=TEXT...]: stores a task with wine's reg.exe, as the
 # editor would (Enabled=True, Taskoption=0 and empty texts unless given), and
 # adds it to the list of tasks; the global switch is turned on.
+# reg.exe add, tried up to three times: on a loaded machine a single wine
+# start can fail before reg.exe runs; the last failure's output goes to stderr.
+reg_add_value() { # KEY VALUE-NAME DATA
+    local try out
+    for try in 1 2 3; do
+        out="$(wine reg add "$1" /v "$2" /d "$3" /f 2>&1)" && return 0
+        sleep 1
+    done
+    printf 'reg add %s /v %s failed: %s\n' "$1" "$2" "$(tr -d '\r' <<<"$out")" >&2
+    return 1
+}
+
 store_task() {
     local name="$1" v programs status=0
     shift
@@ -174,15 +186,15 @@ store_task() {
         ordered+=("$v")
     done
     for v in "${ordered[@]}"; do
-        wine reg add "$ZAMBER_TASKS_KEY\\$name" /v "${v%%=*}" /d "${v#*=}" /f >/dev/null 2>&1 || status=1
+        reg_add_value "$ZAMBER_TASKS_KEY\\$name" "${v%%=*}" "${v#*=}" || status=1
     done
     programs="$(wine reg query "$ZAMBER_TASKS_KEY\\Settings" /v Programs 2>/dev/null | tr -d '\r' |
         sed -n 's/^ *Programs *REG_SZ *//p' || true)"
     if [[ ",$programs," != *",$name,"* ]]; then
         programs="${programs:+$programs,}$name"
-        wine reg add "$ZAMBER_TASKS_KEY\\Settings" /v Programs /d "$programs" /f >/dev/null 2>&1 || status=1
+        reg_add_value "$ZAMBER_TASKS_KEY\\Settings" Programs "$programs" || status=1
     fi
-    wine reg add "$ZAMBER_TASKS_KEY\\Settings" /v SchedulerEnable /d True /f >/dev/null 2>&1 || status=1
+    reg_add_value "$ZAMBER_TASKS_KEY\\Settings" SchedulerEnable True || status=1
     return $status
 }
 
