@@ -55,12 +55,13 @@ for raw in open(os.path.join(out, "holds.txt")):
         if float(f[3]) > stop: continue
         if f[0] == "lock": locks.append((float(f[2]), float(f[3])))
         else: reads += 1
-reported, other_entries, wine_crashed = 0, [], False
+reported, rename_blocked, other_entries, wine_crashed = 0, 0, [], False
 for raw in open(os.path.join(out, "wine-stderr.txt"), errors="replace"):
     if "wineserver crashed" in raw: wine_crashed = True; break
     if "eventlog" not in raw: continue
     m = re.search(r'(\d+) Zeilen? konnten? nicht in LogFile\.txt geschrieben werden', raw)
     if m: reported += int(m.group(1))
+    elif "LogFile.txt hat 10 MB erreicht" in raw: rename_blocked += 1  # a holder kept the log from its rename
     else: other_entries.append(raw.strip())
 
 # Pair each log line with a marker of its task, from 2 s before its stamp
@@ -161,6 +162,8 @@ row("every lost line reported in the event log",
     f"{len(locks)} locks, {len(in_lock)} lost by the markers, {reported} reported"
     + (f" (+{reported - len(in_lock)}: starts without a marker, as refused ones)" if reported > len(in_lock) else ""),
     reported >= len(in_lock))
+row("log rename at 10 MB blocked by a holder, said once a hold", f"{rename_blocked} for {len(locks) + reads} holds",
+    rename_blocked <= len(locks) + reads)
 row("no other event log entries", f"{len(other_entries)}" + (f": {other_entries[0][:80]}" if other_entries else ""), not other_entries)
 row("no start while disabled, removed or switched off",
     f"{len(bad_lines)} lines, {len(bad_marks)} unlogged starts; changes: " +
