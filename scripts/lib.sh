@@ -162,13 +162,21 @@ wine_draws_frames() {
 # adds it to the list of tasks; the global switch is turned on.
 # reg.exe add, tried up to three times: on a loaded machine a single wine
 # start can fail before reg.exe runs; the last failure's output goes to stderr.
+# The output goes to a file, not a pipe: a wine process started by this call
+# (the wineserver, services) may keep the pipe open and a reader would wait
+# for it forever.
 reg_add_value() { # KEY VALUE-NAME DATA
     local try out
+    out="$(mktemp)"
     for try in 1 2 3; do
-        out="$(wine reg add "$1" /v "$2" /d "$3" /f 2>&1)" && return 0
+        if wine reg add "$1" /v "$2" /d "$3" /f >"$out" 2>&1; then
+            rm -f "$out"
+            return 0
+        fi
         sleep 1
     done
-    printf 'reg add %s /v %s failed: %s\n' "$1" "$2" "$(tr -d '\r' <<<"$out")" >&2
+    printf 'reg add %s /v %s failed: %s\n' "$1" "$2" "$(tr -d '\r' <"$out")" >&2
+    rm -f "$out"
     return 1
 }
 
