@@ -89,11 +89,12 @@ const Command kCommands[] = {
      "Zeigt den nächsten Start jedes eingeschalteten Tasks, nach der Zeit geordnet, berechnet nach den\n"
      "Regeln des Dienstes aus den gespeicherten Tasks und der Uhr. Bei einem laufenden Dienst gelten\n"
      "seine nächsten Laufzeiten (er legt sie unter HKLM\\SYSTEM\\CurrentControlSet\\Services\\ZBD\\\n"
-     "Parameters\\NextRuns ab); einen Task, den er noch nicht kennt, startet er erst nach einem Neustart\n"
-     "(mit * markiert). Läuft der Dienst nicht, gelten die Zeiten für einen Start jetzt. Mit dem\n"
+     "Parameters\\NextRuns ab); einen Task, den er noch nicht gezeigt hat, nimmt er beim nächsten\n"
+     "Durchlauf auf (mit * markiert). Läuft der Dienst nicht, gelten die Zeiten für einen Start jetzt. Mit dem\n"
      "globalen Schalter aus sagt die erste Zeile das; die Starts kämen nach dem Einschalten.\n"
      "Ein Task, den der Dienst nie starten würde (kein Tag gewählt, kein gültiges Intervall), steht mit\n"
-     "\"nie\" am Ende. Geänderte Einstellungen eines Tasks gelten für den Dienst erst nach einem Neustart.\n"
+     "\"nie\" am Ende. Geänderte Einstellungen eines Tasks übernimmt der laufende Dienst beim nächsten\n"
+     "Durchlauf, ohne Neustart.\n"
      "  --count N   die nächsten N Starts insgesamt (ein Task kann mehrmals vorkommen)\n",
      CmdNext},
     {"export", "export [NAME...] [--file DATEI]", "Tasks als .reg-Datei",
@@ -121,9 +122,8 @@ const Command kCommands[] = {
      CmdSwitch},
     {"service", "service start|stop|restart|pause|continue [--timeout SEK]", "den Dienst steuern",
      "Startet, stoppt, startet neu, hält an oder setzt den Dienst ZBD fort und wartet, bis er den neuen\n"
-     "Zustand meldet (höchstens --timeout Sekunden: vorgegeben 30, erlaubt 1 bis 3600). Der Dienst liest\n"
-     "die Tasks bei seinem Start: nach add, set, rename, remove und import übernimmt \"service restart\"\n"
-     "die Änderung.\n",
+     "Zustand meldet (höchstens --timeout Sekunden: vorgegeben 30, erlaubt 1 bis 3600). Der laufende\n"
+     "Dienst übernimmt die Änderungen von add, set, rename, remove und import ohne Neustart.\n",
      CmdService},
     {"log", "log [--tail N]", "das Ende des Protokolls", "Zeigt die letzten N Zeilen von LogFile.txt (vorgegeben 10).\n",
      CmdLog},

@@ -104,8 +104,8 @@ int CmdNext(Session& s, std::span<const std::string> words) {
     }
     for (const std::string& name : never) out += "nie" + std::string(21, ' ') + name + "\n";
     if (someUnknown) {
-        out += "* Der Dienst kennt diesen Task noch nicht: er startet ihn erst nach \"zamberctl service restart\",\n"
-               "  die Zeit gilt für einen Neustart jetzt.\n";
+        out += "* Der Dienst hat diesen Task noch nicht aufgenommen: er tut es bei seinem nächsten Durchlauf;\n"
+               "  die Zeit gilt für einen Task, der jetzt aufgenommen wird.\n";
     }
     s.Out(out);
     return kDone;

@@ -1,5 +1,8 @@
 #include "ctl/RegFile.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "common/Text.h"
 
 namespace zamber::ctl::RegFile {
@@ -245,6 +248,21 @@ ParseResult Parse(std::string_view bytes) {
         if (!StripBlanks(rest).empty()) {
             result.error = LineError(lineNumber, "nach dem Wert folgt noch Text.");
             return result;
+        }
+        // A line break or another control character in a task's value would
+        // end up in a command line or break every later export.
+        for (const std::string* part : {&*name, &*data}) {
+            const auto control = std::find_if(part->begin(), part->end(), [](char c) {
+                return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+            });
+            if (control != part->end()) {
+                char code[8];
+                std::snprintf(code, sizeof code, "%02X", static_cast<unsigned>(static_cast<unsigned char>(*control)));
+                result.error = LineError(lineNumber, std::string("der Wert enthält ein Steuerzeichen (0x") + code +
+                                                         ", z. B. einen Zeilenumbruch oder Tabulator); das ist nicht "
+                                                         "erlaubt.");
+                return result;
+            }
         }
         result.keys.back().values.push_back({std::move(*name), std::move(*data)});
     }

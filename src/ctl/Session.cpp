@@ -125,6 +125,14 @@ std::string Session::ExistingTask(std::string_view name) {
     return task->Name();
 }
 
+std::string Session::ListedName(std::string_view name) {
+    if (const TaskRecord* task = Store().Find(name)) return task->Name();
+    for (const TaskStore::SkippedName& skipped : Store().Skipped()) {
+        if (text::EqualsNoCase(skipped.name, text::Trim(name))) return skipped.name;
+    }
+    return ExistingTask(name);
+}
+
 void Session::BeginWrites() {
     messages_.messages.clear();
     guard_.Arm();
@@ -137,16 +145,20 @@ void Session::EndWrites() {
             "von Administratoren geändert werden.\n"
             "Bitte führen Sie zamberctl in einer Eingabeaufforderung aus, die mit \"Als Administrator ausführen\" "
             "gestartet wurde.";
-        message += guard_.WroteSomething() ? "\nDie Änderung ist unvollständig geblieben." : "\nEs wurde nichts geändert.";
+        message += guard_.WroteSomething() && !restored_ ? "\nDie Änderung ist unvollständig geblieben."
+                                                         : "\nEs wurde nichts geändert.";
         throw Failure(kAccessDenied, message);
     }
     if (!messages_.messages.empty()) {
         std::string message;
         for (const std::string& m : messages_.messages) message += ConsoleText(m) + "\n";
+        if (restored_) message += "Es wurde nichts geändert.\n";
         message.pop_back();
         throw Failure(kRefused, message);
     }
 }
+
+bool Session::WritesFailed() const { return guard_.Failed() || !messages_.messages.empty(); }
 
 // ---- the service in words ----
 

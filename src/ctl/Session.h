@@ -86,14 +86,28 @@ public:
     TaskStore& Store();
     // The stored name of a task (its key), or exit 2.
     std::string ExistingTask(std::string_view name);
+    // The same, or a name of "Programs" that names no task the store holds
+    // (no key, "Settings"): remove takes such a name off the list.
+    std::string ListedName(std::string_view name);
 
     // Around the writes of a command: Begin arms the write guard; End
     // refuses with exit 3 when a write was refused, and with exit 1 when the
     // task store reported an error.
     void BeginWrites();
     void EndWrites();
+    // A write of this command failed (refused, or the store reported an error).
+    bool WritesFailed() const;
+    // Runs `restore` on the registry itself, past the write guard, to put
+    // back what the command changed before its write failed; EndWrites then
+    // says that nothing was changed.
+    template <typename F>
+    void Restore(F&& restore) {
+        restore(context.registry);
+        restored_ = true;
+    }
 
 private:
+    bool restored_ = false;
     WriteGuard guard_;
     CollectingSink messages_;
     std::unique_ptr<TaskStore> store_;

@@ -32,7 +32,7 @@ TaskSettings Settings(Session& s, const std::string& name) {
 }
 
 std::string ServiceHint() {
-    return "Der Dienst liest die Tasks bei seinem Start; \"zamberctl service restart\" übernimmt die Änderung.\n";
+    return "Der laufende Dienst übernimmt die Änderung bei seinem nächsten Durchlauf, ohne Neustart.\n";
 }
 
 }  // namespace
@@ -156,10 +156,10 @@ int CmdRename(Session& s, std::span<const std::string> words) {
     // The task under its new name must pass the same checks as a save.
     TaskChecks::TaskInput input = TaskChecks::InputOfStoredTask(newName, Settings(s, oldName));
     CheckTask(input, s.context, args);
-    // As the editor renames: the old name goes, the task is stored under the new one.
+    // The new key is written whole first and takes the old name's place in
+    // the list; the old key goes last.
     s.BeginWrites();
-    s.Store().RemoveTask(oldName);
-    s.Store().SaveTask(newName, TaskChecks::SettingsToStore(input));
+    s.Store().RenameTask(oldName, newName, TaskChecks::SettingsToStore(input));
     s.EndWrites();
     s.Out("Der Task " + Quoted(oldName) + " heißt jetzt " + Quoted(text::Trim(newName)) + ".\n" + ServiceHint());
     return kDone;
@@ -168,11 +168,15 @@ int CmdRename(Session& s, std::span<const std::string> words) {
 int CmdRemove(Session& s, std::span<const std::string> words) {
     const Args args = ParseArgs(words, {}, "remove");
     ExpectPositionals(args, 1, 1, "remove");
-    const std::string name = s.ExistingTask(args.positionals[0]);
+    // Also a name of the list without a task key, which only leaves the list.
+    const std::string name = s.ListedName(args.positionals[0]);
+    const bool task = s.Store().Find(name) != nullptr;
     s.BeginWrites();
     s.Store().RemoveTask(name);
     s.EndWrites();
-    s.Out("Der Task " + Quoted(name) + " wurde gelöscht.\n" + ServiceHint());
+    s.Out((task ? "Der Task " + Quoted(name) + " wurde gelöscht.\n"
+                : "Der Name " + Quoted(name) + " wurde aus der Liste der Tasks (Programs) genommen.\n") +
+          ServiceHint());
     return kDone;
 }
 

@@ -1,11 +1,10 @@
 // export and import: tasks in a .reg file.
 //
-// Both go through a task store on a staging registry, so that a task
-// is written to the file and read from it by the store's own code: export
-// saves the chosen tasks there and writes what the store wrote; import
-// loads the file's tasks there, checks every one as the editor's save
-// would, and only then saves them all into the real store, which merges
-// them into its list.
+// export writes exactly the values the chosen task keys hold. import loads
+// the file's tasks into a task store on a staging registry, so that they are
+// read by the store's own code, checks every one as the editor's save would,
+// and only then saves them all into the real store, which merges them into
+// its list; when a write fails, what it changed is put back as it was.
 #include <algorithm>
 #include <map>
 
@@ -64,20 +63,17 @@ int CmdExport(Session& s, std::span<const std::string> words) {
     }
     if (args.positionals.empty()) chosen = real.Names();
 
-    StagingStore staging;
-    TaskStore& staged = staging.Create();
-    for (const std::string& name : chosen) {
-        TaskSettings settings;
-        real.LoadTask(name, settings);
-        staged.SaveTask(name, settings);
-    }
-
+    // Exactly the values the task keys hold: one that is absent stays
+    // absent, so that importing the file with reg.exe changes nothing.
     std::vector<RegFile::Key> keys;
     for (const std::string& name : chosen) {
         RegFile::Key key{TaskKeyPath(name), {}};
-        for (const StoredField& field : kTaskFields) {
-            const std::string path = TaskKeyPath(name);
-            auto data = staging.registry.QueryString(platform::RootKey::LocalMachine, SubKeyOf(path), field.valueName);
+        std::vector<std::string_view> valueNames;
+        for (const StoredField& field : kTaskFields) valueNames.emplace_back(field.valueName);
+        auto stored = RegistryPath::ReadValues(s.context.registry, TaskKeyPath(name), valueNames);
+        for (std::size_t i = 0; i < valueNames.size(); ++i) {
+            const StoredField& field = kTaskFields[i];
+            auto& data = stored[i];
             if (!data) continue;
             if (auto what = RegFile::Unrepresentable(*data)) {
                 throw Failure(kRefused, "Der Wert " + std::string(field.valueName) + " des Tasks " + Quoted(name) +
@@ -89,7 +85,9 @@ int CmdExport(Session& s, std::span<const std::string> words) {
         keys.push_back(std::move(key));
     }
     // The list comes last: a file cut off before its end lacks it, and import refuses it.
-    keys.push_back({kSettingsKeyPath, {{std::string(kProgramsValue), staged.TaskListText()}}});
+    std::string list;
+    for (const std::string& name : chosen) list += (list.empty() ? "" : ",") + name;
+    keys.push_back({kSettingsKeyPath, {{std::string(kProgramsValue), list}}});
     const std::string fileText = RegFile::Text(keys);
     const std::string bytes = RegFile::Encode(fileText);
 
@@ -249,12 +247,61 @@ int CmdImport(Session& s, std::span<const std::string> words) {
     TaskStore& real = s.Store();
     std::size_t added = 0;
     for (const TaskChecks::TaskInput& input : inputs) added += real.Find(input.name) == nullptr ? 1 : 0;
+    // What the import may change, to put back when a write fails.
+    std::vector<std::string_view> valueNames;
+    for (const StoredField& field : kTaskFields) valueNames.emplace_back(field.valueName);
+    struct Before {
+        std::string keyPath;
+        bool existed;
+        std::vector<std::optional<std::string>> values;
+    };
+    std::vector<Before> before;
+    platform::Registry& registry = s.context.registry;
+    for (const TaskChecks::TaskInput& input : inputs) {
+        const TaskRecord* known = real.Find(input.name);
+        const std::string keyPath = TaskKeyPath(known != nullptr ? known->Name() : text::Trim(input.name));
+        before.push_back({keyPath, registry.KeyExists(platform::RootKey::LocalMachine, SubKeyOf(keyPath)),
+                          RegistryPath::ReadValues(registry, keyPath, valueNames)});
+    }
+    const std::optional<std::string> programsBefore =
+        registry.QueryString(platform::RootKey::LocalMachine, SubKeyOf(kSettingsKeyPath), kProgramsValue);
+
     s.BeginWrites();
-    for (const TaskChecks::TaskInput& input : inputs) real.SaveTask(input.name, TaskChecks::SettingsToStore(input));
+    for (const TaskChecks::TaskInput& input : inputs) {
+        if (s.WritesFailed()) break;
+        real.SaveTask(input.name, TaskChecks::SettingsToStore(input));
+    }
+    if (s.WritesFailed()) {
+        s.Restore([&](platform::Registry& raw) {
+            if (raw.QueryString(platform::RootKey::LocalMachine, SubKeyOf(kSettingsKeyPath), kProgramsValue) !=
+                programsBefore) {
+                raw.SetString(platform::RootKey::LocalMachine, SubKeyOf(kSettingsKeyPath), kProgramsValue,
+                              programsBefore.value_or(""));
+            }
+            for (const Before& b : before) {
+                const std::string key = SubKeyOf(b.keyPath);
+                if (!b.existed) {
+                    raw.DeleteKey(platform::RootKey::LocalMachine, key);
+                    continue;
+                }
+                const auto now = RegistryPath::ReadValues(raw, b.keyPath, valueNames);
+                if (now == b.values) continue;
+                // A value that the key lacked before cannot be taken out alone.
+                bool grew = false;
+                for (std::size_t i = 0; i < valueNames.size(); ++i) grew = grew || (!b.values[i] && now[i]);
+                if (grew) raw.DeleteKey(platform::RootKey::LocalMachine, key);
+                for (std::size_t i = 0; i < valueNames.size(); ++i) {
+                    if (b.values[i] && (grew || now[i] != b.values[i])) {
+                        raw.SetString(platform::RootKey::LocalMachine, key, valueNames[i], *b.values[i]);
+                    }
+                }
+            }
+        });
+    }
     s.EndWrites();
     s.Out(std::to_string(inputs.size()) + (inputs.size() == 1 ? " Task wurde" : " Tasks wurden") + " importiert (" +
           std::to_string(added) + " neu, " + std::to_string(inputs.size() - added) + " geändert).\n" +
-          "Der Dienst liest die Tasks bei seinem Start; \"zamberctl service restart\" übernimmt die Änderung.\n");
+          "Der laufende Dienst übernimmt die Änderung bei seinem nächsten Durchlauf, ohne Neustart.\n");
     return kDone;
 }
 

@@ -36,10 +36,19 @@ public:
             started_ = false;
             if (!s_.store.GlobalSwitch()) return false;
         }
+        // A task with a value that cannot be read is skipped, alone.
+        if (s_.HasUnreadableValue(t)) return true;
         const ClockReading now = Reading();
         const TaskRecord& p = t.Record();
         TaskTiming timing = t.timing;
-        const StartBy by = zamber::Look([&p](FlagMember flag) { return p.GetFlag(flag); }, t.times, timing, now);
+        StartBy by = StartBy::None;
+        try {
+            by = zamber::Look([&p](FlagMember flag) { return p.GetFlag(flag); }, t.times, timing, now);
+        } catch (const ZamberError&) {
+            // A flag read now (the store is not watched) that is no truth value.
+            s_.HasUnreadableValue(t);
+            return true;
+        }
         const TaskTiming before = t.timing;
         s_.SetTiming(t, timing);
         if (by == StartBy::None) return true;
@@ -163,7 +172,9 @@ void Scheduler::Schedule(const std::function<bool(bool byInterval)>& beforeStart
     const int windowStyle = s.ShowTask() == text::kTrueText ? 1 : 0;
     Pass pass(s, windowStyle, beforeStart);
     try {
-        if (!s.store.GlobalSwitch() || s.tasks.empty()) {
+        const bool on = s.store.GlobalSwitch();  // reads the store again where it changed
+        s.ReportSkippedNames();
+        if (!on || s.tasks.empty()) {
             s.ForgetMissed();  // switched off: the time meanwhile is a gap
             return;
         }

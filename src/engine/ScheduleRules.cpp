@@ -171,6 +171,15 @@ void Forget(TaskTiming& timing, ClockReading now) {
     timing.lastLook = now;
 }
 
+void AfterChange(TaskTiming& timing, const TaskTimes& before, const TaskTimes& after, ClockReading now) {
+    if (after.fixedStartTime != before.fixedStartTime) timing.firedDay = std::numeric_limits<std::int64_t>::min();
+    if (after.interval == before.interval && after.delay == before.delay && after.needsInterval == before.needsInterval) {
+        return;
+    }
+    const std::int64_t fromNow = now.wall + std::max<std::int32_t>(after.interval, 1);
+    timing.nextRun = timing.nextRun > now.wall ? std::min(timing.nextRun, fromNow) : fromNow;
+}
+
 void AfterClockBack(TaskTiming& timing, const TaskTimes& times, std::int64_t latestWall, std::int64_t nowWall) {
     const std::int64_t interval = std::max<std::int32_t>(times.interval, 1);
     const std::int64_t leftToWait = timing.nextRun - latestWall;

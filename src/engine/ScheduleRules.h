@@ -135,6 +135,14 @@ void Forget(TaskTiming& timing, ClockReading now);
 // 08:00 task still runs at 08:00.
 void AfterClockBack(TaskTiming& timing, const TaskTimes& times, std::int64_t latestWall, std::int64_t nowWall);
 
+// A task changed while the scheduler holds it (another program wrote it):
+// its timing under its new times. A changed interval, delay or kind counts
+// from the change: the next run time is one new interval later (at least a
+// second; reboot and shutdown need a valid interval), or stays where it was
+// when that comes first and is still ahead. A changed fixed start time may
+// fire again today. Nothing else moves.
+void AfterChange(TaskTiming& timing, const TaskTimes& before, const TaskTimes& after, ClockReading now);
+
 // The second at which the pass would next start the task, if it looks at
 // it now and every second after, the wall clock keeps going without jumps
 // and nothing else changes; nothing when it never would (disabled, no day

@@ -16,6 +16,31 @@ ClockReading ReadClock(platform::Clock& clock) {
 
 // --- state ----------------------------------------------------------------
 
+std::string UnreadableValueText(std::string_view task, const TaskRecord::UnreadableValue& value) {
+    const char* expected = "";
+    switch (value.form) {
+        case StoredForm::Flag:
+        case StoredForm::Choice: expected = "True oder False"; break;
+        case StoredForm::Place: expected = "Service oder User"; break;
+        case StoredForm::TimeOfDay: expected = "eine Uhrzeit wie 08:30:00"; break;
+        case StoredForm::Kind: expected = "eine ganze Zahl (0 Programm, 1 Neustart, 2 Herunterfahren)"; break;
+        case StoredForm::Text:
+        case StoredForm::IntervalCode: expected = "ein Text"; break;
+    }
+    return "Task: <" + std::string(task) + "> wird nicht ausgeführt: Der Wert \"" + value.valueName + "\" enthält \"" +
+           value.stored + "\", erwartet wird " + expected + ". Die anderen Tasks laufen weiter.";
+}
+
+std::string SkippedNameText(const TaskStore::SkippedName& name) {
+    std::string why;
+    switch (name.why) {
+        case TaskStore::SkippedName::Why::NoKey: why = "es gibt keinen Schlüssel dieses Namens"; break;
+        case TaskStore::SkippedName::Why::SettingsKey: why = "es ist der Schlüssel der Einstellungen"; break;
+        case TaskStore::SkippedName::Why::BadName: why = "kein Task kann so heißen"; break;
+    }
+    return "Der Name <" + name.name + "> in der Liste der Tasks (Programs) wird übersprungen: " + why + ".";
+}
+
 void ScheduledTask::TakeTimes() {
     const TaskRecord& p = Record();
     times = TimesOf(p.Interval(), p.Delay(), p.Kind(), p.WindowStart(), p.WindowEnd(), p.FixedStartTime(),
@@ -93,6 +118,45 @@ void SchedulerState::ReportLostLogLines() {
     seams.messages.ShowMessage(LogFile::LostLinesText(lines));
 }
 
+bool SchedulerState::HasUnreadableValue(const ScheduledTask& t) {
+    const std::optional<TaskRecord::UnreadableValue> bad = t.Record().Unreadable();
+    const StoredTask* task = t.task.get();
+    if (!bad) {
+        reportedUnreadable.erase(task);
+        return false;
+    }
+    const auto it = reportedUnreadable.find(task);
+    if (it == reportedUnreadable.end() || !(it->second == *bad)) {
+        reportedUnreadable.insert_or_assign(task, *bad);
+        seams.messages.ShowMessage(UnreadableValueText(t.task->Key(), *bad));
+    }
+    return true;
+}
+
+void SchedulerState::ReportSkippedNames() {
+    const std::vector<TaskStore::SkippedName>& skipped = store.Skipped();
+    if (skipped == reportedSkipped) return;
+    // One entry for each name, up to a bound: a damaged list of thousands of
+    // names gives one more entry that counts the rest.
+    constexpr std::size_t kNamedEntries = 10;
+    std::size_t told = 0;
+    std::size_t untold = 0;
+    for (const TaskStore::SkippedName& name : skipped) {
+        if (std::find(reportedSkipped.begin(), reportedSkipped.end(), name) != reportedSkipped.end()) continue;
+        if (told < kNamedEntries) {
+            seams.messages.ShowMessage(SkippedNameText(name));
+            ++told;
+        } else {
+            ++untold;
+        }
+    }
+    if (untold > 0) {
+        seams.messages.ShowMessage("Weitere " + std::to_string(untold) +
+                                   " Namen in der Liste der Tasks (Programs) werden übersprungen.");
+    }
+    reportedSkipped = skipped;
+}
+
 void SchedulerState::TaskAdded(const StoredTask& task) {
     // A new task starts like one loaded now, without the gap of a service start.
     Append(task, Now(), false);
@@ -100,12 +164,19 @@ void SchedulerState::TaskAdded(const StoredTask& task) {
 }
 
 void SchedulerState::TaskChanged(const StoredTask& task) {
-    // It keeps its run time; the rules see its new times.
+    // The rules see its new times from now on, and its timing follows them.
     const auto it = byTask.find(&task);
-    if (it != byTask.end()) it->second->TakeTimes();
+    if (it == byTask.end()) return;
+    ScheduledTask& t = *it->second;
+    const TaskTimes before = t.times;
+    t.TakeTimes();
+    TaskTiming timing = t.timing;
+    AfterChange(timing, before, t.times, Now());
+    SetTiming(t, timing);
 }
 
 void SchedulerState::TaskRemoved(const StoredTask& task) {
+    reportedUnreadable.erase(&task);
     const auto it = byTask.find(&task);
     if (it == byTask.end()) return;
     const ScheduledTask* gone = it->second;
@@ -122,6 +193,7 @@ Scheduler::Scheduler(TaskStore& store, const Seams& seams) : impl_(std::make_uni
     // Created as the service starts: the time before it is a gap's.
     for (const auto& task : store.Tasks()) s.Append(*task, s.Now(), true);
     store.SetListener(&s);
+    s.ReportSkippedNames();
 }
 
 Scheduler::~Scheduler() {
@@ -143,6 +215,10 @@ std::vector<Scheduler::PlannedStart> Scheduler::NextStarts() {
     for (const auto& t : s.tasks) {
         const TaskRecord& p = t->Record();
         PlannedStart start{t->task->Key(), std::nullopt};
+        if (p.Unreadable()) {
+            planned.push_back(std::move(start));  // the pass skips it
+            continue;
+        }
         TaskSettings settings;
         settings.interval = p.Interval();
         settings.delay = p.Delay();

@@ -23,6 +23,11 @@ namespace zamber {
 // and the elapsed clock.
 ClockReading ReadClock(platform::Clock& clock);
 
+// The event log's texts of a task skipped for a value that cannot be read,
+// and of a name of "Programs" that the store skips.
+std::string UnreadableValueText(std::string_view task, const TaskRecord::UnreadableValue& value);
+std::string SkippedNameText(const TaskStore::SkippedName& name);
+
 class Scheduler {
 public:
     // What a pass uses besides the store.
@@ -45,7 +50,9 @@ public:
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;
 
-    // One scheduling pass. Before each start it asks beforeStart (true for
+    // One scheduling pass. A task with a value that cannot be read is
+    // skipped, and said so once in a message (the service's event log) until
+    // the value changes; the other tasks go on. Before each start it asks beforeStart (true for
     // a start by interval, which lets the host handle its waiting events
     // first): false ends the pass there, the task as it was (the service is
     // pausing or stopping). A call made while a pass runs (from inside

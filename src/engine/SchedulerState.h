@@ -63,6 +63,11 @@ struct SchedulerState : TaskStore::Listener {
         std::int64_t checkAtMs = 0;  // on the elapsed clock
     };
     std::optional<PendingEnding> pendingEnding;
+    // What was last reported of a task with a value that cannot be read;
+    // reported again only after it changed.
+    std::unordered_map<const StoredTask*, TaskRecord::UnreadableValue> reportedUnreadable;
+    // The skipped names of "Programs" reported so far.
+    std::vector<TaskStore::SkippedName> reportedSkipped;
 
     // Reads the clocks; local wall time in whole serial seconds. When the
     // wall clock has gone back since the latest reading, every task's next
@@ -88,6 +93,10 @@ struct SchedulerState : TaskStore::Listener {
     // has failed LogFile::kBlockedRenamesReported times in a row, again only
     // after a rename worked.
     void NoteRotation(LogFile::Rotation rotation);
+    // Whether the task has a value that cannot be read; tells of it once.
+    bool HasUnreadableValue(const ScheduledTask& t);
+    // Tells of each name that the store skips, once while it is skipped.
+    void ReportSkippedNames();
 
     // What the store tells.
     void TaskAdded(const StoredTask& task) override;

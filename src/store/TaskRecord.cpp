@@ -19,11 +19,7 @@ const StoredField& FlagField(FlagMember flag) {
 }
 
 constexpr std::size_t kFieldCount = std::size(kTaskFields);
-constexpr std::size_t kFlagCount = [] {
-    std::size_t n = 0;
-    for (const StoredField& f : kTaskFields) n += f.form == StoredForm::Flag ? 1 : 0;
-    return n;
-}();
+constexpr std::size_t kFlagCount = kStoredFlagCount;
 
 // The value names of a task key.
 constexpr std::array<std::string_view, kFieldCount> kAllNames = [] {
@@ -96,10 +92,17 @@ void TaskRecord::WriteFlag(const StoredField& field, bool value) {
     if (held_) (*held_)[RowOf(field)] = Judge(ReadValue(registry_, keyPath_, field.valueName, field.absent));
 }
 
-void TaskRecord::HoldFlags() {
-    const std::array<std::string, kFlagCount> stored = ReadFlagTexts(registry_, keyPath_);
+void TaskRecord::HoldFlags() { HoldFlagTexts(ReadFlagTexts(registry_, keyPath_)); }
+
+void TaskRecord::HoldFlagTexts(const std::array<std::string, kFlagCount>& stored) {
     std::array<HeldFlag, kFieldCount> held{};
-    for (std::size_t i = 0; i < kFlagCount; ++i) held[kFlagValues.rows[i]] = Judge(stored[i]);
+    heldUnreadable_.reset();
+    for (std::size_t i = 0; i < kFlagCount; ++i) {
+        held[kFlagValues.rows[i]] = Judge(stored[i]);
+        if (held[kFlagValues.rows[i]] == HeldFlag::NoTruthValue && !heldUnreadable_) {
+            heldUnreadable_ = UnreadableValue{std::string(kFlagValues.names[i]), stored[i], StoredForm::Flag};
+        }
+    }
     held_ = held;
 }
 
@@ -138,11 +141,17 @@ void TaskRecord::TakeStoredText(const StoredField& field, const std::string& sto
     switch (field.form) {
         case StoredForm::Text:
         case StoredForm::IntervalCode: field.Text(memory_) = text::Trim(stored); break;
-        case StoredForm::Flag: WriteFlag(field, text::ToBool(stored)); break;
+        case StoredForm::Flag: break;  // lives in the registry
         case StoredForm::TimeOfDay:
-            if (const auto t = dates::ParseTime(stored)) field.Time(memory_) = *t;
+            if (const auto t = dates::ParseTime(stored)) {
+                field.Time(memory_) = *t;
+            } else if (!text::Trim(stored).empty()) {
+                RaiseError(kErrTypeMismatch);
+            }
             break;
-        case StoredForm::Kind: SetKindText(stored); break;
+        case StoredForm::Kind:
+            if (!text::Trim(stored).empty()) SetKindText(stored);
+            break;
         case StoredForm::Place: field.Place(memory_) = ParseRunIn(text::Trim(stored)).value_or(platform::RunIn::Service); break;
         case StoredForm::Choice: {
             std::optional<bool> choice;
@@ -158,17 +167,40 @@ void TaskRecord::Load(std::string_view baseKeyPath, std::string_view taskName) {
     keyPath_ = text::Trim(baseKeyPath) + "\\" + name_;
     const bool hold = HoldsFlags();
     held_.reset();
-    // Every value read at once, then taken step by step. A flag is written
-    // back in canonical form: created when missing, rewritten when stored
-    // otherwise ("1", "true"); one stored so already stays untouched.
+    heldUnreadable_.reset();
+    loadUnreadable_.reset();
+    // Every value read at once, then taken step by step; nothing is written.
     const auto stored = RegistryPath::ReadValues(registry_, keyPath_, kAllNames);
     for (std::size_t i = 0; i < kFieldCount; ++i) {
         const StoredField& field = kTaskFields[i];
         const std::string value = stored[i].value_or(field.absent);
-        if (field.form == StoredForm::Flag && stored[i] && (value == text::kTrueText || value == text::kFalseText)) continue;
-        SkipOnError([&] { TakeStoredText(field, value); });
+        try {
+            TakeStoredText(field, value);
+        } catch (const ZamberError&) {
+            if (!loadUnreadable_) loadUnreadable_ = UnreadableValue{field.valueName, value, field.form};
+        }
     }
-    if (hold) HoldFlags();
+    // Held flags are taken from the same reading.
+    if (hold) {
+        std::array<std::string, kFlagCount> flags;
+        for (std::size_t i = 0; i < kFlagCount; ++i) {
+            flags[i] = stored[kFlagValues.rows[i]].value_or(kTaskFields[kFlagValues.rows[i]].absent);
+        }
+        HoldFlagTexts(flags);
+    }
+}
+
+std::optional<TaskRecord::UnreadableValue> TaskRecord::Unreadable() const {
+    if (loadUnreadable_) return loadUnreadable_;
+    if (held_) return heldUnreadable_;
+    if (keyPath_.empty()) return std::nullopt;
+    const std::array<std::string, kFlagCount> stored = ReadFlagTexts(registry_, keyPath_);
+    for (std::size_t i = 0; i < kFlagCount; ++i) {
+        if (Judge(stored[i]) == HeldFlag::NoTruthValue) {
+            return UnreadableValue{std::string(kFlagValues.names[i]), stored[i], StoredForm::Flag};
+        }
+    }
+    return std::nullopt;
 }
 
 void TaskRecord::Save() {
@@ -177,6 +209,44 @@ void TaskRecord::Save() {
         if (field.form == StoredForm::Choice && !field.Choice(memory_)) continue;
         WriteValue(registry_, keyPath_, field.valueName, StoredText(field));
     }
+}
+
+void TaskRecord::Store(const TaskSettings& in) {
+    // What each value is to hold; nothing: it stays as stored (a task
+    // without a choice to catch up writes none, as Save does).
+    std::array<std::optional<std::string>, kFieldCount> wanted;
+    for (std::size_t i = 0; i < kFieldCount; ++i) {
+        const StoredField& field = kTaskFields[i];
+        switch (field.form) {
+            case StoredForm::Flag: wanted[i] = text::BoolText(field.Flag(in)); break;
+            case StoredForm::Text:
+            case StoredForm::IntervalCode: field.Text(memory_) = text::Trim(field.Text(in)); break;
+            default: field.Copy(in, memory_); break;
+        }
+        if (field.form == StoredForm::Choice && !field.Choice(memory_)) continue;
+        if (field.form != StoredForm::Flag) wanted[i] = StoredText(field);
+    }
+    loadUnreadable_.reset();
+    const auto stored = RegistryPath::ReadValues(registry_, keyPath_, kAllNames);
+    auto differs = [&](std::size_t i) { return wanted[i] && stored[i] != wanted[i]; };
+    std::size_t enabledRow = kFieldCount;
+    bool anyDiffers = false;
+    for (std::size_t i = 0; i < kFieldCount; ++i) {
+        if (kTaskFields[i].member == FieldMember(&TaskSettings::enabled)) enabledRow = i;
+        anyDiffers = anyDiffers || differs(i);
+    }
+    if (!anyDiffers) return;
+    const std::string falseText = text::kFalseText;
+    // A missing "Enabled" reads as "False" already.
+    const bool switchedOff = enabledRow < kFieldCount && stored[enabledRow] && *stored[enabledRow] != falseText;
+    if (switchedOff) WriteValue(registry_, keyPath_, kTaskFields[enabledRow].valueName, falseText);
+    for (std::size_t i = 0; i < kFieldCount; ++i) {
+        if (i != enabledRow && differs(i)) WriteValue(registry_, keyPath_, kTaskFields[i].valueName, *wanted[i]);
+    }
+    if (enabledRow < kFieldCount && (switchedOff ? *wanted[enabledRow] != falseText : differs(enabledRow))) {
+        WriteValue(registry_, keyPath_, kTaskFields[enabledRow].valueName, *wanted[enabledRow]);
+    }
+    if (held_) HoldFlags();
 }
 
 void TaskRecord::Get(TaskSettings& out) const {

@@ -33,13 +33,22 @@ public:
     explicit TaskRecord(platform::Registry& registry);
 
     // Binds the record to base\name and reads every value of the table. Each
-    // value is read on its own and a failure skips only that value; flags are
-    // written back in their canonical form ("True"/"False").
+    // value is read on its own and a failure skips only that value (Unreadable
+    // names it). It writes nothing: a missing flag reads as "False", a flag
+    // stored as "1" as true, and both stay as they are stored.
     void Load(std::string_view baseKeyPath, std::string_view taskName);
     // Writes every value of the table, in its order; raises the conversion
     // error (13) at the first flag that is not a truth value, and the values
     // after it are not written.
     void Save();
+    // Sets every setting (texts without blanks at both ends) and writes to
+    // the task key only the values that differ from what it holds, in an
+    // order that never shows a pass a task it would start that is neither
+    // the stored one nor the new one: "Enabled" goes to "False" first, the
+    // other values follow, "Enabled" takes its new value last. Writes nothing
+    // when the key already holds every value. No choice to catch up leaves
+    // that value as it is stored.
+    void Store(const TaskSettings& in);
     // Deletes the task key (nothing for an unnamed record, and never the
     // settings key, which an old list may name as a task).
     void Remove();
@@ -67,6 +76,19 @@ public:
     const std::string& Name() const { return name_; }
     const std::string& KeyPath() const { return keyPath_; }
 
+    // A stored value that cannot be read as its form: a flag that is no
+    // truth value, a time of day or a kind that is none. An empty or missing
+    // value is no such value: it reads as its default.
+    struct UnreadableValue {
+        std::string valueName;
+        std::string stored;    // what the value holds
+        StoredForm form;
+        bool operator==(const UnreadableValue&) const = default;
+    };
+    // The first such value of the task as last loaded (texts, times, kind)
+    // and of its flags as held, or read now when they are not held.
+    std::optional<UnreadableValue> Unreadable() const;
+
     const std::string& Path() const { return memory_.path; }
     const std::string& Parameters() const { return memory_.parameters; }
     const std::string& Interval() const { return memory_.interval; }
@@ -90,6 +112,8 @@ private:
     static std::size_t RowOf(const StoredField& field) { return static_cast<std::size_t>(&field - kTaskFields); }
 
     bool ReadFlag(const StoredField& field) const;
+    // Holds the flags from their stored texts, in the order of the flags in kTaskFields.
+    void HoldFlagTexts(const std::array<std::string, kStoredFlagCount>& stored);
     void WriteFlag(const StoredField& field, bool value);
     // The text a value is stored as.
     std::string StoredText(const StoredField& field) const;
@@ -103,6 +127,10 @@ private:
     TaskSettings memory_;
     // The flags as last read by HoldFlags, by row of kTaskFields; nothing while they are read at every get.
     std::optional<std::array<HeldFlag, std::size(kTaskFields)>> held_;
+    // The first flag that HoldFlags found to be no truth value.
+    std::optional<UnreadableValue> heldUnreadable_;
+    // The first time or kind that Load could not read.
+    std::optional<UnreadableValue> loadUnreadable_;
 };
 
 }  // namespace zamber

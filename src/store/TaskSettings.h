@@ -46,6 +46,8 @@ struct TaskSettings {
     // stopped, the switch off, the clock set far forward) starts once after
     // that gap; nothing: the default of CatchesUpAfterGap.
     std::optional<bool> catchUp;
+
+    bool operator==(const TaskSettings&) const = default;
 };
 
 // Whether a task catches up once after a gap: its own choice, or without one
@@ -141,6 +143,13 @@ inline constexpr StoredField kTaskFields[] = {
     {"RunIn", StoredForm::Place, "Service", &TaskSettings::runIn},
     {"CatchUpAfterGap", StoredForm::Choice, "", &TaskSettings::catchUp},
 };
+
+// How many of the values are flags.
+inline constexpr std::size_t kStoredFlagCount = [] {
+    std::size_t n = 0;
+    for (const StoredField& f : kTaskFields) n += f.form == StoredForm::Flag ? 1 : 0;
+    return n;
+}();
 
 // The row of a member; nullptr for a member that is not stored.
 constexpr const StoredField* FindField(FieldMember member) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "common/Errors.h"
 #include "common/Text.h"
@@ -81,6 +82,7 @@ struct TaskStore::Impl {
     std::vector<std::shared_ptr<StoredTask>> tasks;
     std::unordered_map<std::string, std::size_t> index;  // folded key -> position
     std::uint64_t generation = 0;                         // bumped by every change of the collection
+    std::vector<SkippedName> skipped;
 
     StoredTask* FindTask(std::string_view name) const {
         const auto it = index.find(text::FoldCase(text::Trim(name)));
@@ -96,7 +98,10 @@ struct TaskStore::Impl {
         tasks.push_back(std::make_shared<StoredTask>(std::move(key), std::move(record)));
         return *tasks.back();
     }
-    void StorePrograms() { RegistryPath::WriteValue(registry, kSettingsKeyPath, kProgramsValue, JoinNames(tasks)); }
+    // Writes "Programs" with one name added or taken off, as the list is
+    // stored at this moment: a name that another program added meanwhile, or
+    // that the store skipped, stays.
+    void StorePrograms(std::string_view added, std::string_view removed);
     void ShowLookupError(const char* operation, std::int32_t number) {
         messages.ShowMessage(std::string(operation) + " - Error: " + std::to_string(number) + ", " +
                              StandardErrorDescription(number));
@@ -104,6 +109,15 @@ struct TaskStore::Impl {
 
     void Refresh();
     bool Switch();
+    // ReadList with the task keys as the registry holds them now.
+    void ReadListNow(const std::function<void()>& progress = {});
+    // Reads "Programs" and makes the collection what it names, in its order:
+    // a known task stays, a new name with a key is loaded, the rest is
+    // skipped (Skipped); tells the listener of what was added and removed.
+    // progress, if given, is called after every kTasksPerProgress tasks loaded.
+    template <typename KeyExists, typename StampOf>
+    void ReadList(const KeyExists& keyExists, std::uint64_t now, const StampOf& stampOf,
+                  const std::function<void()>& progress = {});
 };
 
 void TaskStore::Impl::Refresh() {
@@ -126,27 +140,132 @@ void TaskStore::Impl::Refresh() {
     // held are read again, as their last-write times tell.
     const std::uint64_t now = registry.StampTime();
     std::unordered_map<std::string, std::uint64_t> stamps;
-    if (const auto keys = registry.SubKeyStamps(base.root, base.subKey)) {
+    const auto keys = registry.SubKeyStamps(base.root, base.subKey);
+    if (keys) {
         for (const platform::SubKeyStamp& k : *keys) stamps.emplace(text::FoldCase(k.name), k.lastWrite);
     }
     auto stampOf = [&](std::string_view name) -> std::optional<std::uint64_t> {
         const auto it = stamps.find(text::FoldCase(name));
         return it == stamps.end() ? std::nullopt : std::optional<std::uint64_t>(it->second);
     };
+    // The list first: tasks added to "Programs" are taken up, those taken off
+    // are dropped (their keys stay).
+    const std::optional<std::uint64_t> settings = stampOf(kSettingsKeyName);
+    const bool settingsMoved = !StampStillTells(settings, switchStamp, switchAt);
+    if (holding && settingsMoved) {
+        ReadList(
+            [&](const std::string& name) {
+                if (keys) return stamps.contains(text::FoldCase(name));
+                return registry.KeyExists(base.root, base.subKey + "\\" + name);
+            },
+            now, stampOf);
+    }
+    // A task whose key was written since it was held is read again whole
+    // (times, path, interval, kind), not only its flags. A key that is gone
+    // keeps what was read of it; its flags read as "False".
     for (auto& t : tasks) {
         const std::optional<std::uint64_t> stamp = stampOf(t->record_->Name());
         if (holding && t->record_->HoldsFlags() && StampStillTells(stamp, t->heldStamp_, t->heldAt_)) continue;
-        t->record_->HoldFlags();
+        const bool changed = holding && t->heldStamp_ && stamp;
+        if (changed) {
+            t->record_->Load(kBaseKeyPath, t->record_->Name());  // holds the flags it read
+            if (listener != nullptr) listener->TaskChanged(*t);
+        } else {
+            t->record_->HoldFlags();
+        }
         t->heldStamp_ = stamp;
         t->heldAt_ = now;
     }
-    const std::optional<std::uint64_t> settings = stampOf(kSettingsKeyName);
-    if (!holding || !StampStillTells(settings, switchStamp, switchAt)) {
+    if (!holding || settingsMoved) {
         heldSwitch = JudgeTruth(StoredSwitch(registry));
         switchStamp = settings;
         switchAt = now;
     }
     holding = true;
+}
+
+template <typename KeyExists, typename StampOf>
+void TaskStore::Impl::ReadList(const KeyExists& keyExists, std::uint64_t now, const StampOf& stampOf,
+                               const std::function<void()>& progress) {
+    const std::string list = RegistryPath::ReadValue(registry, kSettingsKeyPath, kProgramsValue, "");
+    std::vector<std::shared_ptr<StoredTask>> kept;
+    std::vector<SkippedName> skippedNow;
+    std::vector<StoredTask*> added;
+    std::unordered_map<std::string, bool> seen;  // folded names of the list
+    for (const std::string& element : list.empty() ? std::vector<std::string>{} : text::Split(list, ',')) {
+        std::string key = text::Trim(element);
+        // A blank element is no task; a repeated name is the same task key.
+        if (key.empty() || !seen.emplace(text::FoldCase(key), true).second) continue;
+        if (TaskName::IsSettingsKey(key)) {
+            skippedNow.push_back({key, SkippedName::Why::SettingsKey});
+        } else if (TaskName::Check(key)) {
+            skippedNow.push_back({key, SkippedName::Why::BadName});
+        } else if (StoredTask* known = FindTask(key)) {
+            kept.push_back(known->shared_from_this());
+        } else if (!keyExists(key)) {
+            skippedNow.push_back({key, SkippedName::Why::NoKey});
+        } else {
+            auto record = std::make_unique<TaskRecord>(registry);
+            record->Load(kBaseKeyPath, element);
+            if (holding) {
+                record->HoldFlags();
+            }
+            kept.push_back(std::make_shared<StoredTask>(std::move(key), std::move(record)));
+            kept.back()->heldStamp_ = stampOf(kept.back()->record_->Name());
+            kept.back()->heldAt_ = now;
+            added.push_back(kept.back().get());
+            if (progress && added.size() % kTasksPerProgress == 0) progress();
+        }
+    }
+    skipped = std::move(skippedNow);
+    std::unordered_set<const StoredTask*> keptTasks;
+    for (const auto& t : kept) keptTasks.insert(t.get());
+    std::vector<std::shared_ptr<StoredTask>> dropped;
+    for (const auto& t : tasks) {
+        if (!keptTasks.contains(t.get())) dropped.push_back(t);
+    }
+    if (dropped.empty() && added.empty()) {
+        tasks = std::move(kept);  // the same tasks, maybe in another order
+        RebuildIndex();
+        return;
+    }
+    for (const auto& t : dropped) {
+        if (listener != nullptr) listener->TaskRemoved(*t);
+    }
+    tasks = std::move(kept);
+    RebuildIndex();
+    ++generation;
+    for (StoredTask* t : added) {
+        if (listener != nullptr) listener->TaskAdded(*t);
+    }
+}
+
+void TaskStore::Impl::StorePrograms(std::string_view added, std::string_view removed) {
+    const std::string stored = RegistryPath::ReadValue(registry, kSettingsKeyPath, kProgramsValue, "");
+    std::vector<std::string> names;
+    bool present = false;
+    std::optional<std::size_t> place;  // where the removed name stood
+    if (!stored.empty()) {
+        for (std::string& element : text::Split(stored, ',')) {
+            const std::string name = text::Trim(element);
+            if (name.empty()) continue;
+            if (!removed.empty() && text::EqualsNoCase(name, text::Trim(removed))) {
+                if (!place) place = names.size();
+                continue;
+            }
+            if (!added.empty() && text::EqualsNoCase(name, text::Trim(added))) present = true;
+            names.push_back(std::move(element));
+        }
+    }
+    if (!added.empty() && !present) {
+        names.insert(place ? names.begin() + static_cast<std::ptrdiff_t>(*place) : names.end(), text::Trim(added));
+    }
+    std::string list;
+    for (const std::string& name : names) {
+        if (!list.empty()) list += ',';
+        list += name;
+    }
+    if (list != stored) RegistryPath::WriteValue(registry, kSettingsKeyPath, kProgramsValue, list);
 }
 
 bool TaskStore::Impl::Switch() {
@@ -160,17 +279,24 @@ TaskStore::TaskStore(platform::Registry& registry, platform::MessageSink& messag
                      const std::function<void()>& progress)
     : impl_(std::make_unique<Impl>(registry, messages, watch)) {
     Impl& s = *impl_;
-    const std::string list = RegistryPath::ReadValue(s.registry, kSettingsKeyPath, kProgramsValue, "");
-    if (list.empty()) return;
-    for (const std::string& element : text::Split(list, ',')) {
-        std::string key = text::Trim(element);
-        // A blank element is no task; a repeated name is the same task key.
-        if (key.empty() || s.FindTask(key) != nullptr) continue;
-        auto record = std::make_unique<TaskRecord>(s.registry);
-        record->Load(kBaseKeyPath, element);
-        s.Append(std::move(key), std::move(record));
-        if (progress && s.tasks.size() % kTasksPerProgress == 0) progress();
+    s.ReadListNow(progress);
+}
+
+void TaskStore::Impl::ReadListNow(const std::function<void()>& progress) {
+    // Which task keys there are: one look at the base key where the registry
+    // can list it, else one question for each name.
+    const BaseKey& base = TheBaseKey();
+    std::optional<std::unordered_map<std::string, bool>> keys;
+    if (const auto stamps = registry.SubKeyStamps(base.root, base.subKey)) {
+        keys.emplace();
+        for (const platform::SubKeyStamp& k : *stamps) keys->emplace(text::FoldCase(k.name), true);
     }
+    ReadList(
+        [&](const std::string& name) {
+            if (keys) return keys->contains(text::FoldCase(name));
+            return registry.KeyExists(base.root, base.subKey + "\\" + name);
+        },
+        0, [](std::string_view) { return std::optional<std::uint64_t>(); }, progress);
 }
 
 TaskStore::~TaskStore() = default;
@@ -204,8 +330,7 @@ void TaskStore::SaveTask(std::string_view name, const TaskSettings& settings) {
         ++s.generation;
     }
     TaskRecord& record = *t->record_;
-    record.Set(settings);
-    SkipOnError([&] { record.Save(); });
+    SkipOnError([&] { record.Store(settings); });
     if (s.listener != nullptr) {
         // A new task starts like one loaded now; an existing one keeps its run time.
         if (added) {
@@ -214,22 +339,75 @@ void TaskStore::SaveTask(std::string_view name, const TaskSettings& settings) {
             s.listener->TaskChanged(*t);
         }
     }
-    SkipOnError([&] { s.StorePrograms(); });
+    SkipOnError([&] { s.StorePrograms(t->Record().Name(), {}); });
+}
+
+void TaskStore::RenameTask(std::string_view oldName, std::string_view newName, const TaskSettings& settings) {
+    Impl& s = *impl_;
+    StoredTask* old = s.FindTask(oldName);
+    if (old == nullptr || old->Record().Name() == text::Trim(newName)) {
+        SaveTask(old == nullptr ? newName : std::string_view(old->Key()), settings);
+        return;
+    }
+    if (TaskName::Check(newName)) {
+        s.ShowLookupError("SaveApp", kErrInvalidArgument);
+        return;
+    }
+    // Onto another stored task: that one takes the settings, then the old one goes.
+    const bool sameKey = text::EqualsNoCase(old->Record().Name(), text::Trim(newName));
+    if (!sameKey && s.FindTask(newName) != nullptr) {
+        SaveTask(newName, settings);
+        RemoveTask(old->Key());
+        return;
+    }
+    // A new spelling of the same key can only be had by deleting it first.
+    if (sameKey) SkipOnError([&] { old->record_->Remove(); });
+    auto record = std::make_unique<TaskRecord>(s.registry);
+    record->Load(kBaseKeyPath, newName);
+    if (s.holding) record->HoldFlags();
+    SkipOnError([&] { record->Store(settings); });
+    const std::string oldStored = old->Record().Name();
+    const std::string newStored = record->Name();
+    // In the old one's place.
+    const auto at = std::find_if(s.tasks.begin(), s.tasks.end(), [old](const auto& p) { return p.get() == old; });
+    const auto renamed = std::make_shared<StoredTask>(newStored, std::move(record));
+    const std::shared_ptr<StoredTask> gone = *at;
+    *at = renamed;
+    s.RebuildIndex();
+    ++s.generation;
+    if (s.listener != nullptr) {
+        s.listener->TaskRemoved(*gone);
+        s.listener->TaskAdded(*renamed);
+    }
+    SkipOnError([&] { s.StorePrograms(newStored, oldStored); });
+    if (!sameKey) SkipOnError([&] { gone->record_->Remove(); });
 }
 
 void TaskStore::RemoveTask(std::string_view name) {
     Impl& s = *impl_;
     StoredTask* t = s.FindTask(name);
     if (t == nullptr) {
-        s.ShowLookupError("RemoveApp", kErrInvalidArgument);
+        // A name the list holds but the store skipped (no key, "Settings", a
+        // name no task can have) is taken off the list; no key is touched.
+        const auto skipped = std::find_if(s.skipped.begin(), s.skipped.end(), [&](const SkippedName& n) {
+            return text::EqualsNoCase(n.name, text::Trim(name));
+        });
+        if (skipped == s.skipped.end()) {
+            s.ShowLookupError("RemoveApp", kErrInvalidArgument);
+            return;
+        }
+        const std::string listed = skipped->name;
+        s.skipped.erase(skipped);
+        SkipOnError([&] { s.StorePrograms({}, listed); });
         return;
     }
+    const std::string stored = t->record_->Name();
     SkipOnError([&] { t->record_->Remove(); });
     if (s.listener != nullptr) s.listener->TaskRemoved(*t);
     std::erase_if(s.tasks, [t](const auto& p) { return p.get() == t; });
     s.RebuildIndex();
     ++s.generation;
-    SkipOnError([&] { s.StorePrograms(); });
+    SkipOnError([&] { s.StorePrograms({}, stored); });
 }
 
 bool TaskStore::GlobalSwitch() const { return impl_->Switch(); }
@@ -241,6 +419,8 @@ void TaskStore::SetGlobalSwitch(bool on) {
 }
 
 std::string TaskStore::TaskListText() const { return JoinNames(impl_->tasks); }
+
+const std::vector<TaskStore::SkippedName>& TaskStore::Skipped() const { return impl_->skipped; }
 
 std::size_t TaskStore::Count() const { return impl_->tasks.size(); }
 
@@ -261,5 +441,15 @@ const std::vector<std::shared_ptr<StoredTask>>& TaskStore::Tasks() const { retur
 std::uint64_t TaskStore::Generation() const { return impl_->generation; }
 
 void TaskStore::Refresh() { impl_->Refresh(); }
+
+void TaskStore::Reload() {
+    Impl& s = *impl_;
+    s.ReadListNow();
+    for (auto& t : s.tasks) t->record_->Load(kBaseKeyPath, t->record_->Name());
+}
+
+void TaskStore::ReloadTask(std::string_view name) {
+    if (StoredTask* t = impl_->FindTask(name)) t->record_->Load(kBaseKeyPath, t->record_->Name());
+}
 
 }  // namespace zamber

@@ -57,10 +57,12 @@ public:
 
     static constexpr std::size_t kTasksPerProgress = 100;
 
-    // Loads every task named in "Programs". A bad list never stops it: a
-    // name that comes again (ignoring letter case and surrounding blanks) is
-    // loaded once, blank names are skipped. The messages sink shows the
-    // lookup errors of LoadTask, SaveTask and RemoveTask.
+    // Loads every task named in "Programs", writing nothing. A bad list never
+    // stops it: a name that comes again (ignoring letter case and surrounding
+    // blanks) is loaded once, blank names are skipped, and a name without a
+    // task key, "Settings" or a name no task can have is skipped and listed
+    // by Skipped. The messages sink shows the lookup errors of LoadTask,
+    // SaveTask and RemoveTask.
     //
     // With a watch on the store (the service's), the stored flags of every
     // task and the global switch are held in memory and read again only
@@ -87,7 +89,15 @@ public:
     // TaskName::Check refuses; the editor checks it first and says why.
     void SaveTask(std::string_view name, const TaskSettings& settings);
     // Takes the task off the list; deletes its key unless that is the settings key.
+    // A name of the list that the store skipped (Skipped) is taken off the
+    // list alone.
     void RemoveTask(std::string_view name);
+    // Stores the task under a new name and then takes the old one off: the
+    // new key is written whole first, the list names the new name in the old
+    // one's place, and the old key goes last. A new spelling of the same key
+    // (letter case) deletes it first; a name of another stored task saves
+    // into that task and removes the old one. Refuses names as SaveTask does.
+    void RenameTask(std::string_view oldName, std::string_view newName, const TaskSettings& settings);
 
     // The global switch, read and written at every access (held with a
     // watch). Get raises 13 when the stored text is not a truth value.
@@ -96,6 +106,16 @@ public:
 
     // Task names in collection order, joined by ",".
     std::string TaskListText() const;
+
+    // A name of "Programs" that is no task the store can hold.
+    struct SkippedName {
+        enum class Why { NoKey, SettingsKey, BadName };
+        std::string name;
+        Why why;
+        bool operator==(const SkippedName&) const = default;
+    };
+    // In the order of the list, as last read.
+    const std::vector<SkippedName>& Skipped() const;
 
     std::size_t Count() const;
     const TaskRecord* Find(std::string_view name) const;  // without letter case; nullptr when absent
@@ -109,6 +129,12 @@ public:
     // With a watch: asks it whether the store changed, and reads again what
     // did (see the constructor). Every read of the switch and LoadTask does it.
     void Refresh();
+    // For a store without a watch that lives long (the editor's): reads
+    // "Programs" and every task again as they are stored now, writing
+    // nothing; ReloadTask reads one task again. A task that another program
+    // added is taken up, one it took off the list is dropped.
+    void Reload();
+    void ReloadTask(std::string_view name);
 
 private:
     struct Impl;

@@ -31,6 +31,11 @@ int FakeRegistry::Listen(Listener listener) {
 
 void FakeRegistry::StopListening(int id) { listeners_.erase(id); }
 
+bool FakeRegistry::Refused() {
+    if (writesLeft < 0) return false;
+    return writesLeft-- == 0;
+}
+
 std::uint64_t FakeRegistry::NextStamp() {
     const std::uint64_t stamp = stampClock;
     if (!holdStampClock) stampClock += kSecond;
@@ -56,7 +61,7 @@ std::optional<std::string> FakeRegistry::QueryString(RootKey root, std::string_v
 bool FakeRegistry::SetString(RootKey root, std::string_view subKey, std::string_view valueName,
                              std::string_view value) {
     ++writes;
-    if (root == RootKey::None || readOnly) return false;
+    if (root == RootKey::None || readOnly || Refused()) return false;
     // Create the key and every key above it.
     const std::uint64_t stamp = NextStamp();
     const std::string path(StripSlashes(subKey));
@@ -87,7 +92,7 @@ bool FakeRegistry::SetString(RootKey root, std::string_view subKey, std::string_
 
 bool FakeRegistry::DeleteKey(RootKey root, std::string_view subKey) {
     ++writes;
-    if (root == RootKey::None || readOnly || StripSlashes(subKey).empty()) return false;
+    if (root == RootKey::None || readOnly || StripSlashes(subKey).empty() || Refused()) return false;
     const std::string folded = Fold(root, subKey);
     const auto k = keys_.find(folded);
     if (k == keys_.end()) return false;

@@ -42,6 +42,10 @@ public:
 
     // When set, every write and delete fails.
     bool readOnly = false;
+    // When not negative: that many more writes and deletes go through, the
+    // next one fails, and those after it go through again (a write that
+    // Windows refuses half-way through a command).
+    long writesLeft = -1;
     long reads = 0;
     long writes = 0;
     long enumerations = 0;
@@ -55,6 +59,7 @@ public:
 
 private:
     void Changed(platform::RootKey root, std::string_view subKey);
+    bool Refused();
     std::uint64_t NextStamp();
     std::map<int, Listener> listeners_;
     int nextListener_ = 0;

@@ -1,9 +1,11 @@
 #include "manager/model/TaskEditorForm.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 #include "common/Dates.h"
+#include "common/Errors.h"
 #include "common/Text.h"
 #include "manager/model/FormPos.h"
 #include "manager/model/Messages.h"
@@ -228,8 +230,8 @@ void TaskEditorForm::OnLoad() {
     }
     // The editor opens for a new task, whose program runs in the user's session.
     userSessionOption.SetValue(true);
-    // Opening the editor always switches the scheduler on.
-    globalSwitchBox.SetValue(CheckBox::kChecked);
+    // Opening writes nothing: the box shows the stored switch, and the first
+    // save switches the scheduler on (OnSave).
     RefreshTaskList();
     // A service that is not installed ends the program here; a failed lookup
     // has been logged and ends the opening (no kind is selected then, which
@@ -246,6 +248,7 @@ void TaskEditorForm::OnUnload() { FormPos::SaveFormPos(context_, *this, kPositio
 void TaskEditorForm::RefreshTaskList() {
     taskList.Clear();
     TaskStore& store = Store();
+    store.Reload();  // the list as stored now, with the tasks other programs added
     globalSwitchBox.SetValue(store.GlobalSwitch() ? CheckBox::kChecked : CheckBox::kUnchecked);
     moreSettingsBox.SetValue(CheckBox::kUnchecked);
     for (CheckBox& day : dayBoxes) day.SetValue(CheckBox::kUnchecked);
@@ -301,7 +304,15 @@ void TaskEditorForm::OnRemoveTask() {
 }
 
 void TaskEditorForm::OnGlobalSwitch() {
-    Store().SetGlobalSwitch(globalSwitchBox.Value() != CheckBox::kUnchecked);
+    // Written only when it differs from the stored switch (or that is no
+    // truth value): showing the stored switch writes nothing.
+    const bool on = globalSwitchBox.Value() != CheckBox::kUnchecked;
+    std::optional<bool> stored;
+    try {
+        stored = Store().GlobalSwitch();
+    } catch (const ZamberError&) {
+    }
+    if (stored != on) Store().SetGlobalSwitch(on);
 }
 
 // ---- the program file ----
@@ -338,11 +349,13 @@ void TaskEditorForm::FillTaskFields(std::string_view name) {
     TaskStore& store = Store();
     TaskSettings settings;
     const bool known = store.Find(name) != nullptr;
+    store.ReloadTask(name);           // as stored now, also when another program changed it
     store.LoadTask(name, settings);  // an unknown name gets the store's own message
     if (!known) {
         ClearTaskFields();
         return;
     }
+    shown_.emplace(std::string(name), settings);
     nameField.SetText(std::string(name));
     ShowSettings(settings);
     // The kind toggle writes its proposed name; the stored name stays.
@@ -387,6 +400,7 @@ void TaskEditorForm::ShowSettings(const TaskSettings& settings) {
 }
 
 void TaskEditorForm::ClearTaskFields() {
+    shown_.reset();
     nameField.SetText("");
     catchUpChoice_.reset();
     for (OptionButton* option : {&workdaysOption, &weekendOption, &dailyOption}) option->SetValue(false);
@@ -477,6 +491,25 @@ void TaskEditorForm::OnSave() {
     }
     // Stored without surrounding blanks, which would make a second key for the same task.
     const std::string name = text::Trim(nameField.Text());
+    // The task shown was changed by another program since: overwrite it only when asked to.
+    if (UpdatingMode() && selectedAtStart && shown_) {
+        TaskStore& store = Store();
+        store.ReloadTask(shown_->first);
+        if (store.Find(shown_->first) != nullptr) {
+            TaskSettings now;
+            store.LoadTask(shown_->first, now);
+            if (!(now == shown_->second) && !Ask(kChangedQuestion)) {
+                const std::string shownName = shown_->first;
+                FillTaskFields(shownName);
+                return;
+            }
+        }
+    }
+
+    // The selected task's name as listed before the list shows the new one
+    // (a new spelling of the same name replaces the entry).
+    std::optional<std::string> selectedName;
+    if (UpdatingMode() && selectedAtStart && taskList.ListIndex() >= 0) selectedName = TaskNameOfItem(taskList.Text());
 
     const int listed = FindTaskIndex(name, taskList);
     if (listed < 0) {
@@ -487,13 +520,22 @@ void TaskEditorForm::OnSave() {
     for (TextBox* field : {&windowStartField, &windowEndField, &fixedStartField}) {
         if (field->Text().empty()) field->SetText("00:00:00");
     }
-    // Updating the selected task: its old name goes first, so that a changed name renames it.
-    if (UpdatingMode() && selectedAtStart && taskList.ListIndex() >= 0) {
-        const std::string old = TaskNameOfItem(taskList.Text());
-        Store().RemoveTask(old);
+    // Updating the selected task under its own name changes its key in
+    // place; a changed name renames it (the new key first, the old one after).
+    std::optional<std::string> renamedFrom;
+    if (selectedName && taskList.ListIndex() >= 0) {
+        if (*selectedName != name) renamedFrom = selectedName;
         taskList.RemoveItem(taskList.ListIndex());
     }
-    Store().SaveTask(name, TaskChecks::SettingsToStore(CurrentInput()));
+    const TaskSettings settings = TaskChecks::SettingsToStore(CurrentInput());
+    if (renamedFrom) {
+        Store().RenameTask(*renamedFrom, name, settings);
+    } else {
+        Store().SaveTask(name, settings);
+    }
+    // Saving a task switches the scheduler on, as opening the editor used to.
+    globalSwitchBox.SetValue(CheckBox::kChecked);
+    OnGlobalSwitch();  // also when the box showed it on and another program switched it off since
     RefreshTaskList();
     if (const int index = FindTaskIndex(name, taskList); index >= 0) taskList.SetListIndex(index);
 

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "manager/model/Form.h"
@@ -45,6 +46,9 @@ public:
     static constexpr const char* kAddCaption = "<<       Task hinzufügen";
     static constexpr const char* kUpdateCaption = "<<     Task aktualisieren";
     static constexpr const char* kRemoveQuestion = "Möchten Sie den Task wirklich löschen ?";
+    static constexpr const char* kChangedQuestion =
+        "Der Task wurde seit dem Anzeigen von einem anderen Programm geändert.\r\r"
+        "Möchten Sie ihn mit Ihren Eingaben überschreiben ?";
     static constexpr const char* kBrowseTitle = "Welche Datei möchten Sie ausführen ?";
 
     TaskEditorForm(ManagerContext& context, TaskEditorEnvironment& environment);
@@ -190,6 +194,8 @@ private:
     Mode mode_ = Mode::Adding;
     std::optional<bool> catchUpChoice_;  // nothing: no choice made, the default applies
     bool showingCatchUp_ = false;        // catchUpBox is being set by ShowCatchUp
+    // The task the fields show, as it was stored when they were filled.
+    std::optional<std::pair<std::string, TaskSettings>> shown_;
 };
 
 }  // namespace zamber::manager

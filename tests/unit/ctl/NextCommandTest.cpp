@@ -64,8 +64,8 @@ TEST_F(CtlNext, ARunningServiceGivesItsNextRunTimes) {
               "Mo 14.12.2026 08:03:00  Kurz\n"
               "Mo 14.12.2026 18:00:00  Abends *\n"
               "nie                     Nie\n"
-              "* Der Dienst kennt diesen Task noch nicht: er startet ihn erst nach \"zamberctl service restart\",\n"
-              "  die Zeit gilt für einen Neustart jetzt.\n");
+              "* Der Dienst hat diesen Task noch nicht aufgenommen: er tut es bei seinem nächsten Durchlauf;\n"
+              "  die Zeit gilt für einen Task, der jetzt aufgenommen wird.\n");
     // --count: the first N starts of all tasks together.
     Show("Abends", At(8, 0, 0));
     EXPECT_EQ(Run("next --count 4"), 0) << host.err;

@@ -287,7 +287,7 @@ TEST_F(CtlTasks, RunInSaysWhereTheProgramRuns) {
     EXPECT_NE(host.out.find("Ausführen:        -\n"), std::string::npos) << host.out;
 }
 
-TEST_F(CtlTasks, RenameKeepsEverySettingAndMovesTheTaskToTheEnd) {
+TEST_F(CtlTasks, RenameKeepsEverySettingAndThePlaceInTheList) {
     TaskSettings s = NormalTask(kBatch, "2H");
     for (const StoredField& field : kTaskFields) {
         if (field.form == StoredForm::Flag || field.form == StoredForm::TimeOfDay) SetAwayFromDefault(field, s);
@@ -296,14 +296,14 @@ TEST_F(CtlTasks, RenameKeepsEverySettingAndMovesTheTaskToTheEnd) {
     SaveTask("Alt", s);
     SaveTask("Andere", NormalTask());
     ASSERT_EQ(Run("rename alt Neu"), ctl::kDone) << host.err;
-    EXPECT_EQ(Programs(), "Andere,Neu");
+    EXPECT_EQ(Programs(), "Neu,Andere");
     TaskSettings after;
     ASSERT_TRUE(Load("Neu", after));
     ExpectSameSettings(s, after);
     EXPECT_FALSE(registry.KeyExists(platform::RootKey::LocalMachine, "Software\\Tavrel\\Orvik\\Alt"));
     // Letter case alone.
     ASSERT_EQ(Run("rename neu NEU"), ctl::kDone) << host.err;
-    EXPECT_EQ(Programs(), "Andere,NEU");
+    EXPECT_EQ(Programs(), "NEU,Andere");
     EXPECT_EQ(registry.SubKeyNames(platform::RootKey::LocalMachine, "Software\\Tavrel\\Orvik"),
               (std::vector<std::string>{"Andere", "NEU", "Settings"}));
 }
@@ -317,7 +317,11 @@ TEST_F(CtlTasks, RemoveDeletesTheKeyAndTheListEntry) {
     // A task that is listed but whose key is gone can still be taken off the list.
     RegistryPath::DeleteKey(registry, std::string(kBaseKeyPath) + "\\B", "B");
     ASSERT_EQ(Run("remove B"), ctl::kDone) << host.err;
+    EXPECT_NE(host.out.find("Der Name \"B\" wurde aus der Liste der Tasks (Programs) genommen."), std::string::npos)
+        << host.out;
     EXPECT_EQ(Programs(), "");
+    EXPECT_FALSE(registry.KeyExists(platform::RootKey::LocalMachine, "Software\\Tavrel\\Orvik\\B"));
+    EXPECT_EQ(Run("remove B"), ctl::kNoSuchTask);
 }
 
 TEST_F(CtlTasks, WithoutTheRightToWriteEveryChangeEndsWithExitCode3AndChangesNothing) {

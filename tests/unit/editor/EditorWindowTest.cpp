@@ -116,11 +116,20 @@ TEST_F(EditorWindow, ControlsWithTheirCaptionsAndPlaces) {
     EXPECT_LT(std::find(controls.begin(), controls.end(), &e.runningLight), std::find(controls.begin(), controls.end(), &e.stoppedLight));
 }
 
-TEST_F(EditorWindow, OpeningSwitchesTheSchedulerOnAndPreparesANewTask) {
+// Opening writes nothing to the machine's settings: the hidden switch box
+// shows the stored switch (the first save switches it on).
+TEST_F(EditorWindow, OpeningWritesNothingAndPreparesANewTask) {
     registry.SetString(platform::RootKey::LocalMachine, kSettingsKey, "SchedulerEnable", "False");
+    registry.SetString(platform::RootKey::LocalMachine, "Software\\Tavrel\\Orvik\\Alt", "Monday", "1");
+    registry.SetString(platform::RootKey::LocalMachine, kSettingsKey, "Programs", "Alt,Fehlt");
+    const auto before = registry.ValueNames(platform::RootKey::LocalMachine, "Software\\Tavrel\\Orvik\\Alt");
     TaskEditorForm& e = Open();
-    EXPECT_EQ(StoredSwitch(), "True");
-    EXPECT_EQ(e.globalSwitchBox.Value(), CheckBox::kChecked);
+    EXPECT_EQ(StoredSwitch(), "False");
+    EXPECT_EQ(e.globalSwitchBox.Value(), CheckBox::kUnchecked);
+    EXPECT_EQ(registry.ValueNames(platform::RootKey::LocalMachine, "Software\\Tavrel\\Orvik\\Alt"), before);
+    EXPECT_EQ(registry.QueryString(platform::RootKey::LocalMachine, "Software\\Tavrel\\Orvik\\Alt", "Monday"), "1");
+    EXPECT_FALSE(registry.KeyExists(platform::RootKey::LocalMachine, "Software\\Tavrel\\Orvik\\Fehlt"));
+    registry.SetString(platform::RootKey::LocalMachine, kSettingsKey, "Programs", "");
     EXPECT_FALSE(e.globalSwitchBox.Visible());
     EXPECT_EQ(e.Left(), 0);
     EXPECT_EQ(e.Top(), 1);
@@ -160,8 +169,8 @@ TEST_F(EditorWindow, OpeningSwitchesTheSchedulerOnAndPreparesANewTask) {
     EXPECT_TRUE(ui.boxes.empty());
 }
 
-// One task store for the whole run: a second opening uses the first one, so
-// a task stored meanwhile by another program is not listed.
+// One task store for the whole run: a second opening uses the first one,
+// read again, so a task stored meanwhile by another program is listed.
 TEST_F(EditorWindow, OneTaskStoreForTheWholeRun) {
     EXPECT_FALSE(store.Created());
     Open();
@@ -171,7 +180,7 @@ TEST_F(EditorWindow, OneTaskStoreForTheWholeRun) {
     StoreTask("Fremd", NormalTask());
     Open();
     EXPECT_EQ(&store.Get(), first);
-    EXPECT_EQ(ListEntries(), std::vector<std::string>{});
+    EXPECT_EQ(ListEntries(), std::vector<std::string>{"Fremd"});
 }
 
 // A switch stored as no truth value, which the editor cannot overwrite (a

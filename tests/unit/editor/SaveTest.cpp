@@ -575,19 +575,19 @@ TEST_F(Saving, UpdatingAndRenaming) {
     StoreTask("C", NormalTask("C:\\Tools\\other.exe", "2M"));
     TaskEditorForm& e = Open();
 
-    // Update in place.
+    // Update in place: the task keeps its place in the list.
     Select("A");
     e.intervalField.SetText("5M");
     e.saveButton.Click();
-    EXPECT_EQ(StoredList(), "C,A");
+    EXPECT_EQ(StoredList(), "A,C");
     EXPECT_EQ(Stored("A", "Interval"), "5M");
     EXPECT_EQ(Listed(), (std::vector<std::string>{"A", "C"}));
     EXPECT_EQ(e.taskList.Text(), "A");
 
-    // Rename A to B: A goes, B is stored and selected.
+    // Rename A to B: A goes, B is stored in its place and selected.
     e.nameField.SetText("B");
     e.saveButton.Click();
-    EXPECT_EQ(StoredList(), "C,B");
+    EXPECT_EQ(StoredList(), "B,C");
     EXPECT_EQ(Stored("A", "Path"), "<none>");
     EXPECT_EQ(Stored("B", "Interval"), "5M");
     EXPECT_EQ(Listed(), (std::vector<std::string>{"B", "C"}));
@@ -597,7 +597,8 @@ TEST_F(Saving, UpdatingAndRenaming) {
     // A change of letter case only: one task under the new spelling.
     e.nameField.SetText("b");
     e.saveButton.Click();
-    EXPECT_EQ(StoredList(), "C,b");
+    EXPECT_EQ(StoredList(), "b,C");
+    EXPECT_EQ(Stored("b", "Path"), kProgram);
     EXPECT_EQ(Listed(), (std::vector<std::string>{"b", "C"}));
     EXPECT_EQ(Stored("b", "Interval"), "5M");
 
@@ -610,6 +611,74 @@ TEST_F(Saving, UpdatingAndRenaming) {
     EXPECT_EQ(Stored("C", "Path"), kProgram);
     EXPECT_EQ(store.Get().Count(), 1u);
     EXPECT_TRUE(ui.boxes.empty());
+}
+
+// An update under the same name changes the key in place, writing only what
+// changed; a save switches the scheduler on when it was off.
+TEST_F(Saving, AnUpdateKeepsTheKeyAndASaveSwitchesTheSchedulerOn) {
+    StoreTask("A", NormalTask(kProgram, "1M"));
+    registry.SetString(platform::RootKey::LocalMachine, "Software\\Tavrel\\Orvik\\Settings", "SchedulerEnable", "False");
+    TaskEditorForm& e = Open();
+    Select("A");
+    e.intervalField.SetText("5M");
+    bool deleted = false;
+    std::vector<std::string> written;
+    const int id = registry.Listen([&](platform::RootKey, std::string_view key) {
+        deleted = deleted || !registry.KeyExists(platform::RootKey::LocalMachine, "Software\\Tavrel\\Orvik\\A");
+        written.emplace_back(key);
+    });
+    e.saveButton.Click();
+    registry.StopListening(id);
+    EXPECT_FALSE(deleted);
+    EXPECT_EQ(Stored("A", "Interval"), "5M");
+    EXPECT_EQ(Stored("A", "Enabled"), "True");
+    // "Enabled" off, the interval, "Enabled" on, the switch.
+    EXPECT_EQ(written.size(), 4u);
+    EXPECT_EQ(registry.QueryString(platform::RootKey::LocalMachine, "Software\\Tavrel\\Orvik\\Settings", "SchedulerEnable"),
+              "True");
+    // The same save again writes nothing.
+    const long writes = registry.writes;
+    Select("A");
+    e.saveButton.Click();
+    EXPECT_EQ(registry.writes, writes);
+}
+
+// Another program adds a task while the editor is open, and changes the
+// task the editor shows: a save keeps the added task, and asks before it
+// overwrites the changed one ("Nein" shows the stored values, writes nothing).
+TEST_F(Saving, OtherWritersAreNotLost) {
+    StoreTask("A", NormalTask(kProgram, "1M"));
+    TaskEditorForm& e = Open();
+    Select("A");
+    e.intervalField.SetText("5M");
+    StoreTask("C", NormalTask(kProgram, "2M"));  // zamberctl add C
+    e.saveButton.Click();
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_EQ(StoredList(), "A,C");
+    EXPECT_EQ(Stored("A", "Interval"), "5M");
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"A", "C"}));
+
+    Select("A");
+    e.intervalField.SetText("7M");
+    TaskSettings changed = NormalTask("C:\\Tools\\other.exe", "5M");  // zamberctl set A --path ...
+    StoreTask("A", changed);
+    ui.answers.push_back(platform::MsgAnswer::No);
+    e.saveButton.Click();
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.LastBox().text, TaskEditorForm::kChangedQuestion);
+    EXPECT_EQ(Stored("A", "Path"), "C:\\Tools\\other.exe");
+    EXPECT_EQ(Stored("A", "Interval"), "5M");
+    EXPECT_EQ(e.pathField.Text(), "C:\\Tools\\other.exe") << "the fields show the stored task";
+    EXPECT_EQ(e.intervalField.Text(), "5M");
+
+    e.intervalField.SetText("7M");
+    StoreTask("A", NormalTask(kProgram, "9M"));
+    ui.answers.push_back(platform::MsgAnswer::Yes);
+    e.saveButton.Click();
+    EXPECT_EQ(ui.boxes.size(), 2u);
+    EXPECT_EQ(Stored("A", "Interval"), "7M");
+    EXPECT_EQ(Stored("A", "Path"), "C:\\Tools\\other.exe") << "what the editor showed and saved";
+    EXPECT_EQ(StoredList(), "A,C");
 }
 
 TEST_F(Saving, AddingUnderAStoredNameReplacesItsValues) {

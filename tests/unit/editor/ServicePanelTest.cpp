@@ -7,6 +7,7 @@
 #include "EditorFixture.h"
 #include "manager/model/ServicePanel.h"
 #include "manager/model/TaskChecks.h"
+#include "store/RegistryPath.h"
 
 namespace zamber::manager {
 namespace {
@@ -146,6 +147,8 @@ TEST_F(Panel, LookupFailuresAreLogged) {
         services.FailEnumerate(r.enumerateError);
         services.enumerateFailureStep = r.step;
         SetService(platform::kServiceRunning);
+        // The box shows the stored switch once the task list was read.
+        RegistryPath::WriteValue(registry, kSettingsKeyPath, "SchedulerEnable", "True");
         Open();
         EXPECT_EQ(eventLog.entries, (std::vector<FakeEventLog::Entry>{{EventKind::Error, 109, r.line}}));
         EXPECT_TRUE(ui.boxes.empty());

@@ -95,7 +95,7 @@ TEST_F(HeldStore, ChangesOfOtherProgramsAreActedOnAtTheNextPassAsWithoutAWatch) 
         {"Days: today's flag on", [&] { SetValue("Days", "Monday", "1"); }},
         {"ShowTask True", [&] { SetShowTask("True"); }},
         {"ShowTask true", [&] { SetShowTask("true"); }},
-        {"a flag no truth value ends the pass there", [&] { SetValue("Off", "EnhancedOptions", "Vielleicht"); }},
+        {"a flag no truth value stops its task only", [&] { SetValue("Off", "EnhancedOptions", "Vielleicht"); }},
         {"and healed", [&] { SetValue("Off", "EnhancedOptions", "False"); }},
         {"the switch no truth value", [&] { SetSwitch("Vielleicht"); }},
         {"the switch off", [&] { SetSwitch("False"); }},
@@ -148,7 +148,7 @@ TEST_F(HeldStore, ChangesOfOtherProgramsAreActedOnAtTheNextPassAsWithoutAWatch) 
         "Days: today's flag on: Off/0 Days/0 Last/0",
         "ShowTask True: Off/1 Days/1 Last/1",
         "ShowTask true: Off/0 Days/0 Last/0",
-        "a flag no truth value ends the pass there:",
+        "a flag no truth value stops its task only: Days/0 Last/0",
         "and healed: Off/0 Days/0 Last/0",
         "the switch no truth value:",
         "the switch off:",
@@ -278,11 +278,12 @@ TEST_F(HeldStore, AChangeReadsOnlyTheKeysWrittenSinceTheyWereHeld) {
     ASSERT_EQ(ReadsOver(3).first, 0);
     SetValue("T5", "Enabled", "True");
     const long enumerations = registry.enumerations;
-    EXPECT_EQ(ReadsOver(1).first, 11) << "the eleven flags of T5";
+    EXPECT_EQ(ReadsOver(1).first, static_cast<long>(std::size(kTaskFields))) << "every value of T5: it is read again whole";
     EXPECT_EQ(registry.enumerations - enumerations, 1);
     EXPECT_EQ(StartsOf("T5"), 1u);
     SetSwitch("False");
-    EXPECT_EQ(ReadsOver(1).first, 1 + 11) << "the switch, and T5 once more: written less than two seconds before it was read";
+    EXPECT_EQ(ReadsOver(1).first, 1 + 1 + static_cast<long>(std::size(kTaskFields)))
+        << "the switch, the list, and T5 once more: written less than two seconds before it was read";
     EXPECT_EQ(StartsOf("T5"), 1u);
 }
 

@@ -147,8 +147,10 @@ TEST_F(PassFaults, ARenameThatKeepsFailingIsReportedOncePerBlock) {
     EXPECT_EQ(starter.starts.size(), 50u);
 }
 
-TEST_F(PassFaults, ALineBreakInATaskNameDoesNotSplitItsLogLine) {
-    // reg.exe or regedit can store such a name; the key path loses the breaks.
+// reg.exe or regedit can store such a name in the list; the key path would
+// lose the breaks and name another task. No task can have such a name: it is
+// skipped, said once, and no key is made for it.
+TEST_F(PassFaults, ALineBreakInATaskNameSkipsTheName) {
     StoreTask("Nachtlauf", {{"Interval", "1H"}, {"Path", "C:\\n.exe"}});
     StoreTask("Tag", {{"Interval", "1H"}, {"Path", "C:\\missing.exe"}});
     StoreTask("ZweiZeilen", {{"Interval", "1H"}, {"Path", "C:\\z.exe"}});
@@ -156,10 +158,12 @@ TEST_F(PassFaults, ALineBreakInATaskNameDoesNotSplitItsLogLine) {
     starter.FailWhenContains("missing");
     Create();
     Pass();
-    EXPECT_EQ(LogText(),
-              "[14.12.2026 08:00:00] ... Task: <Nacht lauf> wurde ausgeführt.\r\n"
-              "[14.12.2026 08:00:00] ... konnte Task: <T ag> nicht starten.\r\n"
-              "[14.12.2026 08:00:00] ... Task: <Zwei Zeilen> wurde ausgeführt.\r\n");
+    Pass();
+    EXPECT_EQ(LogText(), "");
+    EXPECT_TRUE(starter.starts.empty());
+    ASSERT_EQ(messages.messages.size(), 3u);
+    EXPECT_EQ(messages.messages[0],
+              "Der Name <Nacht\r\nlauf> in der Liste der Tasks (Programs) wird übersprungen: kein Task kann so heißen.");
 }
 
 // Windows starts a program with at most 32,767 UTF-16 units of command line,
@@ -234,7 +238,10 @@ TEST_F(PassFaults, AListOfOneHundredThousandCharacters) {
         EXPECT_EQ(StartTimes("Letzte").size(), 3u) << c.what;
         EXPECT_EQ(starter.starts.size(), 6u) << c.what;
         EXPECT_EQ(LogLineCount(), starter.starts.size()) << c.what;
-        EXPECT_TRUE(messages.messages.empty()) << c.what;
+        // The names without a key said once, the first ten by name, the rest counted.
+        EXPECT_GE(messages.messages.size(), 1u) << c.what;
+        EXPECT_LE(messages.messages.size(), 11u) << c.what;
+        messages.messages.clear();
         EXPECT_EQ(Programs(), c.list) << c.what;  // the service never rewrites the list
     }
 }

@@ -337,22 +337,27 @@ TEST_F(Schedule, MissingProgramIsLoggedAndThePassGoesOn) {
     EXPECT_EQ(starter.starts.back().commandLine, "\"C:\\Windows\\system32\\cmd.exe\" /s /c \"\"C:\\last.bat\" a\"");
 }
 
-TEST_F(Schedule, AFailingFlagEndsThePassQuietlyAndKeepsTheMovedRunTime) {
+// A flag that is no truth value stops its own task only, and is said once.
+TEST_F(Schedule, AFailingFlagSkipsOnlyItsTask) {
     StoreTask("A", {{"Interval", "1M"}, {"Path", "C:\\a.exe"}});
     StoreTask("B", {{"Interval", "1M"}, {"Path", "C:\\b.exe"}, {"EnhancedOptions", "kaputt"}});
     StoreTask("C", {{"Interval", "1M"}, {"Path", "C:\\c.exe"}});
     SetPrograms("A,B,C");
     Create();
-    SetValue("B", "EnhancedOptions", "kaputt");  // Load canonicalised nothing it could not read
     RunSeconds(3);
     EXPECT_EQ(StartTimes("A"), Times{"08:00:00"});  // moved once, not started again
     EXPECT_EQ(LogCount("B"), 0u);
-    EXPECT_EQ(LogCount("C"), 0u);  // never reached
+    EXPECT_EQ(StartTimes("C"), Times{"08:00:00"});  // the tasks after it run
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0],
+              "Task: <B> wird nicht ausgeführt: Der Wert \"EnhancedOptions\" enthält \"kaputt\", erwartet wird True "
+              "oder False. Die anderen Tasks laufen weiter.");
     SetValue("B", "EnhancedOptions", "False");
     RunSeconds(1);
     EXPECT_EQ(StartTimes("B"), Times{"08:00:03"});
-    EXPECT_EQ(StartTimes("C"), Times{"08:00:03"});
+    EXPECT_EQ(StartTimes("C"), Times{"08:00:00"});
     EXPECT_EQ(StartTimes("A"), Times{"08:00:00"});
+    EXPECT_EQ(messages.messages.size(), 1u);
 }
 
 // Only the line is lost: the pass goes on (see PassFaultsTest for the count).

@@ -51,6 +51,7 @@ TEST_F(TaskList, StoredListLoadsInOrderAndSkipsRepeatsAndBlanks) {
         {",A,,B,", {"A", "B"}, "A,B"},
         {" , ", {}, ""},
     };
+    for (const char* name : {"A", "B", "Backup", "Spaced", "X"}) StoreTask(name, {{"Path", "C:\\x.exe"}});
     for (const auto& c : cases) {
         SetPrograms(c.programs);
         TaskStore& s = CreateStore();
@@ -125,6 +126,7 @@ TEST_F(TaskList, SaveAppStoresEveryFieldAndTheListAndLoadAppGivesThemBack) {
 }
 
 TEST_F(TaskList, SaveAppAddsAtTheEndAndUpdatesWithoutRenaming) {
+    for (const char* name : {"A", "B"}) StoreTask(name, {{"Path", "C:\\x.exe"}});
     SetPrograms("A,B");
     TaskStore& s = CreateStore();
     TaskSettings f = SampleFields();
@@ -157,6 +159,7 @@ TEST_F(TaskList, NamesWithBlanksAroundThemAreTheSameTask) {
 }
 
 TEST_F(TaskList, SaveAppRefusesNamesThatCannotBeStored) {
+    StoreTask("A", {{"Path", "C:\\x.exe"}});
     SetPrograms("A");
     TaskStore& s = CreateStore();
     const auto keysBefore = registry.SubKeyNames(RootKey::LocalMachine, "Software\\Tavrel\\Orvik");
@@ -194,8 +197,9 @@ TEST_F(TaskList, SaveAppStoresNamesUpToTheLongestKeyName) {
     EXPECT_EQ(RegistryPath::ReadValue(registry, TaskKey(umlauts), "Path", ""), "C:\\Tools\\run.exe");
 }
 
-// An old list may name "Settings": removing that task takes it off the list
-// and leaves the settings key (the global switch and the list) alone.
+// An old list may name "Settings": the store holds no task of that name
+// (its flags would be the global switch's), and removing it takes it off the
+// list and leaves the settings key (the global switch and the list) alone.
 TEST_F(TaskList, RemoveAppNeverDeletesTheSettingsKey) {
     for (const char* listed : {"Settings", "settings", " SETTINGS "}) {
         registry.DeleteKey(RootKey::LocalMachine, "Software\\Tavrel\\Orvik\\Settings");
@@ -203,13 +207,21 @@ TEST_F(TaskList, RemoveAppNeverDeletesTheSettingsKey) {
         SetPrograms(std::string("A,") + listed);
         SetSwitch("True");
         TaskStore& s = CreateStore();
-        ASSERT_EQ(s.Count(), 2u) << listed;
+        ASSERT_EQ(s.Count(), 1u) << listed;
+        EXPECT_EQ(s.Skipped(), (std::vector<TaskStore::SkippedName>{
+                                   {text::Trim(listed), TaskStore::SkippedName::Why::SettingsKey}}))
+            << listed;
         s.RemoveTask("settings");
         EXPECT_EQ(s.Names(), std::vector<std::string>{"A"}) << listed;
+        EXPECT_EQ(s.Skipped(), std::vector<TaskStore::SkippedName>{}) << listed;
         EXPECT_EQ(Programs(), "A") << listed;
         EXPECT_EQ(RegistryPath::ReadValue(registry, kSettingsKeyPath, "SchedulerEnable", "<missing>"), "True") << listed;
         EXPECT_TRUE(s.GlobalSwitch());
         EXPECT_TRUE(messages.messages.empty());
+        // Once off the list, it is a name like any unknown one.
+        s.RemoveTask("settings");
+        EXPECT_EQ(messages.messages, std::vector<std::string>{std::string("RemoveApp - Error: 5, ") + kNoKey}) << listed;
+        messages.messages.clear();
     }
 }
 

@@ -40,8 +40,9 @@ TEST_F(TaskRecordTest, NewRecordIsEmptyAndUnbound) {
     EXPECT_EQ(reg_.SubKeyNames(RootKey::LocalMachine, "").size(), 0u);
 }
 
-TEST_F(TaskRecordTest, LoadOfAKeyWithOnlyAPathCreatesTheFlags) {
+TEST_F(TaskRecordTest, LoadOfAKeyWithOnlyAPathWritesNothing) {
     Put("Path", "  C:\\Tools\\run.exe  ");
+    const long writes = reg_.writes;
     TaskRecord p(reg_);
     p.Load("  " + std::string(kBaseKeyPath) + " ", "  Backup ");
     EXPECT_EQ(p.Name(), "Backup");
@@ -49,30 +50,52 @@ TEST_F(TaskRecordTest, LoadOfAKeyWithOnlyAPathCreatesTheFlags) {
     EXPECT_EQ(p.Path(), "C:\\Tools\\run.exe");
     for (const StoredField& field : kTaskFields) {
         if (field.form == StoredForm::Flag) {
-            EXPECT_EQ(Get(field.valueName), "False") << field.valueName;
+            EXPECT_EQ(Get(field.valueName), "<missing>") << field.valueName;
+            EXPECT_FALSE(p.GetFlag(std::get<FlagMember>(field.member))) << "a missing flag reads as False";
         }
     }
     EXPECT_EQ(p.WindowStart(), 0.0);
     EXPECT_EQ(p.WindowEnd(), 0.0);
     EXPECT_EQ(p.FixedStartTime(), 0.0);
     EXPECT_EQ(p.KindText(), "0");
-    EXPECT_EQ(Get("Interval"), "<missing>");  // Load writes only the flags
+    EXPECT_EQ(reg_.writes, writes);
+    EXPECT_FALSE(p.Unreadable());
 }
 
-TEST_F(TaskRecordTest, LoadRewritesFlagsInCanonicalFormAndSkipsUnreadableOnes) {
+// Flags stay as stored, whatever their form; one that is no truth value
+// fails its get and is named, with what it holds, by Unreadable; so are a
+// time and a kind that cannot be read (empty ones read as their default).
+TEST_F(TaskRecordTest, LoadLeavesFlagsAsStoredAndNamesUnreadableValues) {
     struct Case {
+        const char* value;
         const char* stored;
-        const char* after;
+        bool readable;
     };
-    const Case cases[] = {{"1", "True"}, {"0", "False"}, {"tRUE", "True"}, {"-1", "True"},
-                          {"false", "False"}, {"yes", "yes"}, {"", ""}};
+    const Case cases[] = {{"Monday", "1", true},          {"Monday", "0", true},        {"Monday", "tRUE", true},
+                          {"Monday", "-1", true},         {"Monday", "yes", false},     {"Monday", "", false},
+                          {"StartTime2", "Mittag", false}, {"StartTime2", "", true},     {"StartTime", "25:99", false},
+                          {"Taskoption", "Neustart", false}, {"Taskoption", "", true},  {"Taskoption", "99999", false}};
     for (const auto& c : cases) {
-        Put("Monday", c.stored);
+        reg_ = fakes::FakeRegistry();
+        Put("Path", "x");
+        Put(c.value, c.stored);
+        const long writes = reg_.writes;
         TaskRecord p(reg_);
         p.Load(kBaseKeyPath, "Backup");
-        EXPECT_EQ(Get("Monday"), c.after) << c.stored;
+        EXPECT_EQ(reg_.writes, writes) << c.value << "=" << c.stored;
+        EXPECT_EQ(Get(c.value), c.stored);
+        const auto bad = p.Unreadable();
+        EXPECT_EQ(bad.has_value(), !c.readable) << c.value << "=" << c.stored;
+        if (bad) {
+            EXPECT_EQ(bad->valueName, c.value);
+            EXPECT_EQ(bad->stored, c.stored);
+        }
+        // Held flags tell the same.
+        p.HoldFlags();
+        EXPECT_EQ(p.Unreadable().has_value(), !c.readable) << c.value << "=" << c.stored << " held";
     }
     // A flag that is no truth value fails its getter with the conversion error.
+    Put("Monday", "yes");
     TaskRecord p(reg_);
     p.Load(kBaseKeyPath, "Backup");
     try {
@@ -367,9 +390,8 @@ TEST_F(TaskRecordTest, GetReadsTheFlagsNowAndSkipsUnreadableOnes) {
     EXPECT_FALSE(out.monday) << "kept";
 }
 
-// Load reads the task key once and writes back only the flags whose text
-// is not in canonical form already.
-TEST_F(TaskRecordTest, LoadReadsTheKeyAtOnceAndWritesOnlyFlagsNotInCanonicalForm) {
+// Load reads the task key once and writes nothing.
+TEST_F(TaskRecordTest, LoadReadsTheKeyAtOnceAndWritesNothing) {
     for (const StoredField& field : kTaskFields) {
         if (field.form == StoredForm::Flag) Put(field.valueName, "False");
     }
@@ -380,9 +402,37 @@ TEST_F(TaskRecordTest, LoadReadsTheKeyAtOnceAndWritesOnlyFlagsNotInCanonicalForm
     TaskRecord p(reg_);
     p.Load(kBaseKeyPath, "Backup");
     EXPECT_EQ(reg_.reads - reads, static_cast<long>(std::size(kTaskFields)));
-    EXPECT_EQ(reg_.writes - writes, 2);
-    EXPECT_EQ(Get("Monday"), "True");
-    EXPECT_EQ(Get("Friday"), "True");
+    EXPECT_EQ(reg_.writes, writes);
+    EXPECT_EQ(Get("Monday"), "1");
+    EXPECT_TRUE(p.GetFlag(&TaskSettings::monday));
+    EXPECT_TRUE(p.GetFlag(&TaskSettings::friday));
+}
+
+// Store writes only what differs from the key, "Enabled" off first and on last.
+TEST_F(TaskRecordTest, StoreWritesWhatDiffersWithEnabledFirstOffAndLast) {
+    TaskSettings s;
+    s.enabled = true;
+    s.path = "C:\\a.exe";
+    s.interval = "5M";
+    TaskRecord p(reg_);
+    p.Load(kBaseKeyPath, "Backup");
+    p.Store(s);
+    EXPECT_EQ(Get("Enabled"), "True");
+    EXPECT_EQ(Get("StartTime2"), "00:00:00");
+    std::vector<std::string> order;
+    const int id = reg_.Listen([&](platform::RootKey, std::string_view) {
+        order.push_back(Get("Enabled") + "/" + Get("Interval"));
+    });
+    s.interval = "1H";
+    p.Store(s);
+    EXPECT_EQ(order, (std::vector<std::string>{"False/5M", "False/1H", "True/1H"}));
+    order.clear();
+    p.Store(s);
+    EXPECT_TRUE(order.empty()) << "nothing differs";
+    s.enabled = false;
+    p.Store(s);
+    EXPECT_EQ(order, std::vector<std::string>{"False/1H"});
+    reg_.StopListening(id);
 }
 
 // Held flags answer from memory, as the registry read when they were held,
