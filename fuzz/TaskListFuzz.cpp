@@ -1,5 +1,6 @@
 // The stored task list: any text as "Programs", split and loaded when the
 // task store is created, stored back, and emptied task by task.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -18,6 +19,7 @@
 #include "fakes/FakeProgramStarter.h"
 #include "fakes/FakeRegistry.h"
 #include "store/RegistryPath.h"
+#include "store/TaskName.h"
 
 using zamber::fuzz::Show;
 namespace text = zamber::text;
@@ -50,30 +52,56 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     zamber::RegistryPath::WriteValue(registry, zamber::kSettingsKeyPath, "Programs", list);
 
     // The names of the list: split at every ",", without surrounding blanks,
-    // blank ones dropped, and a name that comes again (ignoring letter case) once.
+    // blank ones dropped, and a name that comes again (ignoring letter case)
+    // once. Every other name a task can have gets a key; the rest of the names
+    // ("Settings", names no task can have, names without a key) are skipped.
     std::vector<std::string> expected;
+    std::vector<zamber::TaskStore::SkippedName> expectedSkipped;
     std::set<std::string> seen;
+    using Why = zamber::TaskStore::SkippedName::Why;
     if (!list.empty()) {
+        bool withKey = true;
         for (const std::string& element : text::Split(list, ',')) {
             const std::string name = text::Trim(element);
-            if (!name.empty() && seen.insert(text::FoldCase(name)).second) expected.push_back(name);
+            if (name.empty() || !seen.insert(text::FoldCase(name)).second) continue;
+            if (zamber::TaskName::IsSettingsKey(name)) {
+                expectedSkipped.push_back({name, Why::SettingsKey});
+            } else if (zamber::TaskName::Check(name)) {
+                expectedSkipped.push_back({name, Why::BadName});
+            } else if (withKey) {
+                zamber::RegistryPath::WriteValue(registry, std::string(zamber::kBaseKeyPath) + "\\" + name, "Path",
+                                                 "C:\\x.exe");
+                expected.push_back(name);
+                withKey = false;
+            } else {
+                expectedSkipped.push_back({name, Why::NoKey});
+                withKey = true;
+            }
         }
     }
+    // The scheduler says each skipped name once: ten by name, one entry for the rest.
+    const std::size_t skippedEntries = std::min<std::size_t>(expectedSkipped.size(), 10) +
+                                       (expectedSkipped.size() > 10 ? 1 : 0);
 
+    const long writesBefore = registry.writes;
     auto store = std::make_unique<zamber::TaskStore>(registry, messages);
     auto scheduler = std::make_unique<zamber::Scheduler>(*store, zamber::Scheduler::Seams::Of(platform));
     const std::vector<std::string> names = store->Names();
     FUZZ_CHECK(names == expected, Show(list) + " loaded " + Show(Join(names)) + ", expected " + Show(Join(expected)));
+    FUZZ_CHECK(store->Skipped() == expectedSkipped,
+               Show(list) + ": " + std::to_string(store->Skipped().size()) + " names skipped");
     FUZZ_CHECK(store->Count() == names.size(), Show(list));
     FUZZ_CHECK(store->TaskListText() == Join(names), Show(list) + " lists " + Show(store->TaskListText()));
-    FUZZ_CHECK(messages.messages.empty(), Show(list) + " showed " + Show(messages.messages.front()));
+    FUZZ_CHECK(messages.messages.size() == skippedEntries,
+               Show(list) + " showed " + std::to_string(messages.messages.size()) + " messages");
     for (const std::string& name : names) {
         const zamber::TaskRecord* p = store->Find(name);
         FUZZ_CHECK(p != nullptr, Show(name));
         FUZZ_CHECK(store->Find(text::FoldCase(name)) == p, Show(name) + " in other letter case");
         FUZZ_CHECK(store->Find(" " + name + " ") == p, Show(name) + " with blanks");
     }
-    // Creation reads the list and writes only the tasks' flags back.
+    // Creation writes nothing.
+    FUZZ_CHECK(registry.writes == writesBefore, Show(list) + " was written while loading");
     FUZZ_CHECK(Programs(registry) == list, Show(list) + " became " + Show(Programs(registry)));
 
     // With the switch off a pass starts nothing and writes no log line.
@@ -98,10 +126,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(Programs(registry) == Join(rest), "after removing " + Show(victim) + " from " + Show(list) +
                                                          ": " + Show(Programs(registry)));
     }
-    FUZZ_CHECK(messages.messages.empty(), Show(list) + " showed " + Show(messages.messages.front()));
+    FUZZ_CHECK(messages.messages.size() == skippedEntries,
+               Show(list) + " showed " + std::to_string(messages.messages.size()) + " messages");
     // A name that is not there shows the lookup error and changes nothing.
     store->RemoveTask(",");
-    FUZZ_CHECK(messages.messages.size() == 1 && messages.messages[0].starts_with("RemoveApp - Error: 5, "),
+    FUZZ_CHECK(messages.messages.size() == skippedEntries + 1 &&
+                   messages.messages.back().starts_with("RemoveApp - Error: 5, "),
                Show(list) + ": " + std::to_string(messages.messages.size()) + " messages");
     FUZZ_CHECK(store->Names() == rest, Show(list));
     return 0;

@@ -60,9 +60,6 @@ namespace RegistryPath = zamber::RegistryPath;
 
 namespace {
 
-constexpr const char* kFlagNames[] = {"Enabled", "EnhancedOptions", "Monday",   "Thuesday",       "Wednesday",
-                                      "Thursday", "Friday",         "Saturday", "Sunday", "TimeLimitation",
-                                      "StartTimeTrigger"};
 constexpr long kMaxLooks = 5000;  // tasks looked at over all passes of one input
 constexpr int kMaxSteps = 400;
 
@@ -328,12 +325,6 @@ void LearnTasks(World& w) {
         const auto kind = text::ParseNumber(RegistryPath::ReadValue(w.registry, key, "Taskoption", ""));
         t.mayEndWindows = kind && (text::RoundHalfEven(*kind) == 1.0 || text::RoundHalfEven(*kind) == 2.0);
         w.loaded[name] = t;
-        // Loading leaves each stored flag in its canonical form, or as it was when it is no truth value.
-        for (const char* flag : kFlagNames) {
-            const std::string v = RegistryPath::ReadValue(w.registry, key, flag, "\n");
-            FUZZ_CHECK(v != "\n", Show(name) + " has no " + flag + " after loading");
-            FUZZ_CHECK(v == "True" || v == "False" || !Truth(v), Show(name) + " " + flag + " = " + Show(v));
-        }
     }
 }
 
@@ -388,10 +379,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::size_t i = 0;
     SetUp(w, lines, i);
+    const long writesBefore = w.registry.writes;
     w.store = std::make_unique<zamber::TaskStore>(w.registry, w.messages);
     w.scheduler = std::make_unique<zamber::Scheduler>(*w.store, zamber::Scheduler::Seams::Of(w.platform));
     FUZZ_CHECK(w.files.appends == 0 && w.starter.starts.empty() && w.power.requests.empty(),
                "creating the store and the scheduler started something");
+    // Loading writes nothing: flags stay as stored, names without a key get none.
+    FUZZ_CHECK(w.registry.writes == writesBefore, "creating the store and the scheduler wrote to the registry");
     LearnTasks(w);
     RunSteps(w, lines, i);
     gOracle = nullptr;
