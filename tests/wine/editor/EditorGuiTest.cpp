@@ -732,5 +732,89 @@ TEST_F(EditorGui, AProgramUsersMayChangeIsSavedOnlyAfterTheWarning) {
     EXPECT_EQ(program.WaitForExit(kStartTime), 0u);
 }
 
+// Another program writes while the editor is open: a task it added and a
+// value it changed survive a save of another task in the editor, and a save
+// of a task it changed since the editor showed it asks first.
+TEST_F(EditorGui, ChangesOfAnotherProgramSurviveASaveInTheEditor) {
+    StoredTasks store;
+    store.RemoveAll();
+    ASSERT_TRUE(BringServiceTo(platform::kServiceStopped));
+    const std::wstring folder = ProgramFolder();
+    {
+        std::ofstream bat(std::filesystem::path(folder + L"\\marker.bat"), std::ios::binary);
+        bat << "echo x\r\n";
+    }
+    TaskSettings task;  // switched off: nothing runs
+    task.path = win32::Narrow(folder + L"\\marker.bat");
+    task.interval = "30M";
+    store.Save("Anton", task);
+    store.Save("Berta", task);
+
+    OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    SelectEntry(L"Anton");
+    ASSERT_TRUE(Settled([&] { return TextOf(Edit(0)) == L"Anton" && TextOf(Edit(3)) == L"30M"; }));
+
+    // zamberctl (or another editor) adds a task and changes another one now.
+    TaskSettings other = task;
+    other.interval = "45M";
+    store.Save("Caesar", other);
+    store.Save("Berta", other);
+
+    // Anton's interval changed in the editor and saved; any offer to start the service declined.
+    const auto saveAnton = [&](const std::wstring& interval) {
+        Paste(Edit(3), interval);
+        ASSERT_TRUE(Settled([&] { return TextOf(Edit(3)) == interval; }));
+        ::PostMessageW(Control(L"<<     Task aktualisieren"), BM_CLICK, 0, 0);
+    };
+    saveAnton(L"20M");
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            for (HWND box : TopWindows(program.Id(), L"#32770")) ::PostMessageW(box, WM_COMMAND, IDNO, 0);
+            return store.Value("Anton", "Interval") == "20M";
+        },
+        kActionTime))
+        << store.Value("Anton", "Interval");
+    EXPECT_EQ(store.List(), "Anton,Berta,Caesar") << "the added task stays listed";
+    EXPECT_TRUE(store.Has("Caesar"));
+    EXPECT_EQ(store.Value("Berta", "Interval"), "45M") << "the other program's change is not written back";
+    EXPECT_TRUE(Settled([&] { return ::SendMessageW(List(), LB_GETCOUNT, 0, 0) == 3; })) << "the list shows Caesar";
+
+    // Anton changed by the other program after the editor showed it: saving asks.
+    ASSERT_TRUE(Settled([&] { return TopWindows(program.Id(), L"#32770").empty(); }));
+    SelectEntry(L"Anton");
+    ASSERT_TRUE(Settled([&] { return TextOf(Edit(3)) == L"20M"; }));
+    // Each time the other program changes Anton first: "Nein" keeps its change
+    // and shows it, "Ja" overwrites it.
+    for (const int answer : {IDNO, IDYES}) {
+        TaskSettings changed = task;
+        changed.interval = answer == IDNO ? "25M" : "35M";
+        store.Save("Anton", changed);
+        saveAnton(L"10M");
+        HWND box = WaitForBox();
+        ASSERT_NE(box, nullptr) << "no question before overwriting";
+        EXPECT_NE(BoxText(box).find(L"Der Task wurde seit dem Anzeigen von einem anderen Programm ge\u00e4ndert."),
+                  std::wstring::npos)
+            << win32::Narrow(BoxText(box));
+        if (answer == IDNO) EXPECT_TRUE(SaveScreenshot(box, ScreenshotDir() + L"\\editor_changed_elsewhere.png"));
+        ::PostMessageW(box, WM_COMMAND, answer, 0);
+        if (answer == IDNO) {
+            EXPECT_TRUE(Settled([&] { return TextOf(Edit(3)) == L"25M"; })) << "shows the task as stored now";
+            EXPECT_EQ(store.Value("Anton", "Interval"), "25M") << "declined: nothing overwritten";
+            ASSERT_TRUE(Settled([&] { return TopWindows(program.Id(), L"#32770").empty(); }));
+        }
+    }
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            for (HWND box : TopWindows(program.Id(), L"#32770")) ::PostMessageW(box, WM_COMMAND, IDNO, 0);
+            return store.Value("Anton", "Interval") == "10M";
+        },
+        kActionTime))
+        << store.Value("Anton", "Interval");
+    EXPECT_EQ(store.List(), "Anton,Berta,Caesar");
+    ::PostMessageW(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.WaitForExit(kStartTime), 0u);
+}
+
 }  // namespace
 }  // namespace zamber::gui
