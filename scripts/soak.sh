@@ -180,7 +180,7 @@ LOOP_PIDS+=($!)
 # Each line of changes.txt: BEGIN END ACTION TASK (TASK "*" for the switch).
 # The fast tasks go through the states on (the default), off (Enabled
 # False), gone (key deleted), renamed (key copied to R.., deleted, the list
-# names the new one); each change brings a task from "on" to another state or back.
+# names the new one, which the service takes up under that name); each change brings a task from "on" to another state or back.
 (
     RANDOM=11
     declare -A state
@@ -217,8 +217,7 @@ LOOP_PIDS+=($!)
                 w reg add "$TASKS\\Settings" /v SchedulerEnable /d True /f >/dev/null
                 record "$begin" switchon '*' ;;
             8:*)
-                # A new task (the service loads its list at its start: it may
-                # or may not start it, both are fine), or the last one removed.
+                # A new task (the running service takes it up), or the last one removed.
                 if [[ -z "$last_added" ]]; then
                     added=$((added + 1)) last_added="N$added"
                     fast_task_reg "$last_added" | { printf 'REGEDIT4\r\n'; cat; } >"$DIR/add.reg"

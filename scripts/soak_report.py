@@ -67,10 +67,15 @@ for raw in open(os.path.join(out, "wine-stderr.txt"), errors="replace"):
 # Pair each log line with a marker of its task, from 2 s before its stamp
 # (wine's CreateProcess returns late) to MARK_LAG after it: the closest pairs
 # first, so that a marker whose line was lost is not taken by the next line.
+# A renamed task (S<n> copied to R<n>, the list naming R<n>) is taken up
+# under its new name and starts the same program with the same marker name.
+by_program = {}
+for task, ts in log.items():
+    by_program.setdefault(re.sub(r"^R(\d+)$", r"S\1", task), []).extend(ts)
 paired = unpaired_lines = 0
 unpaired_marks = []
-for task in sorted(set(log) | set(marks)):
-    ls, ms = sorted(log.get(task, [])), sorted(marks.get(task, []))
+for task in sorted(set(by_program) | set(marks)):
+    ls, ms = sorted(by_program.get(task, [])), sorted(marks.get(task, []))
     pairs = []
     for i, t in enumerate(ls):
         for k, m in enumerate(ms):
@@ -89,23 +94,30 @@ outside = [m for m in unpaired_marks if m not in in_lock]
 
 # Forbidden spans per task from the changes: from the second after the one
 # in which the change ended + 1, up to the second in which the allowing change began.
+# A task renamed away has no line under its old name; its program (the
+# same marker name) goes on under the new one.
 changes = [l.split() for l in open(os.path.join(out, "changes.txt")) if len(l.split()) == 4]
-spans, open_since = {}, {}
 counts = {}
+def spans_of(stopping):
+    spans, open_since = {}, {}
+    for b, e, action, task in changes:
+        b, e = float(b), float(e)
+        if b >= stop: continue
+        key = "*" if action.startswith("switch") else task
+        if action in stopping:
+            open_since[key] = int(e) + 2
+        elif action in ("on", "switchon") and key in open_since:
+            spans.setdefault(key, []).append((open_since.pop(key), int(b)))
+    for key, since in open_since.items(): spans.setdefault(key, []).append((since, 1e12))
+    return spans
 for b, e, action, task in changes:
-    b, e = float(b), float(e)
-    if b >= stop: continue
-    counts[action] = counts.get(action, 0) + 1
-    key = "*" if action.startswith("switch") else task
-    if action in ("off", "gone", "renamed", "switchoff"):
-        open_since[key] = int(e) + 2
-    elif action in ("on", "switchon") and key in open_since:
-        spans.setdefault(key, []).append((open_since.pop(key), int(b)))
-for key, since in open_since.items(): spans.setdefault(key, []).append((since, 1e12))
-def forbidden(task, t, lag=0):
+    if float(b) < stop: counts[action] = counts.get(action, 0) + 1
+line_spans = spans_of(("off", "gone", "renamed", "switchoff"))
+mark_spans = spans_of(("off", "gone", "switchoff"))
+def forbidden(spans, task, t, lag=0):
     return any(a + lag <= t < b for a, b in spans.get(task, []) + spans.get("*", []))
-bad_lines = [(task, t) for task, ts in log.items() for t in ts if forbidden(task, t)]
-bad_marks = [(task, t) for task, t in unpaired_marks if forbidden(task, t, MARK_LAG)]
+bad_lines = [(task, t) for task, ts in log.items() for t in ts if forbidden(line_spans, task, t)]
+bad_marks = [(task, t) for task, t in unpaired_marks if forbidden(mark_spans, task, t, MARK_LAG)]
 
 # Samples of the service.
 samples = []
@@ -136,7 +148,7 @@ row("service running in one process, never stopped",
 if not cut: row("service stopped on request at the end", "stopped" if stopped == 0 else "did not stop", stopped == 0)
 # The starts the fast tasks were due for: one a second while each was on.
 def on_seconds(task):
-    off = sorted((max(a, begin), min(b, stop)) for a, b in spans.get(task, []) + spans.get("*", []) if b > begin and a < stop)
+    off = sorted((max(a, begin), min(b, stop)) for a, b in mark_spans.get(task, []) + mark_spans.get("*", []) if b > begin and a < stop)
     covered, end = 0.0, begin
     for a, b in off:
         a = max(a, end)

@@ -27,7 +27,8 @@ int Usage() {
                  "       wait SVC STATE SECONDS | raise start|stop|type SVC [N] | swallow start|stop|type SVC [N]\n"
                  "       errortext CODE | enum | debugstop | message FILE ID TEXT | started SVC | acl PATH\n"
                  "       settype SVC TYPE\n"
-                 "       starttime SVC SECONDS\n");
+                 "       starttime SVC SECONDS\n"
+                 "       keyaccess HKLM-SUBKEY read|full\n");
     return 2;
 }
 
@@ -219,6 +220,28 @@ int Started(const std::string& name) {
 // The access control list of a file or folder as GetNamedSecurityInfo reads
 // it: "owner SID", "protected 0|1", then one line per entry
 // "allow|deny SID MASK inherit-only 0|1".
+// Gives a key below HKLM a protected list that lets everyone only read it
+// ("read"), or do anything ("full"): a key that refuses writes, for the tests
+// of writers that must leave the store whole when a write fails.
+int KeyAccess(const std::string& subKey, const std::string& mode) {
+    const wchar_t* sddl = mode == "read" ? L"D:P(A;;KR;;;WD)" : mode == "full" ? L"D:P(A;;KA;;;WD)" : nullptr;
+    if (sddl == nullptr) return Usage();
+    HKEY key = nullptr;
+    LONG rc = ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, win32::Widen(subKey).c_str(), 0, WRITE_DAC, &key);
+    if (rc != ERROR_SUCCESS) return std::printf("error=%ld\n", rc), 1;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor, nullptr)) {
+        ::RegCloseKey(key);
+        return std::printf("error=%lu\n", ::GetLastError()), 1;
+    }
+    rc = ::RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, descriptor);
+    ::LocalFree(descriptor);
+    ::RegCloseKey(key);
+    if (rc != ERROR_SUCCESS) return std::printf("error=%ld\n", rc), 1;
+    std::printf("ok\n");
+    return 0;
+}
+
 int Acl(const std::string& path) {
     PSID owner = nullptr;
     PACL dacl = nullptr;
@@ -293,6 +316,7 @@ int main(int argc, char** argv) {
     if (cmd == "debugstop") return DebugStop();
     if (cmd == "started" && a.size() == 2) return Started(a[1]);
     if (cmd == "acl" && a.size() == 2) return Acl(a[1]);
+    if (cmd == "keyaccess" && a.size() == 3) return KeyAccess(a[1], a[2]);
     if (cmd == "starttime" && a.size() == 3) return StartTime(a[1], std::atoi(a[2].c_str()));
     if (cmd == "message" && a.size() == 4) return Message(a[1], std::strtoul(a[2].c_str(), nullptr, 10), a[3]);
     return Usage();

@@ -329,13 +329,21 @@ in_a service start
 expect "service start for next: exit code 0 ($ERR)" test "$RC" = 0
 sleep 2
 in_a add Spaet --path "$WINDIR\\marker.bat" --interval 2s
+# The running service takes up a task added after its start at its next
+# pass; until then next marks it and says so.
 in_a next --count 60
+if contains "$OUT" $'  Spaet *\n'; then
+    expect "... next says why the added task is marked" contains "$OUT" 'er tut es bei seinem n'
+fi
+taken_up() { in_a next --count 60; test "$RC" = 0 && contains "$OUT" '  Spaet' && ! contains "$OUT" $'  Spaet *\n'; }
+for _ in $(seq 20); do taken_up && break; sleep 0.5; done
+expect "the service takes up the task added after its start (next no longer marks it)" taken_up
 told="$OUT"
-from=$(date +%s)
+# From the second after next answered: a start in the second it asked may
+# have been made before it read the times.
+from=$(($(date +%s) + 1))
 expect "next --count 60: exit code 0 ($ERR)" test "$RC" = 0
 expect "next --count 60: sixty starts" test "$(echo "$told" | grep -c '^[A-Z][a-z] [0-9.]* [0-9:]*  ')" = 60
-expect "next marks the task the service does not know yet" contains "$told" $'  Spaet *\n'
-expect "... and says why" contains "$told" 'er startet ihn erst nach "zamberctl service restart"'
 
 sleep 20
 to=$(($(date +%s) - 2))
@@ -370,8 +378,8 @@ made_starts=$(wc -l <"$BASE/made")
 made_tasks=$(cut -d' ' -f2 "$BASE/made" | sort -u | tr '\n' ' ')
 expect "next: compared over at least 8 starts of at least two tasks ($made_tasks)" \
     test "$made_starts" -ge 8 -a "$(wc -w <<<"$made_tasks")" -ge 2
-expect "the service does not start a task added after its start" \
-    test "$(grep -c ' Spaet$' "$BASE/made")" = 0
+expect "the service starts the task added after its start, without a restart" \
+    test "$(grep -c ' Spaet$' "$BASE/made")" -ge 1
 in_a service stop
 expect "service stop after next" test "$RC" = 0
 

@@ -5,6 +5,7 @@
 // and a "Programs" value of 100,000 characters.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -217,7 +218,8 @@ TEST_F(WineFaults, BadTasksAndAKeyDeletedDuringThePass) {
            Key("Ordner") + RegValue("Enabled", "True") + RegValue("Interval", "1S") + RegValue("Path", dir_.Path()) +
            "\r\n" + ProbeTask("Lang", std::string(40000, 'x')) + ProbeTask("Nachtlauf", "nacht") +
            ProbeTask("Weg", "weg") + ProbeTask("Bleibt", "bleibt"));
-    // reg.exe and regedit can store a name with a line break in the list.
+    // reg.exe and regedit can store a name with a line break in the list: no
+    // task can have it, so it is skipped and said once (its key is not looked for).
     ASSERT_TRUE(real_.SetString(platform::RootKey::CurrentUser, scratchKey_ + "\\Orvik\\Settings", "Programs",
                                 "Ordner,Lang,Nacht\nlauf,Weg,Bleibt"));
     TaskStore store(registry_, messages_);
@@ -227,23 +229,28 @@ TEST_F(WineFaults, BadTasksAndAKeyDeletedDuringThePass) {
         if (!deleted) deleted = RunAndWait("reg.exe delete \"" + RegKey("Weg") + "\" /f") == 0;
     });
     ASSERT_TRUE(deleted);
-    ASSERT_TRUE(WaitForProbeLines(2)) << ReadBytes(marker_).value_or("");
+    ASSERT_TRUE(WaitForProbeLines(1)) << ReadBytes(marker_).value_or("");
     EXPECT_EQ(LogRests(), (std::vector<std::string>{"] ... konnte Task: <Ordner> nicht starten.",
                                                     "] ... konnte Task: <Lang> nicht starten.",
-                                                    "] ... Task: <Nacht lauf> wurde ausgeführt.",
                                                     "] ... Task: <Bleibt> wurde ausgeführt."}));
     const std::string probe = text::FoldCase(ReadBytes(marker_).value_or(""));
-    EXPECT_NE(probe.find("[NACHT]"), std::string::npos) << probe;
+    EXPECT_EQ(probe.find("[NACHT]"), std::string::npos) << probe;
     EXPECT_NE(probe.find("[BLEIBT]"), std::string::npos) << probe;
+    ASSERT_EQ(messages_.messages.size(), 1u);
+    EXPECT_NE(messages_.messages[0].find("<Nacht\nlauf>"), std::string::npos) << messages_.messages[0];
+    EXPECT_NE(messages_.messages[0].find("kein Task kann so hei\xc3\x9f" "en"), std::string::npos) << messages_.messages[0];
 
-    // The key comes back: the next pass finds it.
-    ASSERT_EQ(RunAndWait("reg.exe add \"" + RegKey("Weg") + "\" /v Enabled /d True /f"), 0);
-    PassInNextSecond(scheduler);
-    ASSERT_TRUE(WaitForProbeLines(5));
+    // The key comes back whole: it is read again and the task runs.
+    Import(ProbeTask("Weg", "weg"));
+    for (int pass = 0; pass < 3 && text::FoldCase(ReadBytes(marker_).value_or("")).find("[WEG]") == std::string::npos;
+         ++pass) {
+        PassInNextSecond(scheduler);
+        ::Sleep(1500);  // the probe writes its line once it runs
+    }
     const auto rests = LogRests();
-    ASSERT_EQ(rests.size(), 9u);
-    EXPECT_EQ(rests[7], "] ... Task: <Weg> wurde ausgeführt.");
-    EXPECT_TRUE(messages_.messages.empty());
+    EXPECT_NE(std::find(rests.begin() + 3, rests.end(), "] ... Task: <Weg> wurde ausgeführt."), rests.end());
+    EXPECT_NE(text::FoldCase(ReadBytes(marker_).value_or("")).find("[WEG]"), std::string::npos);
+    EXPECT_EQ(messages_.messages.size(), 1u) << "the skipped name is said once";
 }
 
 // Windows takes at most 32,767 characters of command line with the
@@ -287,7 +294,15 @@ TEST_F(WineFaults, AListOfOneHundredThousandCharacters) {
     ASSERT_TRUE(WaitForProbeLines(4));
     EXPECT_EQ(LogRests(), (std::vector<std::string>{"] ... Task: <Erste> wurde ausgeführt.", "] ... Task: <Letzte> wurde ausgeführt.",
                                                     "] ... Task: <Erste> wurde ausgeführt.", "] ... Task: <Letzte> wurde ausgeführt."}));
-    EXPECT_TRUE(messages_.messages.empty());
+    // The names without a key are said once, not at every pass: ten by name and one count of the rest.
+    const std::size_t said = messages_.messages.size();
+    EXPECT_EQ(said, 11u);
+    PassInNextSecond(scheduler);
+    EXPECT_EQ(messages_.messages.size(), said);
+    std::string all;
+    for (const std::string& m : messages_.messages) all += m + "\n";
+    EXPECT_NE(all.find("es gibt keinen Schl\xc3\xbc" "ssel dieses Namens"), std::string::npos) << all;
+    EXPECT_EQ(all.find("<Erste>"), std::string::npos) << all;
 }
 
 }  // namespace

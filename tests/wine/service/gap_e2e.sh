@@ -206,7 +206,9 @@ expect "still one event entry ($(grep -c 'LogFile.txt hat 10 MB erreicht' "$DIR/
 logged=$( (log_utf8 "$DIR/LogFile.old.txt"; log_utf8 "$DIR/LogFile.txt") | grep -c 'Task: <Marker> wurde ausgeführt')
 ran=$(lines_of "$DIR/marker.txt")
 echo "figures: Marker logged $logged times, its program wrote $ran lines; $(cat "$DIR/hold.out")"
-expect "no line is lost: every run is logged" test "$logged" -ge "$ran" -a "$logged" -le $((ran + 1))
+# At least one line for every run (the batch file's own append can fail when
+# two of them run at once on a slow machine, so the log may hold more).
+expect "no line is lost: every run is logged" test "$logged" -ge "$ran"
 expect "the old lines are kept in LogFile.old.txt" \
     test "$(log_utf8 "$DIR/LogFile.old.txt" | grep -c 'Task: <Alt>')" = 104858
 

@@ -13,6 +13,8 @@
 #      `zamberctl set --at` starts at the new time (and not at a time nobody
 #      set), a task added by `zamberctl add` runs, one removed stops, the bad
 #      value mended runs, a new bad value is said once more.
+#   4. An import whose last task's key refuses writes fails and leaves the
+#      store as `reg export` showed it before.
 # Usage: store_changes_e2e.sh ZAMBERSVC.EXE ZAMBERCTL.EXE ZBDCTL.EXE
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/lib.sh"
@@ -158,5 +160,29 @@ expect "the removed task no longer runs ($gone_late starts after its removal)" t
 expect "Good's bad value still said once" good_said
 
 ctl debugstop >/dev/null
+
+# --- 4: an import whose last write fails leaves the store as it was -------------------------
+# An export of four new tasks and a changed one, whose key then refuses writes.
+for name in Imp1 Imp2 Imp3 Imp4 Locked; do
+    zc add "$name" --path "$WINDIR\\marker.bat" --interval 1H --run-in service --force --disabled ||
+        fail "zamberctl add $name: $(cat "$DIR/zc.txt")"
+done
+zc set Locked --interval 2H || fail "zamberctl set Locked"
+zc export Imp1 Imp2 Imp3 Imp4 Locked --file "$WINDIR\\import.reg" || fail "zamberctl export for the import"
+for name in Imp1 Imp2 Imp3 Imp4; do zc remove "$name" || fail "zamberctl remove $name"; done
+zc set Locked --interval 1H || fail "zamberctl set Locked back"
+expect "the Locked task's key refuses writes" test "$(ctl keyaccess 'Software\Tavrel\Orvik\Locked' read)" = ok
+store_export before_import.reg
+zc import "$WINDIR\\import.reg" --force
+rc=$?
+echo "zamberctl import: exit $rc, $(tr '\n' ' ' <"$DIR/zc.txt" | head -c 300)"
+expect "an import whose last task cannot be written fails (exit $rc)" test "$rc" != 0
+store_export after_import.reg
+expect "... and leaves the store as it was (reg export)" cmp -s "$DIR/before_import.reg" "$DIR/after_import.reg"
+if ! cmp -s "$DIR/before_import.reg" "$DIR/after_import.reg"; then
+    diff <(iconv -f UTF-16LE -t UTF-8 "$DIR/before_import.reg") <(iconv -f UTF-16LE -t UTF-8 "$DIR/after_import.reg") | head -20
+fi
+ctl keyaccess 'Software\Tavrel\Orvik\Locked' full >/dev/null
+
 echo "wall time $((SECONDS - started)) s, $failures failure(s)"
 ((failures == 0))

@@ -91,8 +91,10 @@ TEST_F(TaskKeyWithRegExe, ValuesStoredByRegExeAreLoaded) {
     EXPECT_TRUE(p.GetFlag(&TaskSettings::enabled));
     EXPECT_EQ(dates::FormatTime(p.FixedStartTime()), "15:30:00");
     EXPECT_EQ(p.KindText(), "2");
-    // Load rewrote the numeric flag in its canonical form.
-    EXPECT_NE(RunCommand("reg query " + key + " /v Enabled").find("True"), std::string::npos);
+    // Loading writes nothing: the numeric flag stays as reg.exe stored it.
+    const std::string enabled = RunCommand("reg query " + key + " /v Enabled");
+    EXPECT_NE(enabled.find("Enabled    REG_SZ    1"), std::string::npos) << enabled;
+    EXPECT_EQ(enabled.find("True"), std::string::npos) << enabled;
 }
 
 }  // namespace
