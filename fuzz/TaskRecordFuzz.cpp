@@ -2,8 +2,8 @@
 // the input, the task store and the scheduler created on it, then passes on a fake clock
 // with changes between them. Nothing may crash or hang, and the pass must
 // never start a task (program, reboot or shutdown) whose Enabled flag is not
-// true, nor anything while the global switch is off; every start has its log
-// line.
+// true or whose place to run or choice to catch up cannot be read, nor
+// anything while the global switch is off; every start has its log line.
 //
 // Input, one item a line (see fuzz/README.md; the byte 0x01 is a line feed
 // inside a name or value):
@@ -79,6 +79,9 @@ struct TaskView {
     std::string commandLine;  // what starting it would hand to Windows
     bool mayEndWindows = false;  // its kind reads as 1 or 2
     bool enabled = false;        // Enabled is true at the start of the pass
+    // Where it runs or its choice to catch up was stored as no value of its
+    // form when it was loaded: the task is skipped and never starts.
+    bool unreadableChoice = false;
 };
 
 struct Oracle {
@@ -232,7 +235,8 @@ struct World {
         o.tasks.clear();
         for (const std::string& name : store->Names()) {
             TaskView t = loaded.at(name);
-            t.enabled = Truth(RegistryPath::ReadValue(registry, TaskKey(name), "Enabled", "False")).value_or(false);
+            t.enabled = !t.unreadableChoice &&
+                        Truth(RegistryPath::ReadValue(registry, TaskKey(name), "Enabled", "False")).value_or(false);
             o.tasks.emplace(name, t);
         }
     }
@@ -324,6 +328,11 @@ void LearnTasks(World& w) {
         t.commandLine = zamber::BuildTaskCommandLine(path, parameters, w.starter.commandInterpreter);
         const auto kind = text::ParseNumber(RegistryPath::ReadValue(w.registry, key, "Taskoption", ""));
         t.mayEndWindows = kind && (text::RoundHalfEven(*kind) == 1.0 || text::RoundHalfEven(*kind) == 2.0);
+        // "Service" or "User" in any letter case, or nothing; a truth value or nothing.
+        const std::string place = text::Trim(RegistryPath::ReadValue(w.registry, key, "RunIn", ""));
+        const std::string choice = text::Trim(RegistryPath::ReadValue(w.registry, key, "CatchUpAfterGap", ""));
+        t.unreadableChoice = (!place.empty() && !text::EqualsNoCase(place, "Service") && !text::EqualsNoCase(place, "User")) ||
+                             (!choice.empty() && !Truth(choice));
         w.loaded[name] = t;
     }
 }

@@ -18,6 +18,7 @@ enum class RootKey { None, CurrentUser, LocalMachine, Users, CurrentConfig, DynD
 struct SubKeyStamp {
     std::string name;
     std::uint64_t lastWrite = 0;
+    bool operator==(const SubKeyStamp&) const = default;
 };
 
 class Registry {
@@ -58,6 +59,10 @@ public:
     // key is there afterwards; a key that exists already stays as it is. A
     // registry that cannot keep such keys says false.
     virtual bool CreateVolatileKey(RootKey /*root*/, std::string_view /*subKey*/) { return false; }
+    // The Windows error code of the last SetString or DeleteKey of this
+    // object that failed (5 access denied, ...); 0 when none failed or the
+    // registry cannot tell. A writer names it when it reports the failure.
+    virtual std::uint32_t LastWriteError() const { return 0; }
 };
 
 }  // namespace zamber::platform

@@ -73,25 +73,32 @@ std::vector<std::optional<std::string>> Win32Registry::QueryStrings(RootKey root
     return values;
 }
 
+bool Win32Registry::Noted(LONG rc) {
+    if (rc != ERROR_SUCCESS) lastWriteError_ = static_cast<std::uint32_t>(rc);
+    return rc == ERROR_SUCCESS;
+}
+
 bool Win32Registry::SetString(RootKey root, std::string_view subKey, std::string_view valueName,
                               std::string_view value) {
     const HKEY rootKey = RootKeyHandle(root);
-    if (rootKey == nullptr) return false;
+    if (rootKey == nullptr) return Noted(ERROR_INVALID_HANDLE);
     win32::UniqueHKey key;
-    if (::RegCreateKeyExW(rootKey, win32::Widen(subKey).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, kCreateAccess,
-                          nullptr, key.put(), nullptr) != ERROR_SUCCESS) {
-        return false;
+    const LONG created = ::RegCreateKeyExW(rootKey, win32::Widen(subKey).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                           kCreateAccess, nullptr, key.put(), nullptr);
+    if (created != ERROR_SUCCESS) {
+        key.release();  // nothing was opened
+        return Noted(created);
     }
     const std::wstring data = win32::Widen(value);
     const auto bytes = static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t));
-    return ::RegSetValueExW(key.get(), win32::Widen(valueName).c_str(), 0, REG_SZ,
-                            reinterpret_cast<const BYTE*>(data.c_str()), bytes) == ERROR_SUCCESS;
+    return Noted(::RegSetValueExW(key.get(), win32::Widen(valueName).c_str(), 0, REG_SZ,
+                                  reinterpret_cast<const BYTE*>(data.c_str()), bytes));
 }
 
 bool Win32Registry::DeleteKey(RootKey root, std::string_view subKey) {
     const HKEY rootKey = RootKeyHandle(root);
-    if (rootKey == nullptr || subKey.empty()) return false;
-    return ::RegDeleteKeyW(rootKey, win32::Widen(subKey).c_str()) == ERROR_SUCCESS;
+    if (rootKey == nullptr || subKey.empty()) return Noted(ERROR_INVALID_PARAMETER);
+    return Noted(::RegDeleteKeyW(rootKey, win32::Widen(subKey).c_str()));
 }
 
 bool Win32Registry::KeyExists(RootKey root, std::string_view subKey) {

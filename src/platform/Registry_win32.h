@@ -23,6 +23,12 @@ public:
     std::optional<std::vector<SubKeyStamp>> SubKeyStamps(RootKey root, std::string_view subKey) override;
     std::uint64_t StampTime() override;
     bool CreateVolatileKey(RootKey root, std::string_view subKey) override;
+    std::uint32_t LastWriteError() const override { return lastWriteError_; }
+
+private:
+    // Notes the code of a failed write; true when the call succeeded.
+    bool Noted(LONG rc);
+    std::uint32_t lastWriteError_ = 0;
 };
 
 }  // namespace zamber::platform

@@ -152,10 +152,24 @@ void TaskRecord::TakeStoredText(const StoredField& field, const std::string& sto
         case StoredForm::Kind:
             if (!text::Trim(stored).empty()) SetKindText(stored);
             break;
-        case StoredForm::Place: field.Place(memory_) = ParseRunIn(text::Trim(stored)).value_or(platform::RunIn::Service); break;
+        // Anything but "Service" or "User" is no place: running the program
+        // as SYSTEM when the user's session was meant would be the unsafe
+        // reading, so the task is not read (an empty value reads as the service).
+        case StoredForm::Place: {
+            const std::string place = text::Trim(stored);
+            if (place.empty()) {
+                field.Place(memory_) = platform::RunIn::Service;
+            } else if (const auto runIn = ParseRunIn(place)) {
+                field.Place(memory_) = *runIn;
+            } else {
+                RaiseError(kErrTypeMismatch);
+            }
+            break;
+        }
+        // An empty value is no choice; one that is no truth value is not read.
         case StoredForm::Choice: {
             std::optional<bool> choice;
-            if (!stored.empty()) SkipOnError([&] { choice = text::ToBool(stored); });
+            if (!text::Trim(stored).empty()) choice = text::ToBool(stored);
             field.Choice(memory_) = choice;
             break;
         }

@@ -7,6 +7,7 @@
 #include "common/Errors.h"
 #include "common/Text.h"
 #include "store/RegistryPath.h"
+#include "store/StoreLock.h"
 #include "store/TaskName.h"
 
 namespace zamber {
@@ -46,10 +47,11 @@ std::optional<bool> JudgeTruth(std::string_view stored) {
 // is the one it had then, and was older than that read by a margin, so that
 // a write within the resolution of the registry's clock after the read could
 // not have left the same time. A key that is missing is read every time.
+constexpr std::uint64_t kStampMargin = 2 * 10'000'000;  // two seconds in 100-ns units
+
 bool StampStillTells(const std::optional<std::uint64_t>& stamp, const std::optional<std::uint64_t>& heldStamp,
                      std::uint64_t heldAt) {
-    constexpr std::uint64_t kMargin = 2 * 10'000'000;  // two seconds in 100-ns units
-    return stamp && heldStamp && *stamp == *heldStamp && *heldStamp + kMargin <= heldAt;
+    return stamp && heldStamp && *stamp == *heldStamp && *heldStamp + kStampMargin <= heldAt;
 }
 
 // The stored form of the task list: the names in collection order, joined by ",".
@@ -71,6 +73,7 @@ struct TaskStore::Impl {
     platform::Registry& registry;
     platform::MessageSink& messages;
     platform::RegistryWatch* watch;
+    platform::WriterLock* lock = nullptr;
     Listener* listener = nullptr;
     // The flags of every task and the switch are held (the watch works).
     bool holding = false;
@@ -102,6 +105,12 @@ struct TaskStore::Impl {
     // stored at this moment: a name that another program added meanwhile, or
     // that the store skipped, stays.
     void StorePrograms(std::string_view added, std::string_view removed);
+    // True when the writers' lock is held by hold; else says why.
+    bool Holds(const StoreLock& hold) {
+        if (hold.Held()) return true;
+        messages.ShowMessage(StoreLockRefusal(hold.Outcome()));
+        return false;
+    }
     void ShowLookupError(const char* operation, std::int32_t number) {
         messages.ShowMessage(std::string(operation) + " - Error: " + std::to_string(number) + ", " +
                              StandardErrorDescription(number));
@@ -303,6 +312,10 @@ TaskStore::~TaskStore() = default;
 
 void TaskStore::SetListener(Listener* listener) { impl_->listener = listener; }
 
+void TaskStore::SetWriterLock(platform::WriterLock* lock) { impl_->lock = lock; }
+
+platform::WriterLock* TaskStore::WriterLock() const { return impl_->lock; }
+
 void TaskStore::LoadTask(std::string_view name, TaskSettings& out) {
     StoredTask* t = impl_->FindTask(name);
     if (t == nullptr) {
@@ -319,6 +332,8 @@ void TaskStore::SaveTask(std::string_view name, const TaskSettings& settings) {
         s.ShowLookupError("SaveApp", kErrInvalidArgument);
         return;
     }
+    const StoreLock hold(s.lock);
+    if (!s.Holds(hold)) return;
     StoredTask* t = s.FindTask(name);
     const bool added = t == nullptr;
     if (added) {
@@ -344,6 +359,8 @@ void TaskStore::SaveTask(std::string_view name, const TaskSettings& settings) {
 
 void TaskStore::RenameTask(std::string_view oldName, std::string_view newName, const TaskSettings& settings) {
     Impl& s = *impl_;
+    const StoreLock hold(s.lock);
+    if (!s.Holds(hold)) return;
     StoredTask* old = s.FindTask(oldName);
     if (old == nullptr || old->Record().Name() == text::Trim(newName)) {
         SaveTask(old == nullptr ? newName : std::string_view(old->Key()), settings);
@@ -385,6 +402,8 @@ void TaskStore::RenameTask(std::string_view oldName, std::string_view newName, c
 
 void TaskStore::RemoveTask(std::string_view name) {
     Impl& s = *impl_;
+    const StoreLock hold(s.lock);
+    if (!s.Holds(hold)) return;
     StoredTask* t = s.FindTask(name);
     if (t == nullptr) {
         // A name the list holds but the store skipped (no key, "Settings", a
@@ -413,6 +432,8 @@ void TaskStore::RemoveTask(std::string_view name) {
 bool TaskStore::GlobalSwitch() const { return impl_->Switch(); }
 
 void TaskStore::SetGlobalSwitch(bool on) {
+    const StoreLock hold(impl_->lock);
+    if (!impl_->Holds(hold)) return;
     RegistryPath::WriteValue(impl_->registry, kSettingsKeyPath, kSwitchValue, text::BoolText(on));
     // A held switch stays true to the registry, also when the write failed.
     if (impl_->holding) impl_->heldSwitch = JudgeTruth(StoredSwitch(impl_->registry));
@@ -446,6 +467,30 @@ void TaskStore::Reload() {
     Impl& s = *impl_;
     s.ReadListNow();
     for (auto& t : s.tasks) t->record_->Load(kBaseKeyPath, t->record_->Name());
+}
+
+TaskStore::KeyStamps TaskStore::ReadKeyStamps() const {
+    const BaseKey& base = TheBaseKey();
+    KeyStamps stamps;
+    stamps.readAt = impl_->registry.StampTime();
+    stamps.keys = impl_->registry.SubKeyStamps(base.root, base.subKey);
+    if (stamps.keys) {
+        std::sort(stamps.keys->begin(), stamps.keys->end(), [](const auto& a, const auto& b) {
+            return text::FoldCase(a.name) < text::FoldCase(b.name);
+        });
+    }
+    return stamps;
+}
+
+bool TaskStore::SameStamps(const KeyStamps& before, const KeyStamps& now) {
+    if (!before.keys || !now.keys || *before.keys != *now.keys) return false;
+    return std::all_of(before.keys->begin(), before.keys->end(),
+                       [&](const platform::SubKeyStamp& k) { return k.lastWrite + kStampMargin <= before.readAt; });
+}
+
+platform::KeyChange TaskStore::PollWatch(platform::RegistryWatch& watch) const {
+    const BaseKey& base = TheBaseKey();
+    return watch.Poll(base.root, base.subKey);
 }
 
 void TaskStore::ReloadTask(std::string_view name) {

@@ -17,6 +17,7 @@
 #include "platform/MessageSink.h"
 #include "platform/Registry.h"
 #include "platform/RegistryWatch.h"
+#include "platform/WriterLock.h"
 #include "store/TaskRecord.h"
 
 namespace zamber {
@@ -80,6 +81,15 @@ public:
 
     // One listener at most; nullptr stops the telling.
     void SetListener(Listener* listener);
+    // The lock every writer of the store shares (store/StoreLock.h); nullptr:
+    // none (a store that only reads, or one on a registry of its own). Each
+    // write below takes it around its reading and writing of "Programs" and
+    // the task's values; when it is not got within kStoreLockWaitMs the
+    // messages sink says why and nothing is written. A writer that reads
+    // before it writes (the editor's comparison, zamberctl set) holds it
+    // around both itself; the store's own take then only counts up.
+    void SetWriterLock(platform::WriterLock* lock);
+    platform::WriterLock* WriterLock() const;
 
     // Names are looked up without letter case and without surrounding blanks.
     // The stored flags are read at this moment; one that is not a truth
@@ -135,6 +145,24 @@ public:
     // added is taken up, one it took off the list is dropped.
     void Reload();
     void ReloadTask(std::string_view name);
+
+    // The keys below the base key (the tasks' and the settings key) with
+    // their last-write times, as read at readAt on the registry's clock. A
+    // reader that keeps what it showed compares them with SameStamps to
+    // learn, in one sweep and without reading a task, whether any program
+    // wrote to the store since.
+    struct KeyStamps {
+        std::optional<std::vector<platform::SubKeyStamp>> keys;  // nothing: the base key cannot be read
+        std::uint64_t readAt = 0;
+    };
+    KeyStamps ReadKeyStamps() const;
+    // True when nothing was written since `before` was read: the same keys
+    // with the same times, each older than that reading by a margin (a write
+    // within the clock's resolution after a reading may leave its time as it
+    // was).
+    static bool SameStamps(const KeyStamps& before, const KeyStamps& now);
+    // Asks a watch of the caller's own whether anything below the base key changed.
+    platform::KeyChange PollWatch(platform::RegistryWatch& watch) const;
 
 private:
     struct Impl;

@@ -11,6 +11,7 @@
 #include "platform/ProfileFile.h"
 #include "platform/Registry.h"
 #include "platform/RegistryWatch.h"
+#include "platform/WriterLock.h"
 
 namespace zamber::contract {
 
@@ -37,6 +38,9 @@ std::unique_ptr<platform::PathSecurity> MakePathSecurity();
 // Makes a folder, or a file with a line of text, that everyone may change
 // (as on a drive's root or a FAT stick); true when that worked.
 bool MakeOpenToEveryone(platform::PathSecurity& security, const std::string& path, bool folder);
+// The writers' lock under a name of the test's own; locks made with the same
+// name are one lock, as named mutexes are.
+std::unique_ptr<platform::WriterLock> MakeWriterLock(const std::string& name);
 // An existing, writable folder for files the tests create (without a trailing separator).
 std::string ScratchFolder();
 // A key below HKEY_CURRENT_USER that no other test run uses.

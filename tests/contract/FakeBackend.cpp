@@ -6,6 +6,9 @@
 #include "fakes/FakeProfileFile.h"
 #include "fakes/FakeRegistry.h"
 #include "fakes/FakeRegistryWatch.h"
+#include "fakes/FakeWriterLock.h"
+
+#include <map>
 
 namespace zamber::contract {
 
@@ -41,6 +44,12 @@ bool MakeOpenToEveryone(platform::PathSecurity& security, const std::string& pat
         fake.PutFile(path, open);
     }
     return true;
+}
+std::unique_ptr<platform::WriterLock> MakeWriterLock(const std::string& name) {
+    static std::map<std::string, std::shared_ptr<fakes::FakeWriterLock::Mutex>> mutexes;
+    auto& mutex = mutexes[name];
+    if (!mutex) mutex = std::make_shared<fakes::FakeWriterLock::Mutex>();
+    return std::make_unique<fakes::FakeWriterLock>(mutex);
 }
 std::string ScratchFolder() { return "C:\\Scratch"; }
 std::string ScratchKey() { return "Software\\ZamberContract\\Run"; }

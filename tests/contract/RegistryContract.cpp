@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "contract/Backend.h"
@@ -71,6 +72,34 @@ TEST_F(RegistryContract, AVolatileKeyNeedsTheKeyAboveAndHoldsValues) {
     EXPECT_EQ(reg_->QueryString(kRoot, shown, "Task"), "1 -");
     EXPECT_TRUE(reg_->DeleteKey(kRoot, shown));
     EXPECT_FALSE(reg_->CreateVolatileKey(RootKey::None, shown));
+}
+
+// A writer that reports a failed write names its cause: the error of the
+// last write that failed, not only that one did.
+TEST_F(RegistryContract, AFailedWriteTellsItsError) {
+    const std::string parent = Key("Errors");
+    const std::string shown = Key("Errors\\Shown");
+    const std::string child = Key("Errors\\Shown\\Lasting");
+    EXPECT_EQ(reg_->LastWriteError(), 0u);
+    ASSERT_TRUE(reg_->SetString(kRoot, parent, "X", "1"));
+    ASSERT_TRUE(reg_->CreateVolatileKey(kRoot, shown));
+    const struct {
+        const char* what;
+        std::function<bool()> write;
+        std::uint32_t error;
+    } cases[] = {
+        {"a lasting key below one kept in memory", [&] { return reg_->SetString(kRoot, child, "V", "1"); }, 1021},
+        {"a key that is not there", [&] { return reg_->DeleteKey(kRoot, base_ + "\\Errors\\Missing"); }, 2},
+        {"a key with a subkey", [&] { return reg_->DeleteKey(kRoot, parent); }, 5},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(c.write()) << c.what;
+        EXPECT_EQ(reg_->LastWriteError(), c.error) << c.what;
+    }
+    // A write that succeeds leaves the last failure's error as it was.
+    ASSERT_TRUE(reg_->SetString(kRoot, shown, "V", "1"));
+    EXPECT_EQ(reg_->LastWriteError(), 5u);
+    EXPECT_FALSE(reg_->KeyExists(kRoot, child));
 }
 
 TEST_F(RegistryContract, LongAndNonAsciiTextsRoundTrip) {

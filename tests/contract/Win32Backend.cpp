@@ -13,10 +13,14 @@
 #include "platform/RegistryWatch_win32.h"
 #include "platform/Registry_win32.h"
 #include "platform/Win32Util.h"
+#include "platform/WriterLock_win32.h"
 
 namespace zamber::contract {
 
 std::unique_ptr<platform::Registry> MakeRegistry() { return std::make_unique<platform::Win32Registry>(); }
+std::unique_ptr<platform::WriterLock> MakeWriterLock(const std::string& name) {
+    return std::make_unique<platform::Win32WriterLock>(name);
+}
 std::unique_ptr<platform::RegistryWatch> MakeRegistryWatch(platform::Registry&) {
     return std::make_unique<platform::Win32RegistryWatch>();
 }

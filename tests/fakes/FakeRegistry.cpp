@@ -8,6 +8,12 @@ using platform::RootKey;
 
 namespace {
 
+constexpr std::uint32_t kErrorFileNotFound = 2;
+constexpr std::uint32_t kErrorAccessDenied = 5;
+constexpr std::uint32_t kErrorInvalidHandle = 6;
+constexpr std::uint32_t kErrorInvalidParameter = 87;
+constexpr std::uint32_t kErrorChildMustBeVolatile = 1021;
+
 // Normalises separators the way the registry does: no leading or trailing
 // backslash.
 std::string_view StripSlashes(std::string_view s) {
@@ -61,10 +67,18 @@ std::optional<std::string> FakeRegistry::QueryString(RootKey root, std::string_v
 bool FakeRegistry::SetString(RootKey root, std::string_view subKey, std::string_view valueName,
                              std::string_view value) {
     ++writes;
-    if (root == RootKey::None || readOnly || Refused()) return false;
+    if (root == RootKey::None) return Fail(kErrorInvalidHandle);
+    if (readOnly || Refused()) return Fail(refusalError);
+    const std::string path(StripSlashes(subKey));
+    // A key kept only in memory holds no lasting key below it.
+    for (auto slash = path.find('\\'); slash != std::string::npos; slash = path.find('\\', slash + 1)) {
+        const auto above = keys_.find(Fold(root, path.substr(0, slash)));
+        if (above != keys_.end() && above->second.isVolatile && !keys_.contains(Fold(root, path))) {
+            return Fail(kErrorChildMustBeVolatile);
+        }
+    }
     // Create the key and every key above it.
     const std::uint64_t stamp = NextStamp();
-    const std::string path(StripSlashes(subKey));
     std::size_t pos = 0;
     for (;;) {
         const auto next = path.find('\\', pos);
@@ -92,13 +106,15 @@ bool FakeRegistry::SetString(RootKey root, std::string_view subKey, std::string_
 
 bool FakeRegistry::DeleteKey(RootKey root, std::string_view subKey) {
     ++writes;
-    if (root == RootKey::None || readOnly || StripSlashes(subKey).empty() || Refused()) return false;
+    if (root == RootKey::None || StripSlashes(subKey).empty()) return Fail(kErrorInvalidParameter);
+    if (readOnly || Refused()) return Fail(refusalError);
     const std::string folded = Fold(root, subKey);
     const auto k = keys_.find(folded);
-    if (k == keys_.end()) return false;
+    if (k == keys_.end()) return Fail(kErrorFileNotFound);
     const std::string childPrefix = folded + "\\";
     const auto child = keys_.lower_bound(childPrefix);
-    if (child != keys_.end() && child->first.starts_with(childPrefix)) return false;  // has subkeys
+    // Windows refuses a key with subkeys as access denied.
+    if (child != keys_.end() && child->first.starts_with(childPrefix)) return Fail(kErrorAccessDenied);
     keys_.erase(k);
     // Deleting a key is a write to its parent.
     if (const auto slash = folded.find_last_of('\\'); slash != std::string::npos) {

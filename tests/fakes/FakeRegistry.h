@@ -42,6 +42,10 @@ public:
 
     // When set, every write and delete fails.
     bool readOnly = false;
+    // The error a refused write reports (readOnly, writesLeft): access
+    // denied unless a test sets another.
+    std::uint32_t refusalError = 5;
+    std::uint32_t LastWriteError() const override { return lastWriteError_; }
     // When not negative: that many more writes and deletes go through, the
     // next one fails, and those after it go through again (a write that
     // Windows refuses half-way through a command).
@@ -60,6 +64,12 @@ public:
 private:
     void Changed(platform::RootKey root, std::string_view subKey);
     bool Refused();
+    // Notes the error of a failed write; false.
+    bool Fail(std::uint32_t error) {
+        lastWriteError_ = error;
+        return false;
+    }
+    std::uint32_t lastWriteError_ = 0;
     std::uint64_t NextStamp();
     std::map<int, Listener> listeners_;
     int nextListener_ = 0;

@@ -3,6 +3,7 @@
 // only, changes of other programs are taken up whole at the next pass, and
 // no pass between the writes of a save starts what neither version would.
 #include <functional>
+#include <map>
 
 #include "EngineFixture.h"
 #include "fakes/FakeRegistryWatch.h"
@@ -105,8 +106,10 @@ TEST_F(StoreChanges, OneBadValueStopsOneTask) {
         const char* value;
         const char* text;
     };
-    const Case cases[] = {{"Enabled", "ja"}, {"EnhancedOptions", "vielleicht"}, {"StartTime2", "Mittag"},
-                          {"Taskoption", "Neustart"}};
+    // Where the program runs and the choice to catch up are read as strictly:
+    // "Benutzer" is no place, and running it as SYSTEM could be the wrong one.
+    const Case cases[] = {{"Enabled", "ja"},        {"EnhancedOptions", "vielleicht"}, {"StartTime2", "Mittag"},
+                          {"Taskoption", "Neustart"}, {"RunIn", "Benutzer"},           {"CatchUpAfterGap", "ja"}};
     for (bool withWatch : {true, false}) {
         for (const Case& c : cases) {
             registry = fakes::FakeRegistry();
@@ -138,7 +141,9 @@ TEST_F(StoreChanges, OneBadValueStopsOneTask) {
             Pass();
             EXPECT_EQ(messages.messages.size(), 2u) << where;
             EXPECT_NE(messages.messages.back().find("\"kaputt\""), std::string::npos);
-            SetValue("Bad", c.value, std::string(c.value) == "Taskoption" ? "0" : std::string(c.value) == "StartTime2" ? "08:00:00" : std::string(c.value) == "Enabled" ? "True" : "False");
+            const std::map<std::string, std::string> healed = {
+                {"Taskoption", "0"}, {"StartTime2", "08:00:00"}, {"Enabled", "True"}, {"RunIn", "Service"}};
+            SetValue("Bad", c.value, healed.contains(c.value) ? healed.at(c.value) : "False");
             for (int i = 0; i < 3; ++i) {
                 clock.Advance(1);
                 Pass();

@@ -74,7 +74,10 @@ TEST_F(TaskRecordTest, LoadLeavesFlagsAsStoredAndNamesUnreadableValues) {
     const Case cases[] = {{"Monday", "1", true},          {"Monday", "0", true},        {"Monday", "tRUE", true},
                           {"Monday", "-1", true},         {"Monday", "yes", false},     {"Monday", "", false},
                           {"StartTime2", "Mittag", false}, {"StartTime2", "", true},     {"StartTime", "25:99", false},
-                          {"Taskoption", "Neustart", false}, {"Taskoption", "", true},  {"Taskoption", "99999", false}};
+                          {"Taskoption", "Neustart", false}, {"Taskoption", "", true},  {"Taskoption", "99999", false},
+                          {"RunIn", "user", true},        {"RunIn", " SERVICE ", true}, {"RunIn", "", true},
+                          {"RunIn", "Benutzer", false},   {"RunIn", "1", false},        {"RunIn", "Users", false},
+                          {"CatchUpAfterGap", "1", true}, {"CatchUpAfterGap", "", true}, {"CatchUpAfterGap", "ja", false}};
     for (const auto& c : cases) {
         reg_ = fakes::FakeRegistry();
         Put("Path", "x");
@@ -198,8 +201,9 @@ TEST_F(TaskRecordTest, SaveWritesTheTwentyValuesOfTheLayout) {
     EXPECT_EQ(Get("RunIn"), "Service");
 }
 
-// Where the program runs: a task stored before the choice existed, or with
-// a text no version writes, runs as the service, as it always did.
+// Where the program runs: a task stored before the choice existed runs as
+// the service, as it always did; a text no version writes is no place (the
+// task is not read, see above), and the record keeps what it held.
 TEST_F(TaskRecordTest, RunInAsStoredAndWrittenBack) {
     const struct {
         const char* stored;  // nullptr: no value
@@ -209,8 +213,7 @@ TEST_F(TaskRecordTest, RunInAsStoredAndWrittenBack) {
         {nullptr, platform::RunIn::Service, "Service"}, {"Service", platform::RunIn::Service, "Service"},
         {"User", platform::RunIn::UserSession, "User"}, {"user", platform::RunIn::UserSession, "User"},
         {" USER ", platform::RunIn::UserSession, "User"}, {"service", platform::RunIn::Service, "Service"},
-        {"Benutzer", platform::RunIn::Service, "Service"}, {"", platform::RunIn::Service, "Service"},
-        {"1", platform::RunIn::Service, "Service"},
+        {"", platform::RunIn::Service, "Service"},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -234,7 +237,7 @@ TEST_F(TaskRecordTest, RunInAsStoredAndWrittenBack) {
 }
 
 // "CatchUpAfterGap" is a choice: "True" or "False" when the task has one,
-// absent when it has none; a text that is no truth value is no choice.
+// absent when it has none; an empty text is no choice either.
 TEST_F(TaskRecordTest, TheCatchUpChoiceIsStoredOnlyWhenMade) {
     struct Case {
         const char* stored;  // nullptr: absent
@@ -243,7 +246,7 @@ TEST_F(TaskRecordTest, TheCatchUpChoiceIsStoredOnlyWhenMade) {
     };
     const Case cases[] = {
         {nullptr, std::nullopt, "<missing>"}, {"True", true, "True"},   {"False", false, "False"},
-        {"false", false, "False"},           {"ja", std::nullopt, "ja"}, {"", std::nullopt, ""},
+        {"false", false, "False"},           {"", std::nullopt, ""},     {" ", std::nullopt, " "},
     };
     for (const Case& c : cases) {
         const std::string shown = c.stored ? c.stored : "(absent)";
