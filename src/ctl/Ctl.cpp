@@ -1,6 +1,7 @@
 #include "ctl/Ctl.h"
 
 #include <exception>
+#include <new>
 
 #include "common/Errors.h"
 #include "common/Text.h"
@@ -80,9 +81,10 @@ const Command kCommands[] = {
      "Beispiel: zamberctl set Sicherung --window 08:00-17:30 --interval 30M\n",
      CmdSet},
     {"rename", "rename ALT NEU [--no-check-path] [--force]", "einen Task umbenennen",
-     "Gibt dem Task ALT den Namen NEU, wie das Umbenennen im Editor: der Task wird unter dem neuen Namen\n"
-     "gespeichert und steht danach am Ende der Liste. Ein anderer Task mit dem Namen NEU wird nicht\n"
-     "überschrieben. Es gelten die Prüfungen von \"zamberctl help add\".\n",
+     "Gibt dem Task ALT den Namen NEU, wie das Umbenennen im Editor: der Task wird zuerst unter dem\n"
+     "neuen Namen ganz gespeichert, behält seinen Platz in der Liste (die Reihenfolge, in der der Dienst\n"
+     "die Tasks prüft), und erst zuletzt wird der alte Name gelöscht. Ein anderer Task mit dem Namen NEU\n"
+     "wird nicht überschrieben. Es gelten die Prüfungen von \"zamberctl help add\".\n",
      CmdRename},
     {"remove", "remove NAME", "einen Task löschen", "Löscht den Task NAME mit allen seinen Werten.\n", CmdRemove},
     {"next", "next [--count N]", "die nächsten Starts, wie der Dienst sie macht",
@@ -107,8 +109,9 @@ const Command kCommands[] = {
     {"import", "import DATEI [--no-check-path] [--force]", "Tasks aus einer .reg-Datei übernehmen",
      "Liest eine .reg-Datei von \"zamberctl export\" (oder \"reg.exe export\" der Tasks), prüft jeden Task\n"
      "wie \"zamberctl add\" (--no-check-path und --force wie dort) und schreibt dann alle oder keinen:\n"
-     "neue Tasks kommen ans Ende der Liste, vorhandene werden geändert, andere bleiben. Eine beschädigte\n"
-     "oder unvollständige Datei ändert nichts (Exit-Code 1). Der globale Schalter wird nicht übernommen.\n",
+     "neue Tasks kommen ans Ende der Liste, vorhandene werden geändert, andere bleiben. Eine beschädigte,\n"
+     "unvollständige oder zu große Datei (über 64 MB) ändert nichts (Exit-Code 1); schlägt ein Schreiben\n"
+     "fehl, stellt import alles wieder her, wie es vorher war. Der globale Schalter wird nicht übernommen.\n",
      CmdImport},
     {"status", "status [--json]", "Dienst, globaler Schalter, Tasks, Protokoll",
      "Zeigt den Zustand und den Starttyp des Dienstes ZBD, den globalen Schalter, die Zahl der Tasks,\n"
@@ -132,7 +135,10 @@ const Command kCommands[] = {
 const char* const kExitCodes =
     "Exit-Codes:\n"
     "  0  erledigt\n"
-    "  1  Eingabe abgelehnt (auch eine beschädigte oder unvollständige Importdatei)\n"
+    "  1  Eingabe abgelehnt oder nichts geschrieben: auch eine beschädigte, unvollständige oder zu große\n"
+    "     Importdatei, ein anderes Programm ändert gerade die Tasks (Editor oder zamberctl; nach\n"
+    "     einigen Sekunden noch einmal versuchen), ein anderer Schreibfehler der Registrierung als\n"
+    "     \"Zugriff verweigert\" (die Meldung nennt den Fehler von Windows), ein unerwarteter Fehler\n"
     "  2  kein Task mit diesem Namen\n"
     "  3  Zugriff verweigert (nicht als Administrator ausgeführt)\n"
     "  4  Dienstfehler (auch: der Dienst ist nicht installiert)\n";
@@ -209,6 +215,15 @@ int Run(const std::vector<std::string>& words, CtlContext& context) {
     } catch (const ZamberError& error) {
         // Nothing of ours raises here; should the store, say so and end.
         session.Err("Fehler " + std::to_string(error.Number()) + ": " + ConsoleText(error.Description()) + "\n");
+        return kRefused;
+    } catch (const std::bad_alloc&) {
+        session.Err("Nicht genug Arbeitsspeicher, um den Befehl auszuführen. Der Befehl wurde abgebrochen.\n");
+        return kRefused;
+    } catch (const std::exception& error) {
+        session.Err(std::string("Unerwarteter Fehler: ") + error.what() + "\nDer Befehl wurde abgebrochen.\n");
+        return kRefused;
+    } catch (...) {
+        session.Err("Unerwarteter Fehler. Der Befehl wurde abgebrochen.\n");
         return kRefused;
     }
 }

@@ -19,14 +19,18 @@
 #include "platform/ProfileFile.h"
 #include "platform/Registry.h"
 #include "platform/ServiceControl.h"
+#include "platform/WriterLock.h"
 
 namespace zamber::ctl {
 
 enum ExitCode : int {
     kDone = 0,
-    kRefused = 1,       // input refused, a damaged or half-written import file included
+    // Input refused (a damaged, cut-off or too large import file included),
+    // or nothing written: another program was writing the tasks, a write
+    // failed for another cause than access denied, an unexpected error.
+    kRefused = 1,
     kNoSuchTask = 2,
-    kAccessDenied = 3,  // not run as administrator
+    kAccessDenied = 3,  // Windows said access denied: not run as administrator
     kServiceError = 4,  // the service command failed, or the service is not installed
 };
 
@@ -39,6 +43,8 @@ struct CtlContext {
     CtlHost& host;
     // Who may change a task's program (refused without --force).
     platform::PathSecurity& pathSecurity;
+    // The lock every writer of the task store shares; nullptr: none.
+    platform::WriterLock* writerLock = nullptr;
 };
 
 // Runs one command line (the words after the program name); the exit code.

@@ -233,6 +233,7 @@ int CmdSwitch(Session& s, std::span<const std::string> words) {
     } else if (!text::EqualsNoCase(word, "off")) {
         throw Failure(kRefused, Quoted(word) + " ist kein Zustand des globalen Schalters: on oder off.");
     }
+    s.LockStore();
     s.BeginWrites();
     s.Store().SetGlobalSwitch(on);
     s.EndWrites();

@@ -115,8 +115,50 @@ long ParseCount(std::string_view textValue, std::string_view option, long min) {
 Session::Session(CtlContext& c) : context(c), guard_(c.registry) {}
 
 TaskStore& Session::Store() {
-    if (!store_) store_ = std::make_unique<TaskStore>(guard_, messages_);
+    if (!store_) {
+        store_ = std::make_unique<TaskStore>(guard_, messages_);
+        store_->SetWriterLock(context.writerLock);
+    }
     return *store_;
+}
+
+namespace {
+
+constexpr std::uint32_t kErrorAccessDenied = 5;
+
+std::string AdministratorsOnly() {
+    return "Zugriff verweigert: Die Tasks und der globale Schalter liegen unter HKEY_LOCAL_MACHINE und dürfen nur "
+           "von Administratoren geändert werden.\n"
+           "Bitte führen Sie zamberctl in einer Eingabeaufforderung aus, die mit \"Als Administrator ausführen\" "
+           "gestartet wurde.";
+}
+
+}  // namespace
+
+std::string Session::WindowsError(std::uint32_t code) {
+    if (code == 0) return "unbekannter Fehler";
+    std::string textOfCode = context.services.SystemMessage(static_cast<std::int32_t>(code)).value_or("");
+    while (!textOfCode.empty() && (textOfCode.back() == '\n' || textOfCode.back() == '\r' || textOfCode.back() == ' ')) {
+        textOfCode.pop_back();
+    }
+    return "Fehler " + std::to_string(code) + (textOfCode.empty() ? "" : ": " + ConsoleText(textOfCode));
+}
+
+void Session::LockStore() {
+    if (lock_) return;
+    lock_.emplace(context.writerLock);
+    if (lock_->Held()) {
+        if (store_) store_->Reload();  // read again under the lock what the command changes
+        return;
+    }
+    const platform::LockOutcome outcome = lock_->Outcome();
+    lock_.reset();
+    if (outcome.result == platform::LockResult::Denied) {
+        throw Failure(kAccessDenied, AdministratorsOnly() + "\nEs wurde nichts geändert.");
+    }
+    std::optional<std::string> systemText;
+    if (outcome.error != 0) systemText = context.services.SystemMessage(static_cast<std::int32_t>(outcome.error));
+    throw Failure(kRefused, ConsoleText(StoreLockRefusal(outcome, systemText)));
 }
 
 std::string Session::ExistingTask(std::string_view name) {
@@ -140,14 +182,12 @@ void Session::BeginWrites() {
 
 void Session::EndWrites() {
     if (guard_.Failed()) {
-        std::string message =
-            "Zugriff verweigert: Die Tasks und der globale Schalter liegen unter HKEY_LOCAL_MACHINE und dürfen nur "
-            "von Administratoren geändert werden.\n"
-            "Bitte führen Sie zamberctl in einer Eingabeaufforderung aus, die mit \"Als Administrator ausführen\" "
-            "gestartet wurde.";
-        message += guard_.WroteSomething() && !restored_ ? "\nDie Änderung ist unvollständig geblieben."
-                                                         : "\nEs wurde nichts geändert.";
-        throw Failure(kAccessDenied, message);
+        const std::string outcome = guard_.WroteSomething() && !restored_ ? "\nDie Änderung ist unvollständig geblieben."
+                                                                          : "\nEs wurde nichts geändert.";
+        // Only Windows' "access denied" means a prompt without administrator rights.
+        if (guard_.FailureError() == kErrorAccessDenied) throw Failure(kAccessDenied, AdministratorsOnly() + outcome);
+        throw Failure(kRefused, "Die Tasks konnten nicht in die Registrierung geschrieben werden (" +
+                                    WindowsError(guard_.FailureError()) + ")." + outcome);
     }
     if (!messages_.messages.empty()) {
         std::string message;

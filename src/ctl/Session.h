@@ -15,6 +15,7 @@
 #include "ctl/Ctl.h"
 #include "ctl/StagingRegistry.h"
 #include "platform/MessageSink.h"
+#include "store/StoreLock.h"
 #include "store/TaskStore.h"
 
 namespace zamber::ctl {
@@ -90,9 +91,16 @@ public:
     // (no key, "Settings"): remove takes such a name off the list.
     std::string ListedName(std::string_view name);
 
+    // Takes the writers' lock for the rest of the command. A command that
+    // writes calls it before it reads what it changes, so that no other
+    // writer comes in between; refuses (exit 1; exit 3 for a user who may not
+    // open the lock) when it is not got within kStoreLockWaitMs.
+    void LockStore();
+
     // Around the writes of a command: Begin arms the write guard; End
-    // refuses with exit 3 when a write was refused, and with exit 1 when the
-    // task store reported an error.
+    // refuses with exit 3 when Windows denied a write access, with exit 1
+    // (naming the system's error text) when a write failed otherwise, and
+    // with exit 1 when the task store reported an error.
     void BeginWrites();
     void EndWrites();
     // A write of this command failed (refused, or the store reported an error).
@@ -106,8 +114,12 @@ public:
         restored_ = true;
     }
 
+    // "Fehler N: the system's text" for a Windows error code.
+    std::string WindowsError(std::uint32_t code);
+
 private:
     bool restored_ = false;
+    std::optional<StoreLock> lock_;
     WriteGuard guard_;
     CollectingSink messages_;
     std::unique_ptr<TaskStore> store_;

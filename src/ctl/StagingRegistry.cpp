@@ -44,7 +44,13 @@ bool StagingRegistry::KeyExists(platform::RootKey root, std::string_view subKey)
 }
 
 bool WriteGuard::Note(bool ok) {
-    if (armed_) (ok ? wrote_ : failed_) = true;
+    if (!armed_) return ok;
+    if (ok) {
+        wrote_ = true;
+    } else if (!failed_) {
+        failed_ = true;
+        failureError_ = inner_.LastWriteError();
+    }
     return ok;
 }
 

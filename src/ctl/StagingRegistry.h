@@ -61,12 +61,15 @@ public:
         return inner_.SubKeyStamps(root, subKey);
     }
     std::uint64_t StampTime() override { return inner_.StampTime(); }
+    std::uint32_t LastWriteError() const override { return inner_.LastWriteError(); }
 
     // From now on a failed write is noted and stops all later ones. Before,
     // writes pass unwatched (loading a task writes its flags back in their
     // canonical form, which a user may not be allowed to do).
     void Arm() { armed_ = true; }
     bool Failed() const { return failed_; }
+    // The Windows error of the write that failed first; 0 when unknown.
+    std::uint32_t FailureError() const { return failureError_; }
     // A watched write went through.
     bool WroteSomething() const { return wrote_; }
 
@@ -77,6 +80,7 @@ private:
     bool armed_ = false;
     bool failed_ = false;
     bool wrote_ = false;
+    std::uint32_t failureError_ = 0;
 };
 
 }  // namespace zamber::ctl

@@ -101,6 +101,7 @@ int CmdShow(Session& s, std::span<const std::string> words) {
 int CmdAdd(Session& s, std::span<const std::string> words) {
     const Args args = ParseArgs(words, kEditOptions, "add");
     ExpectPositionals(args, 1, 1, "add");
+    s.LockStore();  // what it reads and writes, no other writer in between
     const std::string& name = args.positionals[0];
     if (const TaskRecord* existing = s.Store().Find(name)) {
         throw Failure(kRefused, "Ein Task mit dem Namen " + Quoted(existing->Name()) +
@@ -125,11 +126,13 @@ int CmdAdd(Session& s, std::span<const std::string> words) {
 int CmdSet(Session& s, std::span<const std::string> words) {
     const Args args = ParseArgs(words, kEditOptions, "set");
     ExpectPositionals(args, 1, 1, "set");
+    s.LockStore();  // what it reads and writes, no other writer in between
     const std::string name = s.ExistingTask(args.positionals[0]);
     if (!ChangesTask(args)) {
         throw Failure(kRefused, "Für \"set\" ist keine Änderung angegeben.\n"
                                 "Mit \"zamberctl help set\" erhalten Sie die Liste der Optionen.");
     }
+    RefuseUnreadable(*s.Store().Find(name), args);
     TaskChecks::TaskInput input = TaskChecks::InputOfStoredTask(name, Settings(s, name));
     ApplyEdits(args, input);
     CheckTask(input, s.context, args);
@@ -143,6 +146,7 @@ int CmdSet(Session& s, std::span<const std::string> words) {
 int CmdRename(Session& s, std::span<const std::string> words) {
     const Args args = ParseArgs(words, kRenameOptions, "rename");
     ExpectPositionals(args, 2, 2, "rename");
+    s.LockStore();  // what it reads and writes, no other writer in between
     const std::string oldName = s.ExistingTask(args.positionals[0]);
     const std::string& newName = args.positionals[1];
     if (text::Trim(newName) == oldName) {
@@ -153,6 +157,7 @@ int CmdRename(Session& s, std::span<const std::string> words) {
     if (other != nullptr && !text::EqualsNoCase(other->Name(), oldName)) {
         throw Failure(kRefused, "Ein Task mit dem Namen " + Quoted(other->Name()) + " existiert bereits.");
     }
+    RefuseUnreadable(*s.Store().Find(oldName), args);
     // The task under its new name must pass the same checks as a save.
     TaskChecks::TaskInput input = TaskChecks::InputOfStoredTask(newName, Settings(s, oldName));
     CheckTask(input, s.context, args);
@@ -168,6 +173,7 @@ int CmdRename(Session& s, std::span<const std::string> words) {
 int CmdRemove(Session& s, std::span<const std::string> words) {
     const Args args = ParseArgs(words, {}, "remove");
     ExpectPositionals(args, 1, 1, "remove");
+    s.LockStore();  // what it reads and writes, no other writer in between
     // Also a name of the list without a task key, which only leaves the list.
     const std::string name = s.ListedName(args.positionals[0]);
     const bool task = s.Store().Find(name) != nullptr;

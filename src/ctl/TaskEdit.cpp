@@ -231,6 +231,39 @@ void ApplyEdits(const Args& args, TaskChecks::TaskInput& input) {
     }
 }
 
+void RefuseUnreadable(const TaskRecord& task, const Args& args) {
+    const std::optional<TaskRecord::UnreadableValue> bad = task.Unreadable();
+    if (!bad) return;
+    // The options that give each value anew, besides --value NAME=TEXT.
+    static const std::pair<const char*, const char*> kOptionOf[] = {
+        {"Enabled", "enabled"},          {"Enabled", "disabled"},    {"EnhancedOptions", "days"},
+        {"Monday", "days"},              {"Thuesday", "days"},       {"Wednesday", "days"},
+        {"Thursday", "days"},            {"Friday", "days"},         {"Saturday", "days"},
+        {"Sunday", "days"},              {"TimeLimitation", "window"}, {"StartTime", "window"},
+        {"StopTime", "window"},          {"StartTime2", "at"},       {"StartTimeTrigger", "at"},
+        {"Taskoption", "kind"},          {"RunIn", "run-in"},        {"CatchUpAfterGap", "catch-up"},
+        {"CatchUpAfterGap", "no-catch-up"},
+    };
+    std::string options;
+    for (const auto& [value, option] : kOptionOf) {
+        if (!text::EqualsNoCase(value, bad->valueName)) continue;
+        if (args.Has(option)) return;
+        options += (options.empty() ? "--" : " oder --") + std::string(option);
+    }
+    for (const auto& [name, given] : args.options) {
+        if (name != "value") continue;
+        const auto eq = given.find('=');
+        if (eq != std::string::npos && text::EqualsNoCase(text::Trim(given.substr(0, eq)), bad->valueName)) return;
+    }
+    const std::string set = "zamberctl set " + Quoted(task.Name()) + " ";
+    throw Failure(kRefused, "Der Wert " + bad->valueName + " des Tasks " + Quoted(task.Name()) + " enthält " +
+                                Quoted(bad->stored) + " und kann nicht gelesen werden; der Dienst führt den Task "
+                                "nicht aus.\nGeben Sie den Wert neu an, mit " +
+                                (options.empty() ? "" : set + options + " oder ") + set + "--value " +
+                                bad->valueName + "=...; sonst würde sein Vorgabewert an seine Stelle geschrieben.\n"
+                                "Es wurde nichts geändert.");
+}
+
 bool ChangesTask(const Args& args) {
     return std::any_of(args.options.begin(), args.options.end(),
                        [](const auto& option) { return option.first != "no-check-path" && option.first != "force"; });

@@ -35,6 +35,13 @@ void ApplyEdits(const Args& args, TaskChecks::TaskInput& input);
 // True when any option changes the task (--no-check-path and --force do not).
 bool ChangesTask(const Args& args);
 
+// A stored task whose value cannot be read (the service skips it) is
+// changed only by a command that gives that value anew: otherwise saving it
+// would write the value's default in its place, such as "Service" for a
+// "RunIn" meant for the user's session. Refuses with exit code 1, naming the
+// value, what it holds and the option that sets it.
+void RefuseUnreadable(const TaskRecord& task, const Args& args);
+
 // The editor's checks, with the editor's messages (with --no-check-path the
 // program file counts as there); then, unless --force or --no-check-path is
 // given, whether a user who is not an administrator may change the program

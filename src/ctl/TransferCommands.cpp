@@ -22,6 +22,9 @@ namespace {
 
 constexpr OptionSpec kExportOptions[] = {{"file", true}};
 constexpr OptionSpec kImportOptions[] = {{"no-check-path", false}, {"force", false}};
+// Far above any list of tasks: a task takes 1 to 2 KB of a .reg file
+// (UTF-16), so even 10,000 tasks with long paths stay below 32 MB.
+constexpr std::uint64_t kMaxImportBytes = 64 * 1024 * 1024;
 
 std::string TaskKeyPath(std::string_view name) { return std::string(kBaseKeyPath) + "\\" + std::string(name); }
 
@@ -108,8 +111,20 @@ int CmdImport(Session& s, std::span<const std::string> words) {
     const Args args = ParseArgs(words, kImportOptions, "import");
     ExpectPositionals(args, 1, 1, "import");
     const std::string& file = args.positionals[0];
+    // A .reg file of tasks is small; a huge one is no such file and is not read.
+    if (const auto size = s.context.host.FileSize(file); size && *size > kMaxImportBytes) {
+        throw Failure(kRefused, "Die Datei " + Quoted(file) + " ist mit " + std::to_string(*size) +
+                                    " Bytes zu groß für eine Datei mit Tasks (höchstens " +
+                                    std::to_string(kMaxImportBytes / (1024 * 1024)) +
+                                    " MB) und wird nicht importiert.\nEs wurde nichts geändert.");
+    }
     const auto bytes = s.context.host.ReadFile(file);
     if (!bytes) throw Failure(kRefused, "Die Datei " + Quoted(file) + " konnte nicht gelesen werden.");
+    if (bytes->size() > kMaxImportBytes) {  // grown since its size was asked
+        throw Failure(kRefused, "Die Datei " + Quoted(file) + " ist zu groß für eine Datei mit Tasks (höchstens " +
+                                    std::to_string(kMaxImportBytes / (1024 * 1024)) +
+                                    " MB) und wird nicht importiert.\nEs wurde nichts geändert.");
+    }
     const RegFile::ParseResult parsed = RegFile::Parse(*bytes);
     if (parsed.error) Damaged(file, *parsed.error);
 
@@ -187,7 +202,7 @@ int CmdImport(Session& s, std::span<const std::string> words) {
                 case StoredForm::Text:
                 case StoredForm::IntervalCode: break;
                 case StoredForm::Choice:
-                    if (v.data.empty()) break;  // no choice
+                    if (text::Trim(v.data).empty()) break;  // no choice
                     [[fallthrough]];
                 case StoredForm::Flag:
                     try {
@@ -197,7 +212,9 @@ int CmdImport(Session& s, std::span<const std::string> words) {
                     }
                     break;
                 case StoredForm::TimeOfDay: readable = dates::ParseTime(v.data).has_value(); break;
-                case StoredForm::Place: readable = ParseRunIn(text::Trim(v.data)).has_value(); break;
+                case StoredForm::Place:
+                    readable = text::Trim(v.data).empty() || ParseRunIn(text::Trim(v.data)).has_value();
+                    break;
                 case StoredForm::Kind: {
                     StagingRegistry none;
                     TaskRecord record(none);
@@ -243,7 +260,8 @@ int CmdImport(Session& s, std::span<const std::string> words) {
         throw Failure(kRefused, refusals + "Die Datei wird nicht importiert; es wurde nichts geändert.");
     }
 
-    // All of them, merged into the stored list.
+    // All of them, merged into the stored list as it is under the writers' lock.
+    s.LockStore();
     TaskStore& real = s.Store();
     std::size_t added = 0;
     for (const TaskChecks::TaskInput& input : inputs) added += real.Find(input.name) == nullptr ? 1 : 0;

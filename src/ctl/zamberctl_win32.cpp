@@ -25,6 +25,8 @@
 #include "platform/ServiceControl_win32.h"
 #include "platform/Win32Seams_win32.h"
 #include "platform/Win32Util.h"
+#include "platform/WriterLock_win32.h"
+#include "store/StoreLock.h"
 
 namespace {
 
@@ -172,14 +174,22 @@ private:
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    std::vector<std::string> words;
-    for (int i = 1; i < argc; ++i) words.push_back(Narrow(argv[i]));
-
     using namespace zamber;
-    platform::Win32Seams seams;
-    platform::Win32ServiceControl services;
-    platform::Win32PathSecurity pathSecurity;
     ConsoleHost host;
-    ctl::CtlContext context{seams.registry, seams.profile, seams.files, seams.clock, services, host, pathSecurity};
-    return ctl::Run(words, context);
+    // Run says every failure of a command itself; this catches what fails
+    // around it (no memory for the words), so that nothing ends in a crash.
+    try {
+        std::vector<std::string> words;
+        for (int i = 1; i < argc; ++i) words.push_back(Narrow(argv[i]));
+        platform::Win32Seams seams;
+        platform::Win32ServiceControl services;
+        platform::Win32PathSecurity pathSecurity;
+        platform::Win32WriterLock writerLock(kStoreLockName);
+        ctl::CtlContext context{seams.registry, seams.profile, seams.files, seams.clock, services, host, pathSecurity,
+                                &writerLock};
+        return ctl::Run(words, context);
+    } catch (...) {
+        host.Err("Unerwarteter Fehler. Der Befehl wurde abgebrochen.\n");
+        return zamber::ctl::kRefused;
+    }
 }

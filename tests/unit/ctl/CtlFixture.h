@@ -23,6 +23,7 @@
 #include "fakes/FakeProgramStarter.h"
 #include "fakes/FakeRegistry.h"
 #include "fakes/FakeServiceControl.h"
+#include "fakes/FakeWriterLock.h"
 #include "store/TaskRecord.h"
 #include "store/RegistryPath.h"
 
@@ -149,7 +150,8 @@ protected:
     fakes::FakeServiceControl services;
     FakeCtlHost host;
     fakes::FakePathSecurity pathSecurity;  // knows no file: every program counts as the administrators'
-    ctl::CtlContext context{registry, profile, files, clock, services, host, pathSecurity};
+    fakes::FakeWriterLock writerLock;      // zamberctl's; writerLock.Other() is another program's
+    ctl::CtlContext context{registry, profile, files, clock, services, host, pathSecurity, &writerLock};
     int exitCode = -1;
 };
 

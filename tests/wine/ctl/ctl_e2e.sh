@@ -7,7 +7,9 @@
 #     nothing; the service commands on the installed service; the starts
 #     "next" tells, against the starts the service then makes over 20 s.
 #  B: the exported file taken by reg.exe import and by zamberctl import:
-#     both give the values of A, byte for byte (reg.exe query).
+#     both give the values of A, byte for byte (reg.exe query); an import
+#     over the size limit; set while another writer holds the writers' lock;
+#     a write Windows refuses with another error than access denied.
 # Usage: ctl_e2e.sh ZAMBERCTL.EXE ZAMBERSVC.EXE ZBDCTL.EXE CTL_SEED.EXE
 set -u
 
@@ -272,6 +274,37 @@ for f in cut odd bad; do
 done
 in_b import fehlt.reg
 expect "import of a missing file: exit code 1" test "$RC" = 1
+truncate -s 65M "$DIR_B/riesig.reg"
+before="$(store_of "$PREFIX_B")"
+in_b import riesig.reg
+expect "import of a 65 MB file: exit code 1, nothing changed ($(echo "$ERR" | head -1))" \
+    test "$RC|$(store_of "$PREFIX_B")|$(contains "$ERR" "zu groß" && echo said)" = "1|$before|said"
+
+# --- other writers, and writes Windows refuses ----------------------------------------------
+# Another writer holds the writers' lock: set waits a few seconds for it and
+# then writes nothing (exit 1); once it is given back, set writes.
+rm -f "$DIR_B/held" "$DIR_B/held.release"
+(cd "$DIR_B" && WINEPREFIX="$PREFIX_B" exec timeout 150 wine ctl_seed.exe --hold-lock "$WINDIR\\held" >/dev/null 2>&1) &
+holder=$!
+for _ in $(seq 1 600); do [[ -f "$DIR_B/held" ]] && break; sleep 0.1; done
+expect "another writer holds the lock" test -f "$DIR_B/held"
+before="$(store_of "$PREFIX_B")"
+in_b set Eigener --interval 2H
+expect "set while another writer holds the lock: exit code 1, nothing changed ($(echo "$ERR" | head -1))" \
+    test "$RC|$(echo "$ERR" | head -1)|$(store_of "$PREFIX_B")" = \
+    "1|Die Tasks werden gerade von einem anderen Programm geändert (Ostrana Zamber oder zamberctl).|$before"
+touch "$DIR_B/held.release"
+wait "$holder"
+in_b set Eigener --interval 2H
+expect "set once the lock is given back: exit code 0 ($ERR)" test "$RC|$(value_of "$PREFIX_B" Eigener Interval)" = "0|2H"
+# A write refused for another cause than access denied (a lasting task key
+# below a base key kept in memory: error 1021): exit 1, naming Windows'
+# error, without the administrator's message.
+WINEPREFIX="$PREFIX_B" wine reg delete "$TASKS" /f >/dev/null 2>&1
+(cd "$DIR_B" && WINEPREFIX="$PREFIX_B" wine ctl_seed.exe --volatile-base >/dev/null 2>&1)
+in_b add Fluechtig --path "$WINDIR\\marker.bat" --interval 5M
+expect "a write refused with error 1021: exit code 1, the error named ($(echo "$ERR" | head -1))" \
+    bash -c '[[ "$0" == 1 && "$1" == *"(Fehler 1021"* && "$1" != *Administrator* ]]' "$RC" "$ERR"
 
 # --- the service -----------------------------------------------------------------------
 in_a status
