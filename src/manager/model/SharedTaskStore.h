@@ -7,24 +7,31 @@
 #include <memory>
 
 #include "platform/Platform.h"
+#include "platform/WriterLock.h"
 #include "store/TaskStore.h"
 
 namespace zamber::manager {
 
 class SharedTaskStore {
 public:
-    explicit SharedTaskStore(platform::Platform& platform) : platform_(platform) {}
+    // lock: the writers' lock the store takes around its writes (nullptr: none).
+    explicit SharedTaskStore(platform::Platform& platform, platform::WriterLock* lock = nullptr)
+        : platform_(platform), lock_(lock) {}
     SharedTaskStore(const SharedTaskStore&) = delete;
     SharedTaskStore& operator=(const SharedTaskStore&) = delete;
 
     TaskStore& Get() {
-        if (!store_) store_ = std::make_unique<TaskStore>(platform_.registry, platform_.messages);
+        if (!store_) {
+            store_ = std::make_unique<TaskStore>(platform_.registry, platform_.messages);
+            store_->SetWriterLock(lock_);
+        }
         return *store_;
     }
     bool Created() const { return store_ != nullptr; }
 
 private:
     platform::Platform& platform_;
+    platform::WriterLock* lock_;
     std::unique_ptr<TaskStore> store_;
 };
 

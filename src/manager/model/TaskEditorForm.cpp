@@ -146,6 +146,7 @@ TaskEditorForm::TaskEditorForm(ManagerContext& context, TaskEditorEnvironment& e
       startTimeOnlyBox(*this, "startTimeOnlyBox", "Nur Startzeit", &moreSettingsFrame),
       fixedStartLabel(*this, "fixedStartLabel", "Startzeit:", &moreSettingsFrame),
       fixedStartField(*this, "fixedStartField", &moreSettingsFrame),
+      storeTimer(*this, "storeTimer", kStoreTimerMs),
       context_(context),
       environment_(environment),
       panel_({serviceButton, stoppedLight, serviceStateLabel, restartProgress, {&saveButton}}, context, environment.eventLog,
@@ -178,6 +179,7 @@ TaskEditorForm::TaskEditorForm(ManagerContext& context, TaskEditorEnvironment& e
     catchUpBox.onClick = [this] { OnCatchUpClicked(); };
     saveButton.onClick = [this] { OnSave(); };
     serviceButton.onClick = [this] { panel_.Toggle(); };
+    storeTimer.onTimer = [this] { FollowStore(); };
 }
 
 LayoutTable TaskEditorForm::Layout() const { return kLayout; }
@@ -254,10 +256,70 @@ void TaskEditorForm::RefreshTaskList() {
     for (CheckBox& day : dayBoxes) day.SetValue(CheckBox::kUnchecked);
     timeWindowBox.SetValue(CheckBox::kUnchecked);
     startTimeOnlyBox.SetValue(CheckBox::kUnchecked);
+    NoteListedStore();
     const std::string apps = store.TaskListText();
     if (apps.empty()) return;
     // The list comes from the store's own collection, so every name is known to it.
     taskList.AddItems(text::Split(apps, ','));
+}
+
+void TaskEditorForm::NoteListedStore() {
+    // Arms the watch too: a change after this moment is told at the next look.
+    if (environment_.storeWatch != nullptr) Store().PollWatch(*environment_.storeWatch);
+    listed_ = Store().ReadKeyStamps();
+}
+
+void TaskEditorForm::FollowStore() {
+    if (panel_.Busy() || followingStore_ || handling_ > 0) return;
+    if (environment_.storeWatch != nullptr) {
+        const platform::KeyChange change = Store().PollWatch(*environment_.storeWatch);
+        // Unchanged: nothing written; with stamps too fresh to tell, look again.
+        if (change == platform::KeyChange::Unchanged && listed_.keys &&
+            TaskStore::SameStamps(listed_, {listed_.keys, listed_.readAt})) {
+            return;
+        }
+    }
+    TaskStore& store = Store();
+    const TaskStore::KeyStamps now = store.ReadKeyStamps();
+    if (TaskStore::SameStamps(listed_, now)) return;
+    listed_ = now;
+
+    followingStore_ = true;
+    const std::optional<std::string> selected =
+        taskList.ListIndex() >= 0 ? std::optional<std::string>(TaskNameOfItem(taskList.Text())) : std::nullopt;
+    const bool edited = !filled_ || !(CurrentInput() == *filled_);
+    store.Reload();
+    const std::string apps = store.TaskListText();
+    std::vector<std::string> names = apps.empty() ? std::vector<std::string>{} : text::Split(apps, ',');
+    std::vector<std::string> listedNames = taskList.Items();
+    std::vector<std::string> sortedNames = names;
+    const auto byFold = [](const std::string& a, const std::string& b) { return text::FoldCase(a) < text::FoldCase(b); };
+    std::sort(sortedNames.begin(), sortedNames.end(), byFold);
+    std::sort(listedNames.begin(), listedNames.end(), byFold);
+    if (sortedNames != listedNames) {
+        taskList.Clear();
+        taskList.AddItems(std::move(names));
+        if (selected) taskList.SetListIndex(FindTaskIndex(*selected, taskList));  // fills nothing (followingStore_)
+    }
+    followingStore_ = false;
+
+    if (selected && taskList.ListIndex() < 0 && UpdatingMode()) {
+        // The task shown was removed or renamed elsewhere: a save stores the fields as a new task.
+        SetMode(Mode::Adding);
+    } else if (selected && shown_ && !edited && store.Find(shown_->first) != nullptr) {
+        TaskSettings stored;
+        store.LoadTask(shown_->first, stored);
+        if (!(stored == shown_->second)) {
+            const std::string name = shown_->first;
+            FillTaskFields(name);  // nothing unsaved to keep: the task as stored now
+        }
+    }
+    // The switch as stored; showing it writes nothing (OnGlobalSwitch compares).
+    try {
+        globalSwitchBox.SetValue(store.GlobalSwitch() ? CheckBox::kChecked : CheckBox::kUnchecked);
+    } catch (const ZamberError&) {
+        // No truth value stored: the box stays as it is until a save stores one.
+    }
 }
 
 int TaskEditorForm::FindTaskIndex(std::string_view name, const ListControl& list) {
@@ -278,6 +340,7 @@ void TaskEditorForm::SetMode(Mode mode) {
 }
 
 void TaskEditorForm::OnTaskSelected() {
+    if (followingStore_) return;           // the list rebuilt under the fields: they stay
     if (taskList.ListIndex() < 0) return;  // an empty selection loads nothing
     SetMode(Mode::Updating);
     FillTaskFields(TaskNameOfItem(taskList.Text()));
@@ -291,9 +354,12 @@ void TaskEditorForm::OnNewTask() {
 
 void TaskEditorForm::OnRemoveTask() {
     if (taskList.ListIndex() < 0) return;
+    const Handling handling(handling_);
     const platform::MsgAnswer answer =
         context_.ui.MsgBox(kRemoveQuestion, kTitle, platform::MsgIcon::None, platform::MsgButtons::YesNo);
     if (answer == platform::MsgAnswer::Yes) {
+        std::optional<StoreLock> hold;
+        if (!TakeWriterLock(hold)) return;
         const std::string name = TaskNameOfItem(taskList.Text());
         Store().RemoveTask(name);
         taskList.RemoveItem(taskList.ListIndex());
@@ -312,12 +378,26 @@ void TaskEditorForm::OnGlobalSwitch() {
         stored = Store().GlobalSwitch();
     } catch (const ZamberError&) {
     }
-    if (stored != on) Store().SetGlobalSwitch(on);
+    if (stored == on) return;
+    std::optional<StoreLock> hold;
+    if (TakeWriterLock(hold)) Store().SetGlobalSwitch(on);
+}
+
+bool TaskEditorForm::TakeWriterLock(std::optional<StoreLock>& hold) {
+    hold.emplace(Store().WriterLock());
+    if (hold->Held()) return true;
+    const platform::LockOutcome outcome = hold->Outcome();
+    hold.reset();
+    std::optional<std::string> systemText;
+    if (outcome.error != 0) systemText = context_.services.SystemMessage(static_cast<std::int32_t>(outcome.error));
+    InputError(StoreLockRefusal(outcome, systemText));
+    return false;
 }
 
 // ---- the program file ----
 
 void TaskEditorForm::OnBrowse() {
+    const Handling handling(handling_);
     const std::string path = ChooseProgramFile(kBrowseTitle);
     // Cancel keeps what the user typed, and the remembered file with it.
     if (path.empty()) return;
@@ -364,6 +444,7 @@ void TaskEditorForm::FillTaskFields(std::string_view name) {
     // applies the window, so the window is what the boxes show.
     if (settings.timeWindow && settings.startTimeOnly) timeWindowBox.SetValue(CheckBox::kChecked);
     SwitchFieldsInUse();
+    filled_ = CurrentInput();
 }
 
 void TaskEditorForm::SwitchFieldsInUse() {
@@ -401,6 +482,7 @@ void TaskEditorForm::ShowSettings(const TaskSettings& settings) {
 
 void TaskEditorForm::ClearTaskFields() {
     shown_.reset();
+    filled_.reset();
     nameField.SetText("");
     catchUpChoice_.reset();
     for (OptionButton* option : {&workdaysOption, &weekendOption, &dailyOption}) option->SetValue(false);
@@ -472,6 +554,7 @@ TaskChecks::TaskInput TaskEditorForm::CurrentInput() const {
 }
 
 bool TaskEditorForm::Ask(const char* question) {
+    const Handling handling(handling_);
     return context_.ui.MsgBox(question, kTitle, platform::MsgIcon::None, platform::MsgButtons::YesNo) ==
            platform::MsgAnswer::Yes;
 }
@@ -479,6 +562,7 @@ bool TaskEditorForm::Ask(const char* question) {
 void TaskEditorForm::OnSave() {
     // Not while a start, stop or restart of the service runs (its waits let messages run).
     if (panel_.Busy()) return;
+    const Handling handling(handling_);
     const bool selectedAtStart = taskList.ListIndex() >= 0;
     if (auto refusal = TaskChecks::CheckBeforeSave(CurrentInput(), context_.platform.files)) {
         InputError(*refusal);
@@ -491,19 +575,28 @@ void TaskEditorForm::OnSave() {
     }
     // Stored without surrounding blanks, which would make a second key for the same task.
     const std::string name = text::Trim(nameField.Text());
-    // The task shown was changed by another program since: overwrite it only when asked to.
-    if (UpdatingMode() && selectedAtStart && shown_) {
+    // What is compared and written below is read under the writers' lock,
+    // so no other program writes in between.
+    std::optional<StoreLock> hold;
+    if (!TakeWriterLock(hold)) return;
+    // The task shown was changed by another program since: overwrite it only
+    // when asked to. The question waits without the lock; a change made
+    // while it was open is asked about again.
+    while (UpdatingMode() && selectedAtStart && shown_) {
         TaskStore& store = Store();
         store.ReloadTask(shown_->first);
-        if (store.Find(shown_->first) != nullptr) {
-            TaskSettings now;
-            store.LoadTask(shown_->first, now);
-            if (!(now == shown_->second) && !Ask(kChangedQuestion)) {
-                const std::string shownName = shown_->first;
-                FillTaskFields(shownName);
-                return;
-            }
+        if (store.Find(shown_->first) == nullptr) break;
+        TaskSettings now;
+        store.LoadTask(shown_->first, now);
+        if (now == shown_->second) break;
+        hold.reset();
+        if (!Ask(kChangedQuestion)) {
+            const std::string shownName = shown_->first;
+            FillTaskFields(shownName);
+            return;
         }
+        shown_->second = now;  // the version the user chose to overwrite
+        if (!TakeWriterLock(hold)) return;
     }
 
     // The selected task's name as listed before the list shows the new one
@@ -538,6 +631,7 @@ void TaskEditorForm::OnSave() {
     OnGlobalSwitch();  // also when the box showed it on and another program switched it off since
     RefreshTaskList();
     if (const int index = FindTaskIndex(name, taskList); index >= 0) taskList.SetListIndex(index);
+    hold.reset();
 
     // The service reads the tasks when it starts.
     if (panel_.OfferedAction() == ServicePanel::ButtonAction::Stop && UpdatingMode() &&
@@ -554,6 +648,7 @@ void TaskEditorForm::OnSave() {
 // ---- input checks ----
 
 void TaskEditorForm::InputError(const std::string& message, bool withIcon) {
+    const Handling handling(handling_);
     context_.ui.MsgBox(message, kTitle, withIcon ? platform::MsgIcon::Exclamation : platform::MsgIcon::None,
                        platform::MsgButtons::Ok);
 }

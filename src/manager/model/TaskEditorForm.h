@@ -22,6 +22,8 @@
 #include "manager/model/SharedTaskStore.h"
 #include "manager/model/TaskChecks.h"
 #include "platform/EventLog.h"
+#include "platform/RegistryWatch.h"
+#include "store/StoreLock.h"
 
 namespace zamber::manager {
 
@@ -33,6 +35,10 @@ struct TaskEditorEnvironment {
     // stop; the window layer also sleeps there until a message comes or a
     // moment has passed. Empty: Ui::DoEvents alone.
     std::function<void()> idle;
+    // Tells the editor when something below the store's base key was
+    // written, so that it lists the tasks again only then; nullptr: it
+    // compares the keys' last-write times at every tick.
+    platform::RegistryWatch* storeWatch = nullptr;
 };
 
 class TaskEditorForm : public Form {
@@ -104,11 +110,23 @@ public:
     CheckBox startTimeOnlyBox;                // "Nur Startzeit"
     Label fixedStartLabel;
     TextBox fixedStartField;                  // the one start time
+    // Every second: lists the tasks again when another program changed the
+    // store (FollowStore).
+    Timer storeTimer;
+    static constexpr int kStoreTimerMs = 1000;
 
     // ---- operations the handlers share ----
 
     // Rebuilds the task list from the task store and clears the option boxes.
     void RefreshTaskList();
+    // When another program added, removed or changed a task since the list
+    // was built: lists the tasks as stored now, keeping the selection and
+    // whatever the fields hold that was not saved yet. A task shown without
+    // changes since it was filled in is shown as stored now; the selected
+    // task gone, the editor switches to adding (a save stores the fields
+    // anew). Cheap when nothing changed: one look at the watch, or at the
+    // keys' last-write times.
+    void FollowStore();
     // The index of the first entry whose name equals name without letter
     // case; -1 when none does. An empty entry never matches.
     static int FindTaskIndex(std::string_view name, const ListControl& list);
@@ -165,6 +183,11 @@ private:
 
     bool Ask(const char* question);
     void SetMode(Mode mode);
+    // Takes the writers' lock into hold; when it is not got, says why (the
+    // box of an input error) and leaves hold empty.
+    bool TakeWriterLock(std::optional<StoreLock>& hold);
+    // Notes what the list shows now, to compare with later.
+    void NoteListedStore();
 
     // Switches a text field on (enabled, white) or off (disabled, form colour).
     void SwitchField(TextBox& field, bool on);
@@ -196,6 +219,22 @@ private:
     bool showingCatchUp_ = false;        // catchUpBox is being set by ShowCatchUp
     // The task the fields show, as it was stored when they were filled.
     std::optional<std::pair<std::string, TaskSettings>> shown_;
+    // What the fields held right after they were filled: different now
+    // means an edit that is not saved yet.
+    std::optional<TaskChecks::TaskInput> filled_;
+    // The store's keys as they were when the list was built.
+    TaskStore::KeyStamps listed_;
+    bool followingStore_ = false;  // FollowStore selects in the list: no filling
+    // Above 0 while a handler runs that shows a box or a dialog (their
+    // message loops run the timer): the list is not rebuilt under it.
+    int handling_ = 0;
+    struct Handling {
+        explicit Handling(int& depth) : depth_(depth) { ++depth_; }
+        ~Handling() { --depth_; }
+        Handling(const Handling&) = delete;
+        Handling& operator=(const Handling&) = delete;
+        int& depth_;
+    };
 };
 
 }  // namespace zamber::manager

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "store/StoreLock.h"
 #include "svcctl/ServiceByName.h"
 
 namespace zamber::manager::win32 {
@@ -16,12 +17,15 @@ constexpr DWORD kIdleMs = 50;
 }  // namespace
 
 TaskEditorWiring::TaskEditorWiring(MainForm& mainForm, ManagerContext& context)
-    : store_(context.platform),
+    : writerLock_(kStoreLockName),
+      store_(context.platform, &writerLock_),
       eventLog_(ServiceByName::kServiceName),
-      environment_{store_, eventLog_, [&ui = context.ui] {
+      environment_{store_, eventLog_,
+                   [&ui = context.ui] {
                        ::MsgWaitForMultipleObjectsEx(0, nullptr, kIdleMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
                        ui.DoEvents();
-                   }} {
+                   },
+                   &storeWatch_} {
     mainForm.SetChildFactory(MainForm::Child::TaskEditor, [&context, this] {
         return std::make_unique<TaskEditorForm>(context, environment_);
     });

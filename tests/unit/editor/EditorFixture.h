@@ -12,6 +12,7 @@
 #include "common/Text.h"
 #include "store/TaskStore.h"
 #include "fakes/FakeEventLog.h"
+#include "fakes/FakeWriterLock.h"
 #include "manager/model/Messages.h"
 #include "manager/model/TaskEditorForm.h"
 #include "unit/manager/ManagerFixture.h"
@@ -70,7 +71,8 @@ protected:
         return !field.Enabled() && field.BackColor() == editor->BackColor();
     }
 
-    SharedTaskStore store{platform};
+    fakes::FakeWriterLock writerLock;  // the editor's; writerLock.Other() is zamberctl's
+    SharedTaskStore store{platform, &writerLock};
     fakes::FakeEventLog eventLog;
     TaskEditorEnvironment environment{store, eventLog, {}};
     std::unique_ptr<TaskEditorForm> editor;

@@ -30,6 +30,8 @@
 #include "platform/Registry_win32.h"
 #include "platform/ServiceControl_win32.h"
 #include "platform/Win32Util.h"
+#include "platform/WriterLock_win32.h"
+#include "store/StoreLock.h"
 
 namespace zamber::gui {
 namespace {
@@ -817,4 +819,77 @@ TEST_F(EditorGui, ChangesOfAnotherProgramSurviveASaveInTheEditor) {
 }
 
 }  // namespace
+// Another program adds a task and changes the one shown while the editor is
+// open: the list shows the added task without a click, keeping the selection
+// and the interval typed but not saved; while another writer holds the
+// writers' lock a save says so and writes nothing; the save afterwards asks
+// before it overwrites the changed task and keeps the added one.
+TEST_F(EditorGui, AnotherWritersChangesAreListedAndNotLost) {
+    StoredTasks store;
+    store.RemoveAll();
+    ASSERT_TRUE(BringServiceTo(platform::kServiceStopped));
+    const std::wstring folder = ProgramFolder();
+    {
+        std::ofstream bat(std::filesystem::path(folder + L"\\marker.bat"), std::ios::binary);
+        bat << "echo x\r\n";
+    }
+    TaskSettings one;
+    one.enabled = true;
+    one.path = win32::Narrow(folder + L"\\marker.bat");
+    one.interval = "1H";
+    store.Save("Eins", one);
+
+    OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    SelectEntry(L"Eins");
+    ASSERT_TRUE(Settled([&] { return TextOf(Edit(0)) == L"Eins" && TextOf(Edit(3)) == L"1H"; }));
+    ::SendMessageW(Edit(3), EM_SETSEL, 0, -1);
+    Type(Edit(3), L"5m");
+    ASSERT_TRUE(Settled([&] { return TextOf(Edit(3)) == L"5m"; }));
+
+    TaskSettings two = one;
+    two.interval = "2H";
+    store.Save("Zwei", two);  // as zamberctl add would
+    EXPECT_TRUE(Settled([&] { return ::SendMessageW(List(), LB_GETCOUNT, 0, 0) == 2; })) << "the list follows the store";
+    EXPECT_EQ(::SendMessageW(List(), LB_GETCURSEL, 0, 0), 0) << "Eins stays selected";
+    EXPECT_EQ(TextOf(Edit(3)), L"5m") << "the unsaved interval stays";
+    EXPECT_TRUE(SaveScreenshot(frame, ScreenshotDir() + L"\\editor_follows_store.png"));
+
+    {
+        platform::Win32WriterLock other(kStoreLockName);  // another process's hold
+        ASSERT_EQ(other.Take(0).result, platform::LockResult::Taken);
+        ::PostMessageW(Control(L"<<     Task aktualisieren"), BM_CLICK, 0, 0);
+        HWND box = nullptr;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                const auto boxes = TopWindows(program.Id(), L"#32770");
+                box = boxes.empty() ? nullptr : boxes.front();
+                return box != nullptr;
+            },
+            kStoreLockWaitMs + kActionTime));
+        EXPECT_NE(BoxText(box).find(L"Die Tasks werden gerade von einem anderen Programm geändert"), std::wstring::npos)
+            << win32::Narrow(BoxText(box));
+        EXPECT_TRUE(SaveScreenshot(box, ScreenshotDir() + L"\\editor_store_busy.png"));
+        ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+        EXPECT_TRUE(Settled([&] { return TopWindows(program.Id(), L"#32770").empty(); }));
+        EXPECT_EQ(store.Value("Eins", "Interval"), "1H") << "nothing written";
+        other.Release();
+    }
+
+    one.interval = "3H";
+    store.Save("Eins", one);  // as zamberctl set would
+    ::PostMessageW(Control(L"<<     Task aktualisieren"), BM_CLICK, 0, 0);
+    HWND box = WaitForBox();
+    ASSERT_NE(box, nullptr) << "no question";
+    EXPECT_NE(BoxText(box).find(L"Der Task wurde seit dem Anzeigen von einem anderen Programm geändert."),
+              std::wstring::npos)
+        << win32::Narrow(BoxText(box));
+    ::PostMessageW(box, WM_COMMAND, IDYES, 0);
+    EXPECT_TRUE(Settled([&] { return store.Value("Eins", "Interval") == "5M"; })) << store.Value("Eins", "Interval");
+    EXPECT_EQ(store.List(), "Eins,Zwei");
+    EXPECT_TRUE(Settled([&] { return TopWindows(program.Id(), L"#32770").empty(); }));
+    ::PostMessageW(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.WaitForExit(kStartTime), 0u);
+}
+
 }  // namespace zamber::gui
