@@ -145,8 +145,8 @@ TEST_F(CtlWriters, AFailedWriteNamesWindowsErrorAndOnlyAccessDeniedIsExit3) {
 
 // An import file far larger than any list of tasks is not read.
 TEST_F(CtlWriters, AnImportFileOverTheLimitIsRefused) {
-    const std::map<std::string, std::uint64_t> sizes = {{"neu.reg", 64ull * 1024 * 1024 + 1},
-                                                        {"klein.reg", 64ull * 1024 * 1024}};
+    const std::map<std::string, std::uint64_t> sizes = {{text::FoldCase("neu.reg"), 64ull * 1024 * 1024 + 1},
+                                                        {text::FoldCase("klein.reg"), 64ull * 1024 * 1024}};
     host.sizes = &sizes;
     host.files["C:\\Work\\klein.reg"] = host.files["C:\\Work\\neu.reg"];
     const RegistrySnapshot before = Snapshot(registry);
