@@ -55,8 +55,6 @@ struct TaskInput {
     // The typed text of a time field; "" when there is none.
     const std::string& TimeText(TimeMember time) const;
     void SetTimeText(TimeMember time, std::string text);
-
-    bool operator==(const TaskInput&) const = default;
 };
 
 // Which of a task's fields the service uses, as its scheduling pass decides:

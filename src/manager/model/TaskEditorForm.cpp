@@ -287,7 +287,6 @@ void TaskEditorForm::FollowStore() {
     followingStore_ = true;
     const std::optional<std::string> selected =
         taskList.ListIndex() >= 0 ? std::optional<std::string>(TaskNameOfItem(taskList.Text())) : std::nullopt;
-    const bool edited = !filled_ || !(CurrentInput() == *filled_);
     store.Reload();
     const std::string apps = store.TaskListText();
     std::vector<std::string> names = apps.empty() ? std::vector<std::string>{} : text::Split(apps, ',');
@@ -303,16 +302,10 @@ void TaskEditorForm::FollowStore() {
     }
     followingStore_ = false;
 
+    // The fields stay as they are: a save of a task changed elsewhere asks first.
     if (selected && taskList.ListIndex() < 0 && UpdatingMode()) {
         // The task shown was removed or renamed elsewhere: a save stores the fields as a new task.
         SetMode(Mode::Adding);
-    } else if (selected && shown_ && !edited && store.Find(shown_->first) != nullptr) {
-        TaskSettings stored;
-        store.LoadTask(shown_->first, stored);
-        if (!(stored == shown_->second)) {
-            const std::string name = shown_->first;
-            FillTaskFields(name);  // nothing unsaved to keep: the task as stored now
-        }
     }
     // The switch as stored; showing it writes nothing (OnGlobalSwitch compares).
     try {
@@ -444,7 +437,6 @@ void TaskEditorForm::FillTaskFields(std::string_view name) {
     // applies the window, so the window is what the boxes show.
     if (settings.timeWindow && settings.startTimeOnly) timeWindowBox.SetValue(CheckBox::kChecked);
     SwitchFieldsInUse();
-    filled_ = CurrentInput();
 }
 
 void TaskEditorForm::SwitchFieldsInUse() {
@@ -482,7 +474,6 @@ void TaskEditorForm::ShowSettings(const TaskSettings& settings) {
 
 void TaskEditorForm::ClearTaskFields() {
     shown_.reset();
-    filled_.reset();
     nameField.SetText("");
     catchUpChoice_.reset();
     for (OptionButton* option : {&workdaysOption, &weekendOption, &dailyOption}) option->SetValue(false);

@@ -121,11 +121,10 @@ public:
     void RefreshTaskList();
     // When another program added, removed or changed a task since the list
     // was built: lists the tasks as stored now, keeping the selection and
-    // whatever the fields hold that was not saved yet. A task shown without
-    // changes since it was filled in is shown as stored now; the selected
-    // task gone, the editor switches to adding (a save stores the fields
-    // anew). Cheap when nothing changed: one look at the watch, or at the
-    // keys' last-write times.
+    // the fields as they are (with what was not saved yet; a save of a task
+    // changed elsewhere asks first). The selected task gone, the editor
+    // switches to adding (a save stores the fields anew). Cheap when nothing
+    // changed: one look at the watch, or at the keys' last-write times.
     void FollowStore();
     // The index of the first entry whose name equals name without letter
     // case; -1 when none does. An empty entry never matches.
@@ -219,9 +218,6 @@ private:
     bool showingCatchUp_ = false;        // catchUpBox is being set by ShowCatchUp
     // The task the fields show, as it was stored when they were filled.
     std::optional<std::pair<std::string, TaskSettings>> shown_;
-    // What the fields held right after they were filled: different now
-    // means an edit that is not saved yet.
-    std::optional<TaskChecks::TaskInput> filled_;
     // The store's keys as they were when the list was built.
     TaskStore::KeyStamps listed_;
     bool followingStore_ = false;  // FollowStore selects in the list: no filling

@@ -109,8 +109,8 @@ TEST_F(OtherWriters, ALockHeldElsewhereWritesNothing) {
 }
 
 // Another program adds, removes or changes tasks while the editor is open:
-// the next tick lists the tasks as stored, keeps the selection and any
-// unsaved edit; a selected task shown without edits is shown as stored.
+// the next tick lists the tasks as stored, keeps the selection and the
+// fields with any unsaved edit (a save then asks, see SaveTest).
 TEST_F(OtherWriters, TheListFollowsTheStoreAndKeepsSelectionAndEdits) {
     struct Case {
         const char* what;
@@ -130,7 +130,7 @@ TEST_F(OtherWriters, TheListFollowsTheStoreAndKeepsSelectionAndEdits) {
          },
          {"A"}, "A", "9M", true},
         {"A changed, edited", true, [this] { StoreTask("A", NormalTask(kProgram, "4M")); }, {"A", "B"}, "A", "9M", true},
-        {"A changed, not edited", false, [this] { StoreTask("A", NormalTask(kProgram, "4M")); }, {"A", "B"}, "A", "4M", true},
+        {"A changed, not edited", false, [this] { StoreTask("A", NormalTask(kProgram, "4M")); }, {"A", "B"}, "A", "1M", true},
         {"A removed", true,
          [this] {
              TaskStore other(platform.registry, platform.messages);
