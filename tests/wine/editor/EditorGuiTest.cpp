@@ -798,7 +798,9 @@ TEST_F(EditorGui, ChangesOfAnotherProgramSurviveASaveInTheEditor) {
         EXPECT_NE(BoxText(box).find(L"Der Task wurde seit dem Anzeigen von einem anderen Programm ge\u00e4ndert."),
                   std::wstring::npos)
             << win32::Narrow(BoxText(box));
-        if (answer == IDNO) EXPECT_TRUE(SaveScreenshot(box, ScreenshotDir() + L"\\editor_changed_elsewhere.png"));
+        if (answer == IDNO) {
+            EXPECT_TRUE(SaveScreenshot(box, ScreenshotDir() + L"\\editor_changed_elsewhere.png"));
+        }
         ::PostMessageW(box, WM_COMMAND, answer, 0);
         if (answer == IDNO) {
             EXPECT_TRUE(Settled([&] { return TextOf(Edit(3)) == L"25M"; })) << "shows the task as stored now";
