@@ -29,7 +29,9 @@ TEST(NoticeModel, ShowsTheWarningOfTheServiceAndCountsDownToClosing) {
         SCOPED_TRACE(s.ms);
         model.At(s.ms);
         EXPECT_EQ(model.GetState(), s.state);
-        if (s.state == State::Counting) EXPECT_EQ(model.Countdown(), s.countdown);
+        if (s.state == State::Counting) {
+            EXPECT_EQ(model.Countdown(), s.countdown);
+        }
     }
     EXPECT_EQ(abort.aborts, 0);  // closing at zero cancels nothing
 }
