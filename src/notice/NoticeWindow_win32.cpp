@@ -70,7 +70,6 @@ bool NoticeWindow::Create() {
     }
     ::SendMessageW(Hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(wc.hIcon));
     icon_ = Control(L"STATIC", nullptr, SS_ICON, 0);
-    ::SendMessageW(icon_, STM_SETICON, reinterpret_cast<WPARAM>(::LoadIconW(nullptr, IDI_WARNING)), 0);
     message_ = Control(L"STATIC", L"", SS_LEFT | SS_NOPREFIX, kMessageId);
     countdown_ = Control(L"STATIC", L"", SS_LEFT | SS_NOPREFIX, kCountdownId);
     ::SendMessageW(countdown_, WM_SETFONT, reinterpret_cast<WPARAM>(boldFont_.get()), FALSE);
@@ -96,7 +95,9 @@ void NoticeWindow::Layout() {
     const int textWidth = std::clamp(static_cast<int>(TextSize(font_.get(), message, 0).cx) + Scale(4), Scale(300),
                                      Scale(520));
     const int messageHeight = TextSize(font_.get(), message, textWidth).cy;
-    const int countdownHeight = TextSize(boldFont_.get(), L"Noch 60 Sekunden", 0).cy;
+    // The countdown's line goes with the countdown (after a cancel).
+    const bool counting = !model_.Countdown().empty();
+    const int countdownHeight = counting ? TextSize(boldFont_.get(), L"Noch 60 Sekunden", 0).cy : 0;
     const std::wstring failure = win32::Widen(model_.Failure());
     const int failureHeight = failure.empty() ? 0 : TextSize(font_.get(), failure, textWidth).cy;
 
@@ -105,8 +106,11 @@ void NoticeWindow::Layout() {
     ::MoveWindow(icon_, margin, y, iconSize, iconSize, FALSE);
     ::MoveWindow(message_, textLeft, y, textWidth, messageHeight, FALSE);
     y += messageHeight + gap;
-    ::MoveWindow(countdown_, textLeft, y, textWidth, countdownHeight, FALSE);
-    y += countdownHeight + gap;
+    ::ShowWindow(countdown_, counting ? SW_SHOW : SW_HIDE);
+    if (counting) {
+        ::MoveWindow(countdown_, textLeft, y, textWidth, countdownHeight, FALSE);
+        y += countdownHeight + gap;
+    }
     ::ShowWindow(failure_, failure.empty() ? SW_HIDE : SW_SHOW);
     if (!failure.empty()) {
         ::MoveWindow(failure_, textLeft, y, textWidth, failureHeight, FALSE);
@@ -164,7 +168,13 @@ void NoticeWindow::Refresh() {
         if (!model_.CancelEnabled() && ::GetFocus() == cancel_) ::SetFocus(close_);
         ::EnableWindow(cancel_, model_.CancelEnabled() ? TRUE : FALSE);
     }
-    if (relayout) Layout();
+    if (relayout) {
+        // A warning while the ending is on its way; the cancel's confirmation is news.
+        const bool cancelled = model_.GetState() == NoticeModel::State::Cancelled;
+        ::SendMessageW(icon_, STM_SETICON,
+                       reinterpret_cast<WPARAM>(::LoadIconW(nullptr, cancelled ? IDI_INFORMATION : IDI_WARNING)), 0);
+        Layout();
+    }
 }
 
 void NoticeWindow::Tick() {

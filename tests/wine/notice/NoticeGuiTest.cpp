@@ -187,6 +187,7 @@ TEST_F(NoticeGui, AbbrechenCancelsTheEnding) {
     EXPECT_TRUE(WaitFor(
         [&] { return Text(window, NoticeWindow::kMessageId) == L"Das Herunterfahren wurde abgebrochen."; }, 5000));
     EXPECT_EQ(Text(window, NoticeWindow::kCountdownId), L"");
+    EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(window, NoticeWindow::kCountdownId)));
     EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(window, NoticeWindow::kCancelId)));
     EXPECT_TRUE(SaveScreenshot(window, ScreenshotDir() + L"\\notice_cancelled.png"));
     EXPECT_EQ(program.WaitForExit(20000), 0u) << "the confirmation does not close";
