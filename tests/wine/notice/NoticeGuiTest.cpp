@@ -11,7 +11,9 @@
 #include <string>
 
 #include "GuiDriver.h"
+#include "engine/ShutdownNotice.h"
 #include "notice/NoticeWindow_win32.h"
+#include "platform/ProgramStarter_win32.h"
 #include "platform/Win32Util.h"
 
 namespace zamber::gui {
@@ -226,6 +228,35 @@ TEST_F(NoticeGui, ARefusedCancelSaysWhy) {
     EXPECT_EQ(ReadFile(folder + L"\\AbortCalls.txt"), "AbortSystemShutdownW machine=local privilege=enabled\r\n");
     ClickOn(::GetDlgItem(window, NoticeWindow::kCloseId));
     EXPECT_EQ(program.WaitForExit(15000), 0u);
+}
+
+// The service's way: the command line it builds, started as it starts it
+// (in the console user's session, the window shown), read back by the
+// notice with the task's name as it is.
+TEST_F(NoticeGui, TheServicesCommandLineStartsTheNotice) {
+    const std::wstring folder = NewFolder(L"notice-service");
+    ::CreateDirectoryW(folder.c_str(), nullptr);
+    ASSERT_TRUE(::CopyFileW(win32::Widen(STANDIN_EXE).c_str(), (folder + L"\\zambernotice.exe").c_str(), FALSE));
+    platform::Win32ProgramStarter starter;
+    const std::string commandLine = ShutdownNotice::CommandLine(
+        win32::Narrow(folder), {WindowsEnding::Restart, 45, "Wartung \"A\" & Büro 2"});
+    const platform::StartResult started = starter.Start({commandLine, 1, platform::RunIn::UserSession});
+    ASSERT_NE(started.processId, 0u) << commandLine;
+    const win32::UniqueHandle process(::OpenProcess(SYNCHRONIZE, FALSE, started.processId));
+    ASSERT_TRUE(process);
+    HWND window = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const auto found = TopWindows(started.processId, NoticeWindow::kClassName);
+            window = found.empty() ? nullptr : found.front();
+            return window != nullptr;
+        },
+        30000));
+    EXPECT_EQ(Text(window, NoticeWindow::kMessageId),
+              L"Zamber: Windows wird in 45 Sekunden neu gestartet (Task <Wartung \"A\" & B\u00fcro 2>)");
+    ClickOn(::GetDlgItem(window, NoticeWindow::kCloseId));
+    EXPECT_EQ(::WaitForSingleObject(process.get(), 15000), WAIT_OBJECT_0);
+    EXPECT_EQ(ReadFile(folder + L"\\AbortCalls.txt"), "") << "Schließen cancels nothing";
 }
 
 }  // namespace
