@@ -1,12 +1,12 @@
 ; The setup program of Ostrana™ Zamber, ZamberSetup-<version>.exe (64-bit).
 ;
-; It installs zamber.exe, zambersvc.exe, zamberdisabler.exe, zamberctl.exe and
-; ZamberHelp.chm into the 64-bit program folder "Zamber", gives that folder a
-; protected access control list (owner Administrators; Administrators and
-; SYSTEM full control, Users read and execute, nothing inherited from the
-; folder above) or refuses the folder, registers the service "ZBD" with
-; "zambersvc.exe -install" and starts it, creates the start menu folder
-; "Zamber" and the uninstall entry.
+; It installs zamber.exe, zambersvc.exe, zamberdisabler.exe, zamberctl.exe,
+; zambernotice.exe and ZamberHelp.chm into the 64-bit program folder
+; "Zamber", gives that folder a protected access control list (owner
+; Administrators; Administrators and SYSTEM full control, Users read and
+; execute, nothing inherited from the folder above) or refuses the folder,
+; registers the service "ZBD" with "zambersvc.exe -install" and starts it,
+; creates the start menu folder "Zamber" and the uninstall entry.
 ;
 ; Over an installation that is there it upgrades without leaving it broken:
 ; the new files are unpacked beside the old ones first (Setup-neu); only then
@@ -293,6 +293,8 @@ Function ${UN}CheckProgramsNotRunning
     Call ${UN}FailIfLocked
     Push "$INSTDIR\zamberctl.exe"
     Call ${UN}FailIfLocked
+    Push "$INSTDIR\zambernotice.exe"
+    Call ${UN}FailIfLocked
     Push "$INSTDIR\ZamberHelp.chm"
     Call ${UN}FailIfLocked
 FunctionEnd
@@ -499,6 +501,7 @@ FunctionEnd
     !insertmacro ${MACRO} "zambersvc.exe"
     !insertmacro ${MACRO} "zamberdisabler.exe"
     !insertmacro ${MACRO} "zamberctl.exe"
+    !insertmacro ${MACRO} "zambernotice.exe"
     !insertmacro ${MACRO} "ZamberHelp.chm"
     !insertmacro ${MACRO} "uninstall.exe"
 !macroend
@@ -592,6 +595,7 @@ Section "Zamber" SecMain
     File "${BIN}/zambersvc.exe"
     File "${BIN}/zamberdisabler.exe"
     File "${BIN}/zamberctl.exe"
+    File "${BIN}/zambernotice.exe"
     File "${BIN}/ZamberHelp.chm"
     ClearErrors
     WriteUninstaller "$INSTDIR\${NEW_FILES}\uninstall.exe"
@@ -768,6 +772,7 @@ Section "un.Programme" UnSecPrograms
     Delete "$INSTDIR\zambersvc.exe"
     Delete "$INSTDIR\zamberdisabler.exe"
     Delete "$INSTDIR\zamberctl.exe"
+    Delete "$INSTDIR\zambernotice.exe"
     Delete "$INSTDIR\ZamberHelp.chm"
     Delete "$INSTDIR\uninstall.exe"
     ; What an interrupted setup left beside them.

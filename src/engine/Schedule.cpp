@@ -10,6 +10,7 @@
 #include "engine/Scheduler.h"
 #include "engine/SchedulerState.h"
 #include "engine/Shutdown.h"
+#include "engine/ShutdownNotice.h"
 #include "store/OptionsFile.h"
 
 namespace zamber {
@@ -116,6 +117,9 @@ private:
                 s_.pendingEnding = {p.Name(), kind->ending,
                                     s_.Now().elapsedMs + std::int64_t{outcome.warningSeconds} * 1000 +
                                         SchedulerState::kEndingCancelCheckMs};
+                // Our own notice, only for our own request: an ending that
+                // was on its way already is not the one it would count down.
+                if (!outcome.alreadyUnderway) ShowNotice(kind->ending, outcome.warningSeconds, p.Name());
             }
         }
         if (result != 0) t.noUserLogged = false;
@@ -125,6 +129,32 @@ private:
         } else {
             Log(stamp + " ... konnte Task: <" + p.Name() + "> nicht starten.");
         }
+    }
+
+    // Starts zambernotice.exe in the console user's session: the warning
+    // with a countdown and "Abbrechen". Nobody at the console (a user only
+    // in a remote session) gets Windows' own warning alone. A notice that
+    // cannot be started leaves the request as it is; the event log says so
+    // once, and again only after a notice has started meanwhile.
+    void ShowNotice(WindowsEnding ending, std::uint32_t seconds, const std::string& task) {
+        const std::string folder = s_.seams.files.ProgramFolder();
+        const std::string commandLine = ShutdownNotice::CommandLine(folder, {ending, seconds, task});
+        const platform::StartResult started =
+            s_.seams.starter.Start({commandLine, 1, platform::RunIn::UserSession});
+        if (started.noUserLoggedOn) return;
+        if (started.processId != 0) {
+            s_.noticeFailureReported = false;
+            return;
+        }
+        if (s_.noticeFailureReported) return;
+        s_.noticeFailureReported = true;
+        const std::string path = ShutdownNotice::ProgramPath(folder);
+        const char* what = ending == WindowsEnding::Restart ? "dem Neustart" : "dem Herunterfahren";
+        const std::string why = s_.seams.files.FileExists(path) ? "ließ sich nicht starten" : "fehlt";
+        s_.seams.messages.ShowMessage("Der Hinweis vor " + std::string(what) + " (Task <" + task +
+                                      ">) wurde nicht gezeigt: „" + path + "“ " + why +
+                                      ". Windows warnt die Benutzer mit seiner eigenen Meldung; "
+                                      "abbrechen lässt sich mit „shutdown /a“.");
     }
 
     // A line that cannot be written (the file locked by another program, the

@@ -68,6 +68,9 @@ struct SchedulerState : TaskStore::Listener {
     std::unordered_map<const StoredTask*, TaskRecord::UnreadableValue> reportedUnreadable;
     // The skipped names of "Programs" reported so far.
     std::vector<TaskStore::SkippedName> reportedSkipped;
+    // A notice before an ending that could not be started is in the event
+    // log; the next failures are not, until a notice has started again.
+    bool noticeFailureReported = false;
 
     // Reads the clocks; local wall time in whole serial seconds. When the
     // wall clock has gone back since the latest reading, every task's next

@@ -50,7 +50,10 @@ Outcome ShutDownWindows(platform::Power& power, Ending ending, std::uint32_t war
     Outcome outcome;
     outcome.warningSeconds = request.warningSeconds;
     outcome.error = power.RequestShutdown(request);
-    if (outcome.error == kErrorShutdownInProgress || outcome.error == kErrorShutdownIsScheduled) outcome.error = 0;
+    if (outcome.error == kErrorShutdownInProgress || outcome.error == kErrorShutdownIsScheduled) {
+        outcome.error = 0;
+        outcome.alreadyUnderway = true;
+    }
     outcome.accepted = outcome.error == 0;
     return outcome;
 }

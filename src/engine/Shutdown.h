@@ -52,6 +52,7 @@ struct Outcome {
     bool accepted = false;            // Windows took the request, or an ending is already on its way
     std::uint32_t warningSeconds = 0; // the warning the users got
     std::uint32_t error = 0;          // Windows' refusal, 0 when accepted
+    bool alreadyUnderway = false;     // accepted because an ending was on its way already (not ours)
 };
 
 // Enables the privilege and hands the task's request to Windows.

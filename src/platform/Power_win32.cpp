@@ -4,8 +4,7 @@
 
 namespace zamber::platform {
 
-// Results are not examined: whatever fails here, the shutdown call decides.
-void Win32Power::EnableShutdownPrivilege() {
+void EnableOwnShutdownPrivilege() {
     win32::UniqueHandle token;
     ::OpenProcessToken(::GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, token.put());
     TOKEN_PRIVILEGES tp{};
@@ -17,6 +16,9 @@ void Win32Power::EnableShutdownPrivilege() {
     ::AdjustTokenPrivileges(token.get(), FALSE, &tp, sizeof previous, reinterpret_cast<TOKEN_PRIVILEGES*>(previous),
                             &returned);
 }
+
+// Results are not examined: whatever fails here, the shutdown call decides.
+void Win32Power::EnableShutdownPrivilege() { EnableOwnShutdownPrivilege(); }
 
 std::uint32_t Win32Power::RequestShutdown(const ShutdownRequest& request) {
     std::wstring message = win32::Widen(request.message);

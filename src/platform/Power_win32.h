@@ -16,6 +16,10 @@ struct ShutdownCalls {
     BOOL(WINAPI* initiateSystemShutdownEx)(LPWSTR, LPWSTR, DWORD, BOOL, BOOL, DWORD) = ::InitiateSystemShutdownExW;
 };
 
+// Enables "SeShutdownPrivilege" in this process's token. Results are not
+// examined: whatever fails here, the call that needs the privilege says.
+void EnableOwnShutdownPrivilege();
+
 class Win32Power : public Power {
 public:
     Win32Power() = default;

@@ -273,8 +273,12 @@ TEST_F(Schedule, TaskKinds) {
     // An unknown kind is due as usual and logs the failure each time.
     EXPECT_EQ(LogCount("Unknown"), 2u);
     EXPECT_EQ(StartTimes("Unknown"), Times{});
-    ASSERT_EQ(starter.starts.size(), 2u);
+    // The program twice; each ending with our notice in the user's session.
+    ASSERT_EQ(starter.starts.size(), 4u);
     EXPECT_EQ(starter.starts[0].commandLine, "\"C:\\n.exe\" -x");
+    EXPECT_EQ(starter.starts[1].commandLine, "\"C:\\n.exe\" -x");
+    EXPECT_EQ(starter.starts[2].commandLine, "\"C:\\Zamber\\zambernotice.exe\" reboot 60 \"Reboot\"");
+    EXPECT_EQ(starter.starts[3].commandLine, "\"C:\\Zamber\\zambernotice.exe\" shutdown 60 \"Shutdown\"");
     EXPECT_TRUE(LogText().find("] ... konnte Task: <Unknown> nicht starten.\r\n") != std::string::npos);
 }
 
@@ -595,6 +599,100 @@ TEST_F(WhereTasksRun, AtOnceOrRefusedNothingIsAwaited) {
         EXPECT_EQ(power.endings, std::vector<std::string>{c.ending});
         EXPECT_EQ(LogLines(), std::vector<std::string>{c.line});
     }
+}
+
+// The notice before an ending: started in the console user's session right
+// after Windows took the request, with the ending, the period and the task.
+TEST_F(WhereTasksRun, TheNoticeShowsTheWarningInTheUsersSession) {
+    const std::string notice = "\"C:\\Zamber\\zambernotice.exe\" ";
+    const struct {
+        const char* why;
+        const char* kind;        // Taskoption
+        const char* warning;     // ShutdownWarningSeconds
+        bool anyone;             // someone logged on anywhere (the request's warning)
+        bool atConsole;          // the console's session has a user
+        std::uint32_t error;     // Windows' answer to the request
+        const char* commandLine; // the notice's start; "" when none is tried
+        bool started;
+    } cases[] = {
+        {"reboot", "1", "60", true, true, 0, "reboot 60 \"Ende \\\"x\\\"\"", true},
+        {"shutdown", "2", "45", true, true, 0, "shutdown 45 \"Ende \\\"x\\\"\"", true},
+        {"period 0: at once, no notice", "1", "0", true, true, 0, "", false},
+        {"nobody logged on: at once, no notice", "1", "60", false, false, 0, "", false},
+        // A user only in a remote session: Windows warns there; nobody at the console to show ours to.
+        {"nobody at the console", "1", "60", true, false, 0, "reboot 60 \"Ende \\\"x\\\"\"", false},
+        {"request refused", "1", "60", true, true, 5, "", false},
+        // An ending already on its way is not ours to count down.
+        {"another ending underway", "1", "60", true, true, 1190, "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        files = fakes::FakeFiles();
+        power = fakes::FakePower();
+        power.anyoneLoggedOn = c.anyone;
+        power.error = c.error;
+        starter.starts.clear();
+        starter.sessions.answer = c.atConsole ? platform::TokenAnswer::Given : platform::TokenAnswer::NoUser;
+        messages.messages.clear();
+        clock.Set(2026, 12, 14, 8, 0, 0);
+        StoreTask("Ende \"x\"", {{"Interval", "1D"}, {"Taskoption", c.kind}});
+        SetPrograms("Ende \"x\"");
+        SetShowTask("False");  // the notice is shown whatever "ShowTask" says
+        OptionsFile::WriteOption(files, profile, OptionsFile::kShutdownWarningKey, c.warning);
+        Create();
+        RunSeconds(86400 + 1);
+        ASSERT_EQ(power.requests.size(), 1u);
+        if (*c.commandLine == '\0') {
+            EXPECT_TRUE(starter.starts.empty());
+        } else {
+            ASSERT_EQ(starter.starts.size(), 1u);
+            const auto& start = starter.starts[0];
+            EXPECT_EQ(start.commandLine, notice + c.commandLine);
+            EXPECT_EQ(start.runIn, platform::RunIn::UserSession);
+            EXPECT_EQ(start.windowStyle, 1);
+            EXPECT_EQ(start.processId != 0, c.started);
+            if (c.started) {
+                EXPECT_EQ(start.as, platform::StartPlan::As::ConsoleUser);
+                EXPECT_TRUE(start.userDesktop);
+            }
+        }
+        EXPECT_TRUE(messages.messages.empty()) << messages.messages.front();
+        EXPECT_EQ(starter.sessions.liveLogons, 0);
+        // The task's own line is as before: the notice is no start of its.
+        EXPECT_EQ(LogLines().front(), c.error == 5 ? " ... konnte Task: <Ende \"x\"> nicht starten."
+                                                   : " ... Task: <Ende \"x\"> wurde ausgeführt.");
+    }
+}
+
+// A notice that cannot be started leaves the ending as Windows took it; the
+// event log says so once, and again only after a notice started meanwhile.
+TEST_F(WhereTasksRun, ANoticeThatCannotStartIsReportedOnce) {
+    StoreTask("Neustart", {{"Interval", "10M"}, {"Taskoption", "1"}});
+    SetPrograms("Neustart");
+    OptionsFile::WriteOption(files, profile, OptionsFile::kShutdownWarningKey, "60");
+    Create();
+    starter.FailWhenContains("zambernotice.exe");
+    RunSeconds(601);  // 08:10: the file is missing
+    files.Put("C:\\Zamber\\zambernotice.exe", "MZ");
+    RunSeconds(600 * 2);  // 08:20, 08:30: failing again, not said again
+    ASSERT_EQ(power.endings, (std::vector<std::string>{"restart after 60 s", "restart after 60 s", "restart after 60 s"}));
+    ASSERT_EQ(starter.starts.size(), 3u);
+    EXPECT_EQ(messages.messages,
+              std::vector<std::string>{"Der Hinweis vor dem Neustart (Task <Neustart>) wurde nicht gezeigt: "
+                                       "„C:\\Zamber\\zambernotice.exe“ fehlt. Windows warnt die Benutzer mit seiner "
+                                       "eigenen Meldung; abbrechen lässt sich mit „shutdown /a“."});
+    // Every request went to Windows and is logged as carried out.
+    EXPECT_EQ(StartTimes("Neustart"), (std::vector<std::string>{"08:10:00", "08:20:00", "08:30:00"}));
+
+    starter = fakes::FakeProgramStarter();  // it starts again (08:40)
+    RunSeconds(600);
+    starter.FailWhenContains("zambernotice.exe");  // and fails again (08:50)
+    RunSeconds(600);
+    ASSERT_EQ(messages.messages.size(), 2u);
+    EXPECT_EQ(messages.messages[1],
+              "Der Hinweis vor dem Neustart (Task <Neustart>) wurde nicht gezeigt: „C:\\Zamber\\zambernotice.exe“ "
+              "ließ sich nicht starten. Windows warnt die Benutzer mit seiner eigenen Meldung; abbrechen lässt sich "
+              "mit „shutdown /a“.");
 }
 
 }  // namespace

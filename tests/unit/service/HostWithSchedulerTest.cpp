@@ -323,9 +323,16 @@ TEST_F(HostWithScheduler, APauseOrStopDuringAPassEndsItAndNothingStartsAfter) {
             win.armed.reset();
             service.OnTick();
         }
-        EXPECT_EQ(programs.starts.size(), 10u);
+        // The ten programs; a reboot comes with its notice in the user's session.
+        std::size_t programStarts = 0;
+        std::size_t notices = 0;
+        for (const auto& start : programs.starts) {
+            ++(start.commandLine.find("zambernotice.exe") != std::string::npos ? notices : programStarts);
+        }
+        EXPECT_EQ(programStarts, 10u);
         // Without a gap the fixed time is made up in the next pass.
         EXPECT_EQ(reboots.endings.size(), c.halt == Halt::PauseHandled ? 0u : 1u);
+        EXPECT_EQ(notices, reboots.endings.size());
     }
 }
 

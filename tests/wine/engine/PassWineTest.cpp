@@ -191,7 +191,13 @@ TEST_F(WinePass, TasksStoredByRegExeAreCarriedOutAndLogged) {
     EXPECT_EQ(reboot, expectedReboot);  // three seconds after the start, never at once
     EXPECT_GE(expectedReboot, 1u);       // two when the passes began a second late
     EXPECT_EQ(power_.endings, std::vector<std::string>(expectedReboot, "restart after 60 s"));
-    EXPECT_TRUE(messages_.messages.empty());
+    // The notice before the reboot is not in this folder: the real starter
+    // fails, and that is said once, however often the reboot came.
+    EXPECT_EQ(messages_.messages,
+              std::vector<std::string>{"Der Hinweis vor dem Neustart (Task <Neustart>) wurde nicht gezeigt: „" +
+                                       dir_ / "zambernotice.exe" +
+                                       "“ fehlt. Windows warnt die Benutzer mit seiner eigenen Meldung; abbrechen "
+                                       "lässt sich mit „shutdown /a“."});
 }
 
 TEST_F(WinePass, SavedTasksAreReadBackByRegExeAndByANewStore) {

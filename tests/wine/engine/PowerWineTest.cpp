@@ -6,6 +6,7 @@
 
 #include "engine/Shutdown.h"
 #include "platform/Power_win32.h"
+#include "platform/ShutdownAbort_win32.h"
 #include "platform/Win32Util.h"
 
 namespace zamber::winetest {
@@ -146,6 +147,52 @@ TEST(Win32Power, WithoutInitiateShutdownWTheOlderCallTakesTheSameRequest) {
     platform::Win32Power power = StandInPower();
     EXPECT_EQ(power.RequestShutdown({}), static_cast<std::uint32_t>(ERROR_ACCESS_DENIED));
     EXPECT_EQ(g_recorded.size(), 1u);
+}
+
+// The notice's cancel: the privilege enabled before the call, Windows'
+// refusal passed on as its error code, its text on one line. The call goes to
+// a stand-in: nothing of the test machine is cancelled.
+int g_privilegeAtAbort = -2;
+BOOL g_abortAnswer = TRUE;
+DWORD g_abortError = 0;
+int g_aborts = 0;
+BOOL WINAPI AbortStandIn(LPWSTR machine) {
+    ++g_aborts;
+    g_privilegeAtAbort = machine == nullptr ? ShutdownPrivilegeState() : -3;
+    ::SetLastError(g_abortError);
+    return g_abortAnswer;
+}
+
+TEST(Win32ShutdownAbort, EnablesThePrivilegeAndPassesWindowsAnswerOn) {
+    const struct {
+        BOOL answer;
+        DWORD lastError;
+        std::uint32_t result;
+    } cases[] = {
+        {TRUE, 0, 0},
+        {FALSE, ERROR_NO_SHUTDOWN_IN_PROGRESS, ERROR_NO_SHUTDOWN_IN_PROGRESS},
+        {FALSE, ERROR_PRIVILEGE_NOT_HELD, ERROR_PRIVILEGE_NOT_HELD},
+        {FALSE, 0, ERROR_GEN_FAILURE},  // refused without a reason: still a failure
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lastError);
+        DisableShutdownPrivilege();
+        g_aborts = 0;
+        g_abortAnswer = c.answer;
+        g_abortError = c.lastError;
+        platform::AbortCalls calls;
+        calls.abortSystemShutdown = AbortStandIn;
+        platform::Win32ShutdownAbort abort(calls);
+        EXPECT_EQ(abort.AbortShutdown(), c.result);
+        EXPECT_EQ(g_aborts, 1);
+        EXPECT_EQ(g_privilegeAtAbort, 1) << "the privilege is enabled before the call, for this machine";
+    }
+    platform::Win32ShutdownAbort abort;
+    const std::string text = abort.ErrorText(ERROR_NO_SHUTDOWN_IN_PROGRESS);
+    EXPECT_FALSE(text.empty());
+    EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos);
+    EXPECT_FALSE(text.ends_with(' ') || text.ends_with('.')) << text;
+    EXPECT_EQ(abort.ErrorText(0x20001234u), "");  // no text for it
 }
 
 TEST(Win32Power, SomeoneIsLoggedOnUnderWine) {

@@ -37,7 +37,7 @@ PROGRAMS="$WINEPREFIX/drive_c/Program Files/Zamber"
 PROGRAMS_WIN='C:\Program Files\Zamber'
 START_MENU="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Zamber"
 UNINSTALL_KEY='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Zamber'
-FILES=(zamber.exe zambersvc.exe zamberdisabler.exe zamberctl.exe ZamberHelp.chm uninstall.exe)
+FILES=(zamber.exe zambersvc.exe zamberdisabler.exe zamberctl.exe zambernotice.exe ZamberHelp.chm uninstall.exe)
 VERSION="$(basename "$SETUP" .exe)"
 VERSION="${VERSION#ZamberSetup-}"
 
@@ -129,7 +129,7 @@ rc=$?
 expect "a silent install ends with exit code 0" test "$rc" -eq 0
 expect "... and says nothing" test -z "$SETUP_OUT"
 expect "the programs and the help file are in $PROGRAMS_WIN" all_files_there
-for f in zamber.exe zambersvc.exe zamberdisabler.exe zamberctl.exe ZamberHelp.chm; do
+for f in zamber.exe zambersvc.exe zamberdisabler.exe zamberctl.exe zambernotice.exe ZamberHelp.chm; do
     expect "$f is the one the setup holds" cmp -s "$BIN/$f" "$PROGRAMS/$f"
 done
 expect "the service runs" wait_state 4
@@ -246,7 +246,7 @@ setup /S
 rc=$?
 expect "the upgrade ends with exit code 0" test "$rc" -eq 0
 expect "the upgrade replaced the programs" test "$(md5sum "$PROGRAMS/zamberdisabler.exe")" = "$before"
-for f in zamber.exe zambersvc.exe zamberdisabler.exe zamberctl.exe ZamberHelp.chm; do
+for f in zamber.exe zambersvc.exe zamberdisabler.exe zamberctl.exe zambernotice.exe ZamberHelp.chm; do
     expect "... $f is the new one" cmp -s "$BIN/$f" "$PROGRAMS/$f"
 done
 expect "... and the folders of the swap are gone" test ! -e "$PROGRAMS/Setup-neu" -a ! -e "$PROGRAMS/Setup-alt"

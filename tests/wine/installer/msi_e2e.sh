@@ -32,7 +32,7 @@ trap cleanup EXIT
 
 PROGRAMS="$WINEPREFIX/drive_c/Program Files/Zamber"
 PROGRAMS_WIN='C:\Program Files\Zamber'
-FILES=(zamber.exe zambersvc.exe zamberdisabler.exe zamberctl.exe ZamberHelp.chm)
+FILES=(zamber.exe zambersvc.exe zamberdisabler.exe zamberctl.exe zambernotice.exe ZamberHelp.chm)
 VERSION="$(basename "$MSI" -x64.msi)"
 VERSION="${VERSION#Zamber-}"
 # Packages of higher versions, from the same files, as the next releases.

@@ -16,7 +16,8 @@ std::wstring WinePath(const std::string& unixPath) {
     return path;
 }
 
-Program::Program(const std::wstring& exe, const std::wstring& folder) : exe_(exe), folder_(folder) {}
+Program::Program(const std::wstring& exe, const std::wstring& folder, std::wstring fileName, std::wstring arguments)
+    : exe_(exe), folder_(folder), fileName_(std::move(fileName)), arguments_(std::move(arguments)) {}
 
 Program::~Program() {
     if (process_ && ::WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT) ::TerminateProcess(process_.get(), 99);
@@ -24,11 +25,11 @@ Program::~Program() {
 
 bool Program::Start() {
     ::CreateDirectoryW(folder_.c_str(), nullptr);
-    const std::wstring target = folder_ + L"\\zamber.exe";
+    const std::wstring target = folder_ + L"\\" + fileName_;
     if (!::CopyFileW(exe_.c_str(), target.c_str(), FALSE)) return false;
     STARTUPINFOW si{};
     si.cb = sizeof si;
-    std::wstring commandLine = L"\"" + target + L"\"";
+    std::wstring commandLine = L"\"" + target + L"\"" + (arguments_.empty() ? L"" : L" " + arguments_);
     PROCESS_INFORMATION pi{};
     if (!::CreateProcessW(target.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder_.c_str(),
                           &si, &pi)) {

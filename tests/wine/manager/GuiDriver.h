@@ -18,8 +18,10 @@ std::wstring WinePath(const std::string& unixPath);
 
 class Program {
 public:
-    // Copies the program into a fresh folder of its own and starts it there.
-    Program(const std::wstring& exe, const std::wstring& folder);
+    // Copies the program into a fresh folder of its own, under the file name
+    // given, and starts it there with the arguments.
+    Program(const std::wstring& exe, const std::wstring& folder, std::wstring fileName = L"zamber.exe",
+            std::wstring arguments = L"");
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -33,6 +35,8 @@ public:
 private:
     std::wstring exe_;
     std::wstring folder_;
+    std::wstring fileName_;
+    std::wstring arguments_;
     win32::UniqueHandle process_;
     DWORD id_ = 0;
 };
