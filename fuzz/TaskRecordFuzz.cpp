@@ -42,6 +42,7 @@
 #include "engine/LogFile.h"
 #include "engine/TaskCommandLine.h"
 #include "engine/Scheduler.h"
+#include "engine/ShutdownNotice.h"
 #include "store/TaskStore.h"
 #include "fakes/FakeClock.h"
 #include "fakes/FakeFiles.h"
@@ -96,6 +97,8 @@ struct Oracle {
     long startedLines = 0;
     long failedLines = 0;
     long dispatchesInPass = 0;
+    long endingsInPass = 0;  // reboots and shutdowns asked for in this pass
+    long noticesInPass = 0;  // notices started beside them
 
     // Every line begins with the moment of writing, to the second.
     std::string StampPrefix() const {
@@ -111,6 +114,13 @@ struct Oracle {
 
 Oracle* gOracle = nullptr;
 
+// The service's notice before a reboot or shutdown: its own program by the
+// fixed file name, a quoted full path first on the line.
+bool IsNotice(std::string_view commandLine) {
+    const std::string quotedEnd = std::string("\\") + zamber::ShutdownNotice::kProgramFileName + "\" ";
+    return commandLine.starts_with("\"") && commandLine.find(quotedEnd) != std::string_view::npos;
+}
+
 class CheckingStarter : public zamber::fakes::FakeProgramStarter {
 public:
     zamber::platform::StartResult Start(const zamber::platform::StartRequest& request) override {
@@ -119,6 +129,20 @@ public:
         Oracle& o = *gOracle;
         o.ExpectInPass("a program start");
         FUZZ_CHECK(o.switchOn, "started " + Show(commandLine) + " while the switch is off");
+        if (IsNotice(commandLine)) {
+            // The notice beside a reboot or shutdown Windows took in this pass,
+            // named for an enabled task that may end Windows; not a task's start.
+            FUZZ_CHECK(o.endingsInPass > o.noticesInPass, "notice " + Show(commandLine) + " without a reboot or shutdown");
+            ++o.noticesInPass;
+            bool byEndingTask = false;
+            for (const auto& [name, t] : o.tasks) {
+                byEndingTask = byEndingTask ||
+                               (t.enabled && t.mayEndWindows &&
+                                commandLine.ends_with(" " + zamber::ShutdownNotice::QuoteArgument(name)));
+            }
+            FUZZ_CHECK(byEndingTask, "notice " + Show(commandLine) + " names no enabled reboot or shutdown task");
+            return FakeProgramStarter::Start(request);
+        }
         bool byEnabledTask = false;
         for (const auto& [name, t] : o.tasks) byEnabledTask = byEnabledTask || (t.enabled && t.commandLine == commandLine);
         FUZZ_CHECK(byEnabledTask, "started " + Show(commandLine) + ", which no enabled task names");
@@ -141,6 +165,7 @@ public:
         FUZZ_CHECK(byEnabledTask, "ended Windows, but no enabled task is a reboot or shutdown task");
         ++o.dispatchesInPass;
         ++o.exits;
+        ++o.endingsInPass;
         return FakePower::RequestShutdown(request);
     }
 };
@@ -247,6 +272,7 @@ struct World {
         Snapshot();
         Oracle& o = oracle;
         o.dispatchesInPass = 0;
+        o.endingsInPass = o.noticesInPass = 0;
         const long linesBefore = o.startedLines + o.failedLines;
         std::vector<std::function<void()>> actions;
         actions.swap(duringNextPass);
