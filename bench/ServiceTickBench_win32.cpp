@@ -32,7 +32,6 @@ public:
     void SetDebug(bool) override {}
     void SetControlsAccepted(int) override {}
     void Start() override {}
-    void ReportStartProgress() override {}
     bool HaltWaiting() override { return false; }
     void ReportStartFailure(std::uint32_t) override {}
     void LogEvent(platform::EventKind kind, std::uint32_t n, std::string_view text) override { log_.Write(kind, n, text); }
@@ -46,6 +45,7 @@ class BenchScheduler : public service::Scheduler {
 public:
     BenchScheduler(platform::Clock& clock, DWORD passMs, ULONGLONG endTick, std::function<void()> stop)
         : clock_(clock), passMs_(passMs), endTick_(endTick), stop_(std::move(stop)) {}
+    bool LoadStep() override { return true; }
     bool GlobalSwitch() override { return true; }
     void Schedule(const std::function<bool(bool)>& beforeStart) override {
         const dates::DateParts now = clock_.LocalNow();
@@ -78,7 +78,7 @@ void Phase(const char* title, DWORD passMs, int seconds) {
     BenchScheduler* scheduler = nullptr;
     service::ServiceHost* hostPtr = nullptr;
     const ULONGLONG endTick = ::GetTickCount64() + static_cast<ULONGLONG>(seconds) * 1000;
-    service::ServiceHost host(service::HostSeams{control, window, clock, files, profile}, [&](const std::function<void()>&) {
+    service::ServiceHost host(service::HostSeams{control, window, clock, files, profile}, [&] {
         auto s = std::make_unique<BenchScheduler>(clock, passMs, endTick, [&] { hostPtr->OnStop(); });
         scheduler = s.get();
         return s;

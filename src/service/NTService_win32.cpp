@@ -298,12 +298,6 @@ void NTService::Start() {
     }
 }
 
-void NTService::ReportStartProgress() {
-    std::lock_guard lock(impl_->statusMutex);
-    if (impl_->statusHandle == nullptr) return;  // -debug, or not connected
-    if (const std::optional<StatusReport> report = impl_->status.Progress()) impl_->Send(*report);
-}
-
 bool NTService::HaltWaiting() {
     std::lock_guard lock(impl_->mutex);
     for (const Request r : impl_->requests) {

@@ -46,7 +46,6 @@ public:
     void SetDebug(bool on) override;
     void SetControlsAccepted(int controls) override;
     void Start() override;
-    void ReportStartProgress() override;
     bool HaltWaiting() override;
     void ReportStartFailure(std::uint32_t exitCode) override;
     void LogEvent(platform::EventKind kind, std::uint32_t messageNumber, std::string_view text) override;

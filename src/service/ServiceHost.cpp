@@ -64,14 +64,14 @@ StartupResult ServiceHost::Load(std::string_view argumentText) {
         }
         s_.control.SetControlsAccepted(kAcceptPauseContinue);
         // Connected first: the service control manager knows at once that the
-        // service is starting, and sees it progress while the tasks load.
+        // service is starting.
         s_.control.Start();
     } catch (...) {
         Fail(LogFailure());
         return StartupResult::Failed;
     }
     try {
-        scheduler_ = makeScheduler_([this] { s_.control.ReportStartProgress(); });
+        scheduler_ = makeScheduler_();
         return StartupResult::Serving;
     } catch (...) {
         // The program does not serve: the manager sees it stopped with the error number.
@@ -85,9 +85,16 @@ bool ServiceHost::OnStart() {
     if (state_ != HostState::Starting) return state_ == HostState::Running;
     try {
         WriteServiceOption(OptionsFile::kRunning);
-        TimerOnNow();
+        // A short list loads whole here; a long one goes on in the ticks.
+        loaded_ = scheduler_->LoadStep();
+        if (loaded_) {
+            TimerOnNow();
+        } else {
+            s_.window.ArmTimer(0);
+            timerOn_ = true;
+        }
         state_ = HostState::Running;
-        scheduler_->ForgetMissed();  // the time before the start is a gap
+        if (loaded_) scheduler_->ForgetMissed();  // the time before the start is a gap
         return true;
     } catch (...) {
         // Without its timer the service would run and do nothing: it ends.
@@ -134,7 +141,7 @@ bool ServiceHost::OnContinue() {
         TimerOnNow();
         state_ = HostState::Running;
         // The pause was a gap, however short: each task's choice decides what it makes up.
-        scheduler_->ForgetMissed();
+        if (loaded_) scheduler_->ForgetMissed();
         s_.control.LogEvent(EventKind::Information, kMessageInformation, kContinuedText);
         return true;
     } catch (...) {
@@ -146,6 +153,10 @@ bool ServiceHost::OnContinue() {
 
 void ServiceHost::OnTick() {
     if (!timerOn_ || state_ != HostState::Running) return;  // a tick that was already on its way
+    if (!loaded_) {
+        LoadStep();
+        return;
+    }
     try {
         if (inPass_) {
             ++skippedTicks;
@@ -168,6 +179,32 @@ void ServiceHost::OnTick() {
         inPass_ = false;
         LogFailure();
     }
+}
+
+void ServiceHost::LoadStep() {
+    try {
+        loaded_ = scheduler_->LoadStep();
+    } catch (...) {
+        // The service cannot hold its tasks: it stops with the error, as a start that failed.
+        Fail(LogFailure());
+        try {
+            WriteServiceOption(OptionsFile::kStopped);
+        } catch (...) {
+        }
+        s_.window.Unload();
+        return;
+    }
+    try {
+        if (!loaded_) {
+            // The next step as soon as the requests that came meanwhile are answered.
+            s_.window.ArmTimer(0);
+            return;
+        }
+        scheduler_->ForgetMissed();  // the time before the first pass is the start's gap
+    } catch (...) {
+        LogFailure();
+    }
+    KeepTicking();
 }
 
 void ServiceHost::RunScheduler() {

@@ -6,6 +6,7 @@
 // seams, so that all of it runs on fakes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -61,9 +62,6 @@ public:
     // itself). Requests arrive later. Raises a ZamberError when the
     // connection cannot be made.
     virtual void Start() = 0;
-    // The start-up is under way (the tasks are loading): the service control
-    // manager sees the pending state move on, so it keeps waiting.
-    virtual void ReportStartProgress() = 0;
     // True from the moment the service control manager was told that the
     // service is pausing or stopping until the host has handled that
     // request: nothing may start any more.
@@ -92,10 +90,17 @@ public:
 // service gives up and stops with an error.
 inline constexpr int kTimerRetries = 1;
 
+// How many tasks one step of the service's start loads (about a tenth of a
+// second under wine): the controls are answered between the steps.
+inline constexpr std::size_t kTasksPerLoadStep = 100;
+
 // What the host uses of the scheduler object.
 class Scheduler {
 public:
     virtual ~Scheduler() = default;
+    // Loads the next part of the tasks; true once every task is loaded (and
+    // at every call after). Nothing else is asked before. May raise.
+    virtual bool LoadStep() = 0;
     virtual bool GlobalSwitch() = 0;
     // One pass. beforeStart is called before each task the pass would start;
     // for a start by interval the host lets its waiting events run in it
@@ -110,9 +115,8 @@ public:
     // programs (zamberctl next). Not at the start: the first tick does it.
     virtual void ShowTimings() = 0;
 };
-// Creates the scheduler object, which loads every task; it calls progress
-// now and then while it loads.
-using SchedulerFactory = std::function<std::unique_ptr<Scheduler>(const std::function<void()>& progress)>;
+// Creates the scheduler object; it reads no task yet (LoadStep does).
+using SchedulerFactory = std::function<std::unique_ptr<Scheduler>()>;
 
 struct HostSeams {
     HostingControl& control;
@@ -147,11 +151,15 @@ public:
 
     // The start-up, when the host window loads. To serve, it connects to
     // the service control manager first and then creates the scheduler
-    // object, reporting progress while the tasks load; the start request
-    // that the manager sent meanwhile is handled once Load has returned.
+    // object; the start request that the manager sent meanwhile is handled
+    // once Load has returned.
     StartupResult Load(std::string_view argumentText);
 
-    // The four requests. The three with a success flag return it.
+    // The four requests. The three with a success flag return it. The start
+    // loads the first kTasksPerLoadStep tasks and reports the service
+    // running; the rest load in ticks one after the other, between which
+    // requests are answered (a pause holds the load, a stop ends it), and
+    // the first pass runs at the second boundary after the last step.
     bool OnStart();
     void OnStop();
     bool OnPause();
@@ -166,6 +174,8 @@ public:
     HostState State() const { return state_; }
     bool TimerOn() const { return timerOn_; }
     bool Debug() const { return debug_; }
+    // Every task is loaded (the passes may run).
+    bool Loaded() const { return loaded_; }
     // Service-specific exit code after a failure (the error number), 0 otherwise.
     std::uint32_t ExitCode() const { return exitCode_; }
 
@@ -182,6 +192,8 @@ private:
     bool KeepTicking();
     bool KeepTicking(const dates::DateParts& now);
     void RunScheduler();
+    // One step of the load; at its end the passes begin.
+    void LoadStep();
     // The pass's question before each start.
     bool MayStart(bool byInterval);
     // Writes the error entry for the exception being handled; returns its number.
@@ -195,6 +207,7 @@ private:
     bool timerOn_ = false;
     bool debug_ = false;
     bool inPass_ = false;
+    bool loaded_ = false;
     std::optional<std::int64_t> lastPassSecond_;
     std::optional<std::string> lastPassFailure_;  // entry text of the failing passes in a row
     std::uint32_t exitCode_ = 0;

@@ -64,13 +64,13 @@ int RunServiceProgram(platform::Power& power) {
     service::Win32HostWindow window;
     const DWORD windowError = window.Handle() == nullptr ? ::GetLastError() : 0;
     service::ServiceHost host(service::HostSeams{ntservice, window, seams.clock, seams.files, seams.profile},
-                              [&](const std::function<void()>& progress) {
+                              [&] {
                                   // Without its window the program could neither tick nor hear requests.
                                   if (window.Handle() == nullptr) {
                                       throw ZamberError(ServiceErrorNumber(static_cast<std::int32_t>(windowError)),
                                                         "Zamber", "The host window could not be created");
                                   }
-                                  return service::MakeScheduler(platform, &storeWatch, progress);
+                                  return service::MakeScheduler(platform, &storeWatch);
                               });
 
     const std::string argument = service::ArgumentText(win32::Narrow(::GetCommandLineW()));

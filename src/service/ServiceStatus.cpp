@@ -40,15 +40,6 @@ StatusReport ServiceStatus::Enter(std::uint32_t state, std::uint32_t exitCode) {
     return r;
 }
 
-std::optional<StatusReport> ServiceStatus::Progress() {
-    const std::uint32_t state = current_.state;
-    if (state != kServiceStartPending && state != kServiceStopPending && state != kServicePausePending &&
-        state != kServiceContinuePending) {
-        return std::nullopt;
-    }
-    return Enter(state);
-}
-
 ServiceStatus::ControlAnswer ServiceStatus::OnControl(std::uint32_t control) {
     // The handler only reports a pending state and hands the request on.
     const auto pass = [this](std::uint32_t pendingState, Request request) {

@@ -63,10 +63,6 @@ public:
     // as a service-specific error.
     StatusReport Enter(std::uint32_t state, std::uint32_t exitCode = 0);
 
-    // The pending state once more with the next check point, while the
-    // host works on it (the tasks loading): nothing when no state is pending.
-    std::optional<StatusReport> Progress();
-
     // A control from the service control manager.
     struct ControlAnswer {
         std::uint32_t result = kNoError;     // what the handler returns

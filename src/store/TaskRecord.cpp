@@ -176,10 +176,10 @@ void TaskRecord::TakeStoredText(const StoredField& field, const std::string& sto
     }
 }
 
-void TaskRecord::Load(std::string_view baseKeyPath, std::string_view taskName) {
+void TaskRecord::Load(std::string_view baseKeyPath, std::string_view taskName, bool holdFlags) {
     name_ = text::Trim(taskName);
     keyPath_ = text::Trim(baseKeyPath) + "\\" + name_;
-    const bool hold = HoldsFlags();
+    const bool hold = holdFlags || HoldsFlags();
     held_.reset();
     heldUnreadable_.reset();
     loadUnreadable_.reset();

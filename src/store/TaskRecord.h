@@ -35,8 +35,10 @@ public:
     // Binds the record to base\name and reads every value of the table. Each
     // value is read on its own and a failure skips only that value (Unreadable
     // names it). It writes nothing: a missing flag reads as "False", a flag
-    // stored as "1" as true, and both stay as they are stored.
-    void Load(std::string_view baseKeyPath, std::string_view taskName);
+    // stored as "1" as true, and both stay as they are stored. With
+    // holdFlags, or when the record holds its flags already, the flags are
+    // held (HoldFlags) from the same reading.
+    void Load(std::string_view baseKeyPath, std::string_view taskName, bool holdFlags = false);
     // Writes every value of the table, in its order; raises the conversion
     // error (13) at the first flag that is not a truth value, and the values
     // after it are not written.

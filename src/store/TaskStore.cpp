@@ -118,19 +118,57 @@ struct TaskStore::Impl {
 
     void Refresh();
     bool Switch();
+
+    // A reading of "Programs" that makes the collection what it names, in
+    // its order: a known task stays, a new name with a key is loaded, the
+    // rest is skipped (Skipped). It may go in steps (the service's start),
+    // and tells the listener of what was added and removed at its end.
+    struct ListReading {
+        bool listRead = false;              // "Programs" is read at the first step
+        std::vector<std::string> elements;  // as stored, in order
+        std::size_t next = 0;
+        std::unordered_set<std::string> seen;  // folded names of the list so far
+        // The task keys with their last-write times (folded names), from one
+        // look at the base key; nothing: the registry is asked for each name.
+        std::optional<std::unordered_map<std::string, std::uint64_t>> keys;
+        bool stamped = false;  // a new task keeps its key's time as held (with a watch)
+        std::uint64_t readAt = 0;
+        bool hold = false;  // a new task holds its flags from its reading
+        std::vector<std::shared_ptr<StoredTask>> kept;
+        std::vector<SkippedName> skipped;
+        std::vector<StoredTask*> added;
+
+        std::optional<std::uint64_t> StampOf(std::string_view name) const {
+            if (!stamped || !keys) return std::nullopt;
+            const auto it = keys->find(text::FoldCase(name));
+            return it == keys->end() ? std::nullopt : std::optional<std::uint64_t>(it->second);
+        }
+    };
+    // The keys below the base key by folded name; nothing when it cannot be listed.
+    std::optional<std::unordered_map<std::string, std::uint64_t>> ReadKeys() const;
+    ListReading BeginList(std::optional<std::unordered_map<std::string, std::uint64_t>> keys, bool stamped,
+                          std::uint64_t readAt, bool hold) const;
+    // Takes the list on by up to maxLoads tasks loaded; true at its end.
+    bool StepList(ListReading& r, std::size_t maxLoads);
+    void FinishList(ListReading& r);
+    void ReadList(ListReading& r) {
+        StepList(r, SIZE_MAX);
+        FinishList(r);
+    }
     // ReadList with the task keys as the registry holds them now.
-    void ReadListNow(const std::function<void()>& progress = {});
-    // Reads "Programs" and makes the collection what it names, in its order:
-    // a known task stays, a new name with a key is loaded, the rest is
-    // skipped (Skipped); tells the listener of what was added and removed.
-    // progress, if given, is called after every kTasksPerProgress tasks loaded.
-    template <typename KeyExists, typename StampOf>
-    void ReadList(const KeyExists& keyExists, std::uint64_t now, const StampOf& stampOf,
-                  const std::function<void()>& progress = {});
+    void ReadListNow();
+
+    // The first load, in steps: the watch (if any) is asked first, so that
+    // whatever is written while the tasks are read is reported by its next
+    // answer, and the tasks then hold their flags from their one reading.
+    std::optional<ListReading> loading;
+    bool loadStarted = false;
+    bool loadHolds = false;  // the watch works: the store holds once loaded
+    bool LoadStep(std::size_t maxLoads);
 };
 
 void TaskStore::Impl::Refresh() {
-    if (watch == nullptr) return;
+    if (watch == nullptr || loading) return;
     const BaseKey& base = TheBaseKey();
     const platform::KeyChange change = watch->Poll(base.root, base.subKey);
     if (change == platform::KeyChange::Unchanged && holding) return;
@@ -148,27 +186,13 @@ void TaskStore::Impl::Refresh() {
     // Something below the base key changed: the keys written since they were
     // held are read again, as their last-write times tell.
     const std::uint64_t now = registry.StampTime();
-    std::unordered_map<std::string, std::uint64_t> stamps;
-    const auto keys = registry.SubKeyStamps(base.root, base.subKey);
-    if (keys) {
-        for (const platform::SubKeyStamp& k : *keys) stamps.emplace(text::FoldCase(k.name), k.lastWrite);
-    }
-    auto stampOf = [&](std::string_view name) -> std::optional<std::uint64_t> {
-        const auto it = stamps.find(text::FoldCase(name));
-        return it == stamps.end() ? std::nullopt : std::optional<std::uint64_t>(it->second);
-    };
+    ListReading reading = BeginList(ReadKeys(), true, now, true);
     // The list first: tasks added to "Programs" are taken up, those taken off
     // are dropped (their keys stay).
-    const std::optional<std::uint64_t> settings = stampOf(kSettingsKeyName);
+    const std::optional<std::uint64_t> settings = reading.StampOf(kSettingsKeyName);
     const bool settingsMoved = !StampStillTells(settings, switchStamp, switchAt);
-    if (holding && settingsMoved) {
-        ReadList(
-            [&](const std::string& name) {
-                if (keys) return stamps.contains(text::FoldCase(name));
-                return registry.KeyExists(base.root, base.subKey + "\\" + name);
-            },
-            now, stampOf);
-    }
+    if (holding && settingsMoved) ReadList(reading);
+    auto stampOf = [&](std::string_view name) { return reading.StampOf(name); };
     // A task whose key was written since it was held is read again whole
     // (times, path, interval, kind), not only its flags. A key that is gone
     // keeps what was read of it; its flags read as "False".
@@ -193,58 +217,82 @@ void TaskStore::Impl::Refresh() {
     holding = true;
 }
 
-template <typename KeyExists, typename StampOf>
-void TaskStore::Impl::ReadList(const KeyExists& keyExists, std::uint64_t now, const StampOf& stampOf,
-                               const std::function<void()>& progress) {
-    const std::string list = RegistryPath::ReadValue(registry, kSettingsKeyPath, kProgramsValue, "");
-    std::vector<std::shared_ptr<StoredTask>> kept;
-    std::vector<SkippedName> skippedNow;
-    std::vector<StoredTask*> added;
-    std::unordered_map<std::string, bool> seen;  // folded names of the list
-    for (const std::string& element : list.empty() ? std::vector<std::string>{} : text::Split(list, ',')) {
+std::optional<std::unordered_map<std::string, std::uint64_t>> TaskStore::Impl::ReadKeys() const {
+    const BaseKey& base = TheBaseKey();
+    const auto stamps = registry.SubKeyStamps(base.root, base.subKey);
+    if (!stamps) return std::nullopt;
+    std::unordered_map<std::string, std::uint64_t> keys;
+    keys.reserve(stamps->size());
+    for (const platform::SubKeyStamp& k : *stamps) keys.emplace(text::FoldCase(k.name), k.lastWrite);
+    return keys;
+}
+
+TaskStore::Impl::ListReading TaskStore::Impl::BeginList(std::optional<std::unordered_map<std::string, std::uint64_t>> keys,
+                                                        bool stamped, std::uint64_t readAt, bool hold) const {
+    ListReading r;
+    r.keys = std::move(keys);
+    r.stamped = stamped;
+    r.readAt = readAt;
+    r.hold = hold;
+    return r;
+}
+
+bool TaskStore::Impl::StepList(ListReading& r, std::size_t maxLoads) {
+    const BaseKey& base = TheBaseKey();
+    if (!r.listRead) {
+        r.listRead = true;
+        const std::string list = RegistryPath::ReadValue(registry, kSettingsKeyPath, kProgramsValue, "");
+        if (!list.empty()) r.elements = text::Split(list, ',');
+    }
+    std::size_t loads = 0;
+    while (r.next < r.elements.size() && loads < maxLoads) {
+        const std::string& element = r.elements[r.next++];
         std::string key = text::Trim(element);
         // A blank element is no task; a repeated name is the same task key.
-        if (key.empty() || !seen.emplace(text::FoldCase(key), true).second) continue;
+        if (key.empty() || !r.seen.insert(text::FoldCase(key)).second) continue;
         if (TaskName::IsSettingsKey(key)) {
-            skippedNow.push_back({key, SkippedName::Why::SettingsKey});
+            r.skipped.push_back({key, SkippedName::Why::SettingsKey});
         } else if (TaskName::Check(key)) {
-            skippedNow.push_back({key, SkippedName::Why::BadName});
+            r.skipped.push_back({key, SkippedName::Why::BadName});
         } else if (StoredTask* known = FindTask(key)) {
-            kept.push_back(known->shared_from_this());
-        } else if (!keyExists(key)) {
-            skippedNow.push_back({key, SkippedName::Why::NoKey});
+            r.kept.push_back(known->shared_from_this());
+        } else if (r.keys ? !r.keys->contains(text::FoldCase(key))
+                          : !registry.KeyExists(base.root, base.subKey + "\\" + key)) {
+            r.skipped.push_back({key, SkippedName::Why::NoKey});
         } else {
             auto record = std::make_unique<TaskRecord>(registry);
-            record->Load(kBaseKeyPath, element);
-            if (holding) {
-                record->HoldFlags();
-            }
-            kept.push_back(std::make_shared<StoredTask>(std::move(key), std::move(record)));
-            kept.back()->heldStamp_ = stampOf(kept.back()->record_->Name());
-            kept.back()->heldAt_ = now;
-            added.push_back(kept.back().get());
-            if (progress && added.size() % kTasksPerProgress == 0) progress();
+            record->Load(kBaseKeyPath, element, r.hold);
+            r.kept.push_back(std::make_shared<StoredTask>(std::move(key), std::move(record)));
+            StoredTask& t = *r.kept.back();
+            t.heldStamp_ = r.StampOf(t.record_->Name());
+            t.heldAt_ = r.readAt;
+            r.added.push_back(&t);
+            ++loads;
         }
     }
-    skipped = std::move(skippedNow);
+    return r.next >= r.elements.size();
+}
+
+void TaskStore::Impl::FinishList(ListReading& r) {
+    skipped = std::move(r.skipped);
     std::unordered_set<const StoredTask*> keptTasks;
-    for (const auto& t : kept) keptTasks.insert(t.get());
+    for (const auto& t : r.kept) keptTasks.insert(t.get());
     std::vector<std::shared_ptr<StoredTask>> dropped;
     for (const auto& t : tasks) {
         if (!keptTasks.contains(t.get())) dropped.push_back(t);
     }
-    if (dropped.empty() && added.empty()) {
-        tasks = std::move(kept);  // the same tasks, maybe in another order
+    if (dropped.empty() && r.added.empty()) {
+        tasks = std::move(r.kept);  // the same tasks, maybe in another order
         RebuildIndex();
         return;
     }
     for (const auto& t : dropped) {
         if (listener != nullptr) listener->TaskRemoved(*t);
     }
-    tasks = std::move(kept);
+    tasks = std::move(r.kept);
     RebuildIndex();
     ++generation;
-    for (StoredTask* t : added) {
+    for (StoredTask* t : r.added) {
         if (listener != nullptr) listener->TaskAdded(*t);
     }
 }
@@ -285,28 +333,40 @@ bool TaskStore::Impl::Switch() {
 }
 
 TaskStore::TaskStore(platform::Registry& registry, platform::MessageSink& messages, platform::RegistryWatch* watch,
-                     const std::function<void()>& progress)
+                     LoadMode mode)
     : impl_(std::make_unique<Impl>(registry, messages, watch)) {
-    Impl& s = *impl_;
-    s.ReadListNow(progress);
+    if (mode == LoadMode::Now) impl_->LoadStep(SIZE_MAX);
 }
 
-void TaskStore::Impl::ReadListNow(const std::function<void()>& progress) {
-    // Which task keys there are: one look at the base key where the registry
-    // can list it, else one question for each name.
-    const BaseKey& base = TheBaseKey();
-    std::optional<std::unordered_map<std::string, bool>> keys;
-    if (const auto stamps = registry.SubKeyStamps(base.root, base.subKey)) {
-        keys.emplace();
-        for (const platform::SubKeyStamp& k : *stamps) keys->emplace(text::FoldCase(k.name), true);
+bool TaskStore::Impl::LoadStep(std::size_t maxLoads) {
+    if (!loadStarted) {
+        loadStarted = true;
+        if (watch != nullptr) {
+            const BaseKey& base = TheBaseKey();
+            loadHolds = watch->Poll(base.root, base.subKey) != platform::KeyChange::Unwatched;
+        }
+        const std::uint64_t now = loadHolds ? registry.StampTime() : 0;
+        loading = BeginList(ReadKeys(), loadHolds, now, loadHolds);
+        if (loadHolds) {
+            heldSwitch = JudgeTruth(StoredSwitch(registry));
+            switchStamp = loading->StampOf(kSettingsKeyName);
+            switchAt = now;
+        }
     }
-    ReadList(
-        [&](const std::string& name) {
-            if (keys) return keys->contains(text::FoldCase(name));
-            return registry.KeyExists(base.root, base.subKey + "\\" + name);
-        },
-        0, [](std::string_view) { return std::optional<std::uint64_t>(); }, progress);
+    if (!loading) return true;
+    if (!StepList(*loading, maxLoads)) return false;
+    FinishList(*loading);
+    loading.reset();
+    holding = loadHolds;
+    return true;
 }
+
+void TaskStore::Impl::ReadListNow() {
+    ListReading reading = BeginList(ReadKeys(), false, 0, holding);
+    ReadList(reading);
+}
+
+bool TaskStore::LoadStep(std::size_t tasks) { return impl_->LoadStep(tasks); }
 
 TaskStore::~TaskStore() = default;
 
@@ -338,8 +398,7 @@ void TaskStore::SaveTask(std::string_view name, const TaskSettings& settings) {
     const bool added = t == nullptr;
     if (added) {
         auto record = std::make_unique<TaskRecord>(s.registry);
-        record->Load(kBaseKeyPath, name);
-        if (s.holding) record->HoldFlags();
+        record->Load(kBaseKeyPath, name, s.holding);
         std::string key = record->Name();
         t = &s.Append(std::move(key), std::move(record));
         ++s.generation;
@@ -380,8 +439,7 @@ void TaskStore::RenameTask(std::string_view oldName, std::string_view newName, c
     // A new spelling of the same key can only be had by deleting it first.
     if (sameKey) SkipOnError([&] { old->record_->Remove(); });
     auto record = std::make_unique<TaskRecord>(s.registry);
-    record->Load(kBaseKeyPath, newName);
-    if (s.holding) record->HoldFlags();
+    record->Load(kBaseKeyPath, newName, s.holding);
     SkipOnError([&] { record->Store(settings); });
     const std::string oldStored = old->Record().Name();
     const std::string newStored = record->Name();

@@ -56,7 +56,11 @@ public:
         virtual void TaskRemoved(const StoredTask& task) = 0;
     };
 
-    static constexpr std::size_t kTasksPerProgress = 100;
+    // Now: the constructor loads every task. InSteps: it reads nothing, and
+    // LoadStep loads the tasks a part at a time (the service, which answers
+    // its controls between the parts); the store holds no task until the
+    // last step, and nothing else may be asked of it before.
+    enum class LoadMode { Now, InSteps };
 
     // Loads every task named in "Programs", writing nothing. A bad list never
     // stops it: a name that comes again (ignoring letter case and surrounding
@@ -66,18 +70,22 @@ public:
     // SaveTask and RemoveTask.
     //
     // With a watch on the store (the service's), the stored flags of every
-    // task and the global switch are held in memory and read again only
-    // after the watch reports a change below the base key; while the key
-    // cannot be watched they are read at every use. Without one (the
-    // editor's, zamberctl's) they are read at every use.
-    //
-    // progress, if given, is called after every kTasksPerProgress tasks
-    // loaded (the service reports its start as going on).
+    // task and the global switch are held in memory, taken from the load's
+    // own reading (the watch is asked before it), and read again only after
+    // the watch reports a change below the base key; while the key cannot be
+    // watched they are read at every use. Without one (the editor's,
+    // zamberctl's) they are read at every use.
     TaskStore(platform::Registry& registry, platform::MessageSink& messages, platform::RegistryWatch* watch = nullptr,
-              const std::function<void()>& progress = {});
+              LoadMode mode = LoadMode::Now);
     ~TaskStore();
     TaskStore(const TaskStore&) = delete;
     TaskStore& operator=(const TaskStore&) = delete;
+
+    // InSteps: loads up to `tasks` more tasks; true once every task is
+    // loaded (and at every call after). The list is the one stored at the
+    // first step; what other programs change meanwhile is taken up by the
+    // first Refresh after the load, as any change.
+    bool LoadStep(std::size_t tasks);
 
     // One listener at most; nullptr stops the telling.
     void SetListener(Listener* listener);

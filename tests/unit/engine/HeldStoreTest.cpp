@@ -272,8 +272,8 @@ TEST_F(HeldStore, AChangeReadsOnlyTheKeysWrittenSinceTheyWereHeld) {
         list += (i ? "," : "") + std::string("T") + std::to_string(i);
     }
     SetPrograms(list);
+    registry.stampClock += 60 * fakes::FakeRegistry::kSecond;  // the tasks were stored a minute before the start
     CreateWatched();
-    registry.stampClock += 60 * fakes::FakeRegistry::kSecond;  // the tasks were stored a minute ago
     Settle();
     ASSERT_EQ(ReadsOver(3).first, 0);
     SetValue("T5", "Enabled", "True");
@@ -368,6 +368,86 @@ TEST_F(HeldStore, WithoutAWatchLoadAppReadsTheFlagsNow) {
     SetValue("Job", "Sunday", "False");
     service.LoadTask("Job", out);
     EXPECT_FALSE(out.sunday);
+}
+
+// The service's load reads each task once, flags and all, and holds what
+// it read: loaded in steps or at once, the same tasks, and no pass reads
+// anything until another program writes.
+TEST_F(HeldStore, TheLoadReadsEachTaskOnceInStepsOrAtOnce) {
+    std::string list;
+    for (int i = 0; i < 250; ++i) {
+        StoreEverySecond("T" + std::to_string(i), {{"Enabled", i % 5 == 0 ? "False" : "True"}});
+        list += (i ? "," : "") + std::string("T") + std::to_string(i);
+    }
+    SetPrograms(list + ",Settings,Gone,T3");
+    registry.stampClock += 60 * fakes::FakeRegistry::kSecond;
+    for (const TaskStore::LoadMode mode : {TaskStore::LoadMode::Now, TaskStore::LoadMode::InSteps}) {
+        SCOPED_TRACE(mode == TaskStore::LoadMode::Now ? "at once" : "in steps");
+        fakes::FakeRegistryWatch ownWatch{registry};
+        const long before = registry.reads;
+        TaskStore loaded(registry, messages, &ownWatch, mode);
+        if (mode == TaskStore::LoadMode::InSteps) {
+            EXPECT_EQ(registry.reads, before) << "nothing is read before the first step";
+            int steps = 1;
+            while (!loaded.LoadStep(100)) ++steps;
+            EXPECT_EQ(steps, 3);
+            EXPECT_TRUE(loaded.LoadStep(100));
+        }
+        // The switch, the list and every value of each task once.
+        EXPECT_EQ(registry.reads - before, 2 + 250 * static_cast<long>(std::size(kTaskFields)));
+        EXPECT_EQ(loaded.Count(), 250u);
+        EXPECT_EQ(loaded.Names().front(), "T0");
+        EXPECT_EQ(loaded.Names().back(), "T249");
+        EXPECT_EQ(loaded.Skipped(), (std::vector<TaskStore::SkippedName>{
+                                        {"Settings", TaskStore::SkippedName::Why::SettingsKey},
+                                        {"Gone", TaskStore::SkippedName::Why::NoKey}}));
+        Scheduler s(loaded, Scheduler::Seams::Of(platform));
+        const std::size_t startsBefore = starter.starts.size();
+        const long reads = registry.reads;
+        for (int i = 0; i < 3; ++i) {
+            clock.Advance(1);
+            s.Schedule();
+        }
+        EXPECT_EQ(registry.reads, reads);
+        EXPECT_EQ(starter.starts.size() - startsBefore, 3u * 200u) << "the 200 enabled tasks, every second";
+    }
+}
+
+// What other programs write while the service loads in steps is taken up
+// by the first pass after the load: a task of a part already read is read
+// again whole, a task added to the list joins, one taken off goes.
+TEST_F(HeldStore, WritesDuringALoadInStepsAreTakenUpByTheFirstPass) {
+    std::string list;
+    for (int i = 0; i < 150; ++i) {
+        StoreEverySecond("T" + std::to_string(i), {{"Enabled", "False"}});
+        list += (i ? "," : "") + std::string("T") + std::to_string(i);
+    }
+    SetPrograms(list);
+    registry.stampClock += 60 * fakes::FakeRegistry::kSecond;
+    TaskStore loading(registry, messages, &watch, TaskStore::LoadMode::InSteps);
+    ASSERT_FALSE(loading.LoadStep(100));
+    // Between the steps: T7 (read already) is switched on and gets another
+    // program, T140 (not read yet) is switched on, New joins, T1 leaves.
+    SetValue("T7", "Enabled", "True");
+    SetValue("T7", "Path", "C:\\Other.exe");
+    SetValue("T140", "Enabled", "True");
+    StoreEverySecond("New");
+    SetPrograms(list + ",New");
+    std::string withoutT1 = list;
+    withoutT1.replace(withoutT1.find(",T1,"), 4, ",");
+    SetPrograms(withoutT1 + ",New");
+    ASSERT_TRUE(loading.LoadStep(100));
+    Scheduler s(loading, Scheduler::Seams::Of(platform));
+    for (int i = 0; i < 2; ++i) {
+        clock.Advance(1);
+        s.Schedule();
+    }
+    EXPECT_EQ(StartsOf("Other"), 2u);
+    EXPECT_EQ(StartsOf("T7"), 0u);
+    EXPECT_EQ(StartsOf("T140"), 2u);
+    EXPECT_EQ(StartsOf("New"), 2u);
+    EXPECT_EQ(loading.Find("T1"), nullptr);
+    EXPECT_EQ(loading.Count(), 150u);
 }
 
 }  // namespace

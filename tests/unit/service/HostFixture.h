@@ -42,7 +42,6 @@ public:
         calls.push_back("Start");
         if (startFailure) throw *startFailure;
     }
-    void ReportStartProgress() override { calls.push_back("ReportStartProgress"); }
     bool HaltWaiting() override {
         ++haltQuestions;
         return haltWaiting || (haltFromQuestion > 0 && haltQuestions >= haltFromQuestion);
@@ -103,6 +102,12 @@ public:
 // and ends at the first refusal.
 class FakeScheduler : public Scheduler {
 public:
+    // Whole after loadSteps calls; raises loadFailure at the call loadFailureAt.
+    bool LoadStep() override {
+        ++loadCalls;
+        if (loadFailure && loadCalls == loadFailureAt) throw *loadFailure;
+        return loadCalls >= loadSteps;
+    }
     bool GlobalSwitch() override {
         ++switchReads;
         if (switchFailure) throw *switchFailure;
@@ -124,6 +129,10 @@ public:
     void ForgetMissed() override { ++forgets; }
     void ShowTimings() override { ++shows; }
 
+    int loadSteps = 1;
+    int loadCalls = 0;
+    std::optional<ZamberError> loadFailure;
+    int loadFailureAt = 0;
     bool enabled = true;
     int startsPerPass = 1;
     bool byFixedTime = false;
@@ -145,11 +154,11 @@ protected:
     ServiceHost& Host() {
         if (!host_) {
             host_.emplace(HostSeams{control, window, clock, files, profile},
-                          [this](const std::function<void()>& progress) -> std::unique_ptr<Scheduler> {
+                          [this]() -> std::unique_ptr<Scheduler> {
                 ++creations;
-                for (int i = 0; i < progressSteps; ++i) progress();
                 if (creationFailure) throw *creationFailure;
                 auto s = std::make_unique<FakeScheduler>();
+                s->loadSteps = loadSteps;
                 scheduler = s.get();
                 return s;
             });
@@ -182,7 +191,7 @@ protected:
     FakeScheduler* scheduler = nullptr;
     std::optional<ZamberError> creationFailure;
     int creations = 0;
-    int progressSteps = 0;  // progress reported while the scheduler object is made
+    int loadSteps = 1;  // LoadStep calls until the scheduler object holds every task
 
 private:
     std::optional<ServiceHost> host_;

@@ -69,7 +69,7 @@ protected:
     fakes::FakeRegistryWatch watch{registry};
     bool withWatch = false;
     ServiceHost host{HostSeams{control, window, clock, files, profile},
-                     [this](const std::function<void()>& progress) { return MakeScheduler(platform, withWatch ? &watch : nullptr, progress); }};
+                     [this]() { return MakeScheduler(platform, withWatch ? &watch : nullptr); }};
 };
 
 TEST_F(HostWithScheduler, StoredTasksRunWhileTheServiceRuns) {
@@ -207,7 +207,7 @@ TEST_F(HostWithScheduler, AStartTimeThatPassesWhileNoPassRunsOnPurposeIsNotMadeU
         fakes::FakeEventLog log;
         FakeHostingControl ctl(log);
         FakeHostWindow win;
-        ServiceHost service(HostSeams{ctl, win, clock, files, profile}, [this](const std::function<void()>& progress) { return MakeScheduler(platform, nullptr, progress); });
+        ServiceHost service(HostSeams{ctl, win, clock, files, profile}, [this]() { return MakeScheduler(platform, nullptr); });
         ASSERT_EQ(service.Load(""), StartupResult::Serving);
         ASSERT_TRUE(service.OnStart());
         const auto tick = [&] {
@@ -278,7 +278,7 @@ TEST_F(HostWithScheduler, APauseOrStopDuringAPassEndsItAndNothingStartsAfter) {
         FakeHostingControl ctl(log);
         FakeHostWindow win;
         ServiceHost service(HostSeams{ctl, win, clock, logFiles, ini},
-                            [&](const std::function<void()>& progress) { return MakeScheduler(p, nullptr, progress); });
+                            [&]() { return MakeScheduler(p, nullptr); });
         ASSERT_EQ(service.Load(""), StartupResult::Serving);
         ASSERT_TRUE(service.OnStart());
         // Each start by interval lets the waiting events in first: the
@@ -336,20 +336,79 @@ TEST_F(HostWithScheduler, APauseOrStopDuringAPassEndsItAndNothingStartsAfter) {
     }
 }
 
-// 250 stored tasks: the service reports its start as going on twice while
-// they load (after 100 and 200), between connecting and running.
-TEST_F(HostWithScheduler, LoadingManyTasksReportsTheStartAsGoingOn) {
-    TaskStore editor(registry, sink);
-    for (int i = 0; i < 250; ++i) {
-        TaskSettings t;
-        t.interval = "1H";
-        t.path = "C:\\Tools\\t.exe";
-        editor.SaveTask("Load " + std::to_string(i), t);
+// 250 more tasks, each due every second: the start loads the first
+// kTasksPerLoadStep tasks and reports running; the rest load in ticks one
+// right after the other, in which requests are answered (a pause holds the
+// load, a stop ends it). No task starts before every task is loaded, and
+// the first pass runs at the second boundary after the last step.
+TEST_F(HostWithScheduler, ALongListLoadsInStepsAfterTheStartAndThePassesBeginOnceItIsWhole) {
+    enum class During { Nothing, Pause, Stop };
+    for (const During during : {During::Nothing, During::Pause, During::Stop}) {
+        SCOPED_TRACE(static_cast<int>(during));
+        fakes::FakeRegistry reg;
+        fakes::FakeProgramStarter starts;
+        fakes::FakeMessageSink messages;
+        platform::Platform p{reg, profile, files, clock, starts, power, messages};
+        fakes::FakeRegistryWatch storeWatch{reg};
+        {
+            TaskStore editor(reg, messages);
+            editor.SetGlobalSwitch(true);
+            for (int i = 0; i < 250; ++i) {
+                TaskSettings t;
+                t.enabled = true;
+                t.interval = "1S";
+                t.path = "C:\\Tools\\t" + std::to_string(i) + ".exe";
+                editor.SaveTask("Load " + std::to_string(i), t);
+            }
+        }
+        FakeHostingControl ctl(events);
+        FakeHostWindow win;
+        ServiceHost service(HostSeams{ctl, win, clock, files, profile}, [&] { return MakeScheduler(p, &storeWatch); });
+        const long readsBefore = reg.reads;
+        ASSERT_EQ(service.Load(""), StartupResult::Serving);
+        EXPECT_EQ(reg.reads, readsBefore);  // connected and made, nothing read yet
+        ASSERT_TRUE(service.OnStart());
+        EXPECT_FALSE(service.Loaded());
+        EXPECT_EQ(service.State(), HostState::Running);
+        ASSERT_EQ(win.armed, std::optional<std::uint32_t>(0u));  // the next step at once
+
+        auto tick = [&] {
+            ASSERT_TRUE(win.armed.has_value());
+            clock.Advance(0, static_cast<int>(*win.armed));
+            win.armed.reset();
+            service.OnTick();
+        };
+        tick();  // tasks 101 to 200
+        EXPECT_FALSE(service.Loaded());
+        if (during == During::Pause) {
+            ASSERT_TRUE(service.OnPause());
+            EXPECT_FALSE(win.armed.has_value());
+            clock.Advance(30);
+            service.OnTick();  // a tick already on its way does nothing
+            EXPECT_FALSE(service.Loaded());
+            ASSERT_TRUE(service.OnContinue());
+        } else if (during == During::Stop) {
+            service.OnStop();
+            EXPECT_EQ(service.State(), HostState::Ended);
+            EXPECT_FALSE(win.armed.has_value());
+            EXPECT_TRUE(starts.starts.empty());
+            continue;
+        }
+        tick();  // the last 50
+        EXPECT_TRUE(service.Loaded());
+        EXPECT_TRUE(starts.starts.empty());
+        ASSERT_TRUE(win.armed.has_value());
+        EXPECT_GT(*win.armed, 0u);  // the first pass at the next second boundary
+        tick();
+        EXPECT_EQ(starts.starts.size(), 250u);
+        // Every task was read once, flags and all: the passes after it read nothing.
+        const long reads = reg.reads;
+        tick();
+        tick();
+        EXPECT_EQ(reg.reads, reads);
+        EXPECT_EQ(starts.starts.size(), 750u);
+        service.OnStop();
     }
-    ASSERT_EQ(host.Load(""), StartupResult::Serving);
-    const std::vector<std::string> expected{"SetControlsAccepted 2", "Start", "ReportStartProgress",
-                                            "ReportStartProgress"};
-    EXPECT_EQ(control.calls, expected);
 }
 
 }  // namespace

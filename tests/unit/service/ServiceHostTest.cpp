@@ -41,11 +41,9 @@ TEST_F(HostTest, CommandLineTable) {
         {"-install", true, StartupResult::Ended, {"Install", "SaveSetting Parameters TimerInterval=1000"}},
         {"-install", false, StartupResult::Ended, {"Install"}},
         {"-uninstall", true, StartupResult::Ended, {"Uninstall"}},
-        // Serving: connected first, then the tasks load with their progress reported.
-        {"-debug", true, StartupResult::Serving,
-         {"SetDebug on", "SetControlsAccepted 2", "Start", "ReportStartProgress", "ReportStartProgress"}},
-        {"", true, StartupResult::Serving,
-         {"SetControlsAccepted 2", "Start", "ReportStartProgress", "ReportStartProgress"}},
+        // Serving: connected first, then the scheduler object is made.
+        {"-debug", true, StartupResult::Serving, {"SetDebug on", "SetControlsAccepted 2", "Start"}},
+        {"", true, StartupResult::Serving, {"SetControlsAccepted 2", "Start"}},
         // Only the exact, whole argument counts.
         {"-Install", true, StartupResult::Ended, {}},
         {"-INSTALL", true, StartupResult::Ended, {}},
@@ -64,11 +62,9 @@ TEST_F(HostTest, CommandLineTable) {
         ctl.installSucceeds = c.installSucceeds;
         FakeHostWindow win;
         int made = 0;
-        ServiceHost host(HostSeams{ctl, win, clock, files, profile}, [&](const std::function<void()>& progress) {
+        ServiceHost host(HostSeams{ctl, win, clock, files, profile}, [&] {
             ++made;
             EXPECT_EQ(ctl.calls.back(), "Start");  // the tasks load only once the manager knows
-            progress();
-            progress();
             return std::make_unique<FakeScheduler>();
         });
         EXPECT_EQ(host.Load(c.argument), c.result);
@@ -249,7 +245,7 @@ TEST_F(HostTest, PauseAndStopEndThePass) {
         FakeHostingControl ctl(log);
         FakeHostWindow win;
         FakeScheduler* made = nullptr;
-        ServiceHost host(HostSeams{ctl, win, clock, files, profile}, [&made](const std::function<void()>&) {
+        ServiceHost host(HostSeams{ctl, win, clock, files, profile}, [&made]() {
             auto s = std::make_unique<FakeScheduler>();
             made = s.get();
             return s;
@@ -349,7 +345,7 @@ TEST_F(HostTest, ATimerThatCannotBeSetAgainIsRetriedThenTheServiceStopsWithAnErr
         fakes::FakeFiles optionFiles{"C:\\Programme\\Zamber"};
         fakes::FakeProfileFile optionProfile{optionFiles};
         FakeScheduler* made = nullptr;
-        ServiceHost host(HostSeams{ctl, win, clock, optionFiles, optionProfile}, [&made](const std::function<void()>&) {
+        ServiceHost host(HostSeams{ctl, win, clock, optionFiles, optionProfile}, [&made]() {
             auto s = std::make_unique<FakeScheduler>();
             made = s.get();
             return s;
@@ -422,14 +418,12 @@ TEST_F(HostTest, AFailingPassIsLoggedOnceAndTheServiceKeepsTrying) {
 
 TEST_F(HostTest, FailedSchedulerCreationStopsTheServiceWithItsErrorNumber) {
     creationFailure = ZamberError(457, "Zamber", "This key is already associated with an element of this collection");
-    progressSteps = 1;
     EXPECT_EQ(Host().Load(""), StartupResult::Failed);
     EXPECT_EQ(events.entries,
               (std::vector<Entry>{
                   {EventKind::Error, 109, "[457] This key is already associated with an element of this collection"}}));
     // The service control manager, connected first, hears that it stopped with the number.
-    EXPECT_EQ(control.calls, (std::vector<std::string>{"SetControlsAccepted 2", "Start", "ReportStartProgress",
-                                                       "ReportStartFailure 457"}));
+    EXPECT_EQ(control.calls, (std::vector<std::string>{"SetControlsAccepted 2", "Start", "ReportStartFailure 457"}));
     EXPECT_EQ(Host().ExitCode(), 457u);
     EXPECT_EQ(Host().State(), HostState::Ended);
     EXPECT_FALSE(Host().OnStart());
@@ -461,7 +455,7 @@ TEST_F(HostTest, UnexpectedFailuresGetAnErrorEntryToo) {
         fakes::FakeEventLog log;
         FakeHostingControl ctl(log);
         ServiceHost host(HostSeams{ctl, window, clock, files, profile},
-                         [&](const std::function<void()>&) -> std::unique_ptr<Scheduler> {
+                         [&]() -> std::unique_ptr<Scheduler> {
             c.raise();
             return nullptr;
         });

@@ -58,40 +58,6 @@ TEST(ServiceStatus, ControlsAreAcceptedWhileRunningOrPausedOnly) {
     }
 }
 
-// While the tasks load the start stays pending with a check point that moves
-// on at each report; nothing is reported once the state is no pending one.
-TEST(ServiceStatus, ProgressMovesThePendingCheckPointOn) {
-    struct Case {
-        std::uint32_t state;
-        bool reports;
-    };
-    const Case cases[] = {
-        {kServiceStartPending, true},  {kServiceStopPending, true},  {kServicePausePending, true},
-        {kServiceContinuePending, true}, {kServiceRunning, false},   {kServicePaused, false},
-        {kServiceStopped, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.state);
-        ServiceStatus status = In(c.state);
-        const std::uint32_t first = status.Enter(c.state).checkPoint;
-        for (std::uint32_t step = 1; step <= 3; ++step) {
-            const std::optional<StatusReport> r = status.Progress();
-            ASSERT_EQ(r.has_value(), c.reports);
-            if (!r) continue;
-            EXPECT_EQ(r->state, c.state);
-            EXPECT_EQ(r->checkPoint, first + step);
-            EXPECT_EQ(r->waitHint, kPendingWaitHintMs);
-            EXPECT_EQ(r->controlsAccepted, 0u);
-            EXPECT_EQ(status.State(), c.state);
-        }
-    }
-    // Running after the start: the check point starts again from nothing.
-    ServiceStatus status = In(kServiceStartPending);
-    status.Progress();
-    ASSERT_TRUE(status.OnOutcome(Outcome::Started, true).has_value());
-    EXPECT_EQ(status.Enter(kServiceRunning).checkPoint, 0u);
-}
-
 TEST(ServiceStatus, EachControlInEachState) {
     struct Case {
         std::uint32_t state;

@@ -504,7 +504,7 @@ private:
     struct Service {
         explicit Service(Workstation& w)
             : control(events),
-              host(HostSeams{control, window, w.clock, w.files, w.profile}, [&w](const std::function<void()>& progress) { return MakeScheduler(w.platform, nullptr, progress); }) {}
+              host(HostSeams{control, window, w.clock, w.files, w.profile}, [&w]() { return MakeScheduler(w.platform, nullptr); }) {}
         fakes::FakeEventLog events;
         FakeHostingControl control;
         FakeHostWindow window;

@@ -24,8 +24,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     service::Win32HostWindow window;
     ntservice.AttachWindow(window.Handle());
     service::ServiceHost host(service::HostSeams{ntservice, window, clock, files, profile},
-                              [](const std::function<void()>& progress) -> std::unique_ptr<service::Scheduler> {
-                                  progress();
+                              []() -> std::unique_ptr<service::Scheduler> {
                                   throw ZamberError(457, "Zamber", "This key is already associated with an element");
                               });
     const auto result = host.Load(service::ArgumentText(win32::Narrow(::GetCommandLineW())));
