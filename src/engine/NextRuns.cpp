@@ -1,6 +1,8 @@
 #include "engine/NextRuns.h"
 
 #include <charconv>
+#include <utility>
+#include <vector>
 
 namespace zamber {
 
@@ -47,22 +49,27 @@ bool NextRunPublisher::Publish(const std::vector<Scheduler::TimedTask>& tasks) {
         }
         ready_ = true;
     }
-    bool all = true;
+    // What differs from what was written, written with the key opened once.
+    std::vector<std::pair<const std::string*, std::string>> changed;
     for (const auto& task : tasks) {
         std::string text = NextRunText(task.timing);
-        auto it = written_.find(task.name);
-        if (it != written_.end() && it->second == text) continue;
+        const auto it = written_.find(task.name);
+        if (it == written_.end() || it->second != text) changed.emplace_back(&task.name, std::move(text));
+    }
+    if (changed.empty()) return true;
+    std::vector<platform::Registry::NamedText> values;
+    values.reserve(changed.size());
+    for (const auto& [name, text] : changed) values.push_back({*name, text});
+    const std::vector<bool> done = registry_.SetStrings(kRoot, kNextRunsKeyPath, values);
+    bool all = true;
+    for (std::size_t i = 0; i < changed.size(); ++i) {
         // A value that cannot be written is tried again after the next pass.
-        if (!registry_.SetString(kRoot, kNextRunsKeyPath, task.name, text)) {
+        if (i >= done.size() || !done[i]) {
             all = false;
             continue;
         }
         ++writes;
-        if (it == written_.end()) {
-            written_.emplace(task.name, std::move(text));
-        } else {
-            it->second = std::move(text);
-        }
+        written_.insert_or_assign(*changed[i].first, std::move(changed[i].second));
     }
     return all;
 }

@@ -42,6 +42,18 @@ public:
     // value. False when the key cannot be created or the value not written.
     virtual bool SetString(RootKey root, std::string_view subKey, std::string_view valueName,
                            std::string_view value) = 0;
+    // Several string values of one key, as SetString writes each, in order;
+    // the key is opened once for all of them. One success flag per value.
+    struct NamedText {
+        std::string_view name;
+        std::string_view value;
+    };
+    virtual std::vector<bool> SetStrings(RootKey root, std::string_view subKey, std::span<const NamedText> values) {
+        std::vector<bool> written;
+        written.reserve(values.size());
+        for (const NamedText& v : values) written.push_back(SetString(root, subKey, v.name, v.value));
+        return written;
+    }
     // Deletes a key with its values. Fails for a key with subkeys, a missing
     // key and the root itself.
     virtual bool DeleteKey(RootKey root, std::string_view subKey) = 0;

@@ -78,21 +78,44 @@ bool Win32Registry::Noted(LONG rc) {
     return rc == ERROR_SUCCESS;
 }
 
-bool Win32Registry::SetString(RootKey root, std::string_view subKey, std::string_view valueName,
-                              std::string_view value) {
-    const HKEY rootKey = RootKeyHandle(root);
-    if (rootKey == nullptr) return Noted(ERROR_INVALID_HANDLE);
-    win32::UniqueHKey key;
-    const LONG created = ::RegCreateKeyExW(rootKey, win32::Widen(subKey).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                           kCreateAccess, nullptr, key.put(), nullptr);
-    if (created != ERROR_SUCCESS) {
-        key.release();  // nothing was opened
-        return Noted(created);
-    }
+namespace {
+
+LONG SetText(HKEY key, std::string_view valueName, std::string_view value) {
     const std::wstring data = win32::Widen(value);
     const auto bytes = static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t));
-    return Noted(::RegSetValueExW(key.get(), win32::Widen(valueName).c_str(), 0, REG_SZ,
-                                  reinterpret_cast<const BYTE*>(data.c_str()), bytes));
+    return ::RegSetValueExW(key, win32::Widen(valueName).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                            bytes);
+}
+
+}  // namespace
+
+LONG Win32Registry::CreateForWriting(RootKey root, std::string_view subKey, win32::UniqueHKey& key) {
+    const HKEY rootKey = RootKeyHandle(root);
+    if (rootKey == nullptr) return ERROR_INVALID_HANDLE;
+    const LONG created = ::RegCreateKeyExW(rootKey, win32::Widen(subKey).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                           kCreateAccess, nullptr, key.put(), nullptr);
+    if (created != ERROR_SUCCESS) key.release();  // nothing was opened
+    return created;
+}
+
+bool Win32Registry::SetString(RootKey root, std::string_view subKey, std::string_view valueName,
+                              std::string_view value) {
+    win32::UniqueHKey key;
+    const LONG created = CreateForWriting(root, subKey, key);
+    if (created != ERROR_SUCCESS) return Noted(created);
+    return Noted(SetText(key.get(), valueName, value));
+}
+
+std::vector<bool> Win32Registry::SetStrings(RootKey root, std::string_view subKey, std::span<const NamedText> values) {
+    std::vector<bool> written(values.size(), false);
+    win32::UniqueHKey key;
+    const LONG created = CreateForWriting(root, subKey, key);
+    if (created != ERROR_SUCCESS) {
+        if (!values.empty()) Noted(created);
+        return written;
+    }
+    for (std::size_t i = 0; i < values.size(); ++i) written[i] = Noted(SetText(key.get(), values[i].name, values[i].value));
+    return written;
 }
 
 bool Win32Registry::DeleteKey(RootKey root, std::string_view subKey) {

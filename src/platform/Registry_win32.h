@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "platform/Registry.h"
+#include "platform/Win32Util.h"
 
 namespace zamber::platform {
 
@@ -18,6 +19,7 @@ public:
     std::vector<std::optional<std::string>> QueryStrings(RootKey root, std::string_view subKey,
                                                          std::span<const std::string_view> valueNames) override;
     bool SetString(RootKey root, std::string_view subKey, std::string_view valueName, std::string_view value) override;
+    std::vector<bool> SetStrings(RootKey root, std::string_view subKey, std::span<const NamedText> values) override;
     bool DeleteKey(RootKey root, std::string_view subKey) override;
     bool KeyExists(RootKey root, std::string_view subKey) override;
     std::optional<std::vector<SubKeyStamp>> SubKeyStamps(RootKey root, std::string_view subKey) override;
@@ -28,6 +30,8 @@ public:
 private:
     // Notes the code of a failed write; true when the call succeeded.
     bool Noted(LONG rc);
+    // Opens the key for writing, creating it and the missing keys above it.
+    static LONG CreateForWriting(RootKey root, std::string_view subKey, win32::UniqueHKey& key);
     std::uint32_t lastWriteError_ = 0;
 };
 

@@ -36,6 +36,12 @@ public:
         const auto [r, k] = Map(root, subKey);
         return inner_.SetString(r, k, valueName, value);
     }
+    std::vector<bool> SetStrings(platform::RootKey root, std::string_view subKey,
+                                 std::span<const NamedText> values) override {
+        writes += static_cast<long>(values.size());
+        const auto [r, k] = Map(root, subKey);
+        return inner_.SetStrings(r, k, values);
+    }
     bool DeleteKey(platform::RootKey root, std::string_view subKey) override {
         ++writes;
         const auto [r, k] = Map(root, subKey);

@@ -59,6 +59,21 @@ TEST_F(RegistryHandles, ChangesDeletionsAndNewKeysOfOtherProgramsAreSeen) {
               (std::vector<std::optional<std::string>>{std::nullopt, std::nullopt, std::nullopt}));
 }
 
+// Several values written at once: the key is made, each value lands as
+// SetString would write it, and a key that cannot be opened fails them all.
+TEST_F(RegistryHandles, SeveralValuesWrittenWithTheKeyOpenedOnce) {
+    const platform::Registry::NamedText values[] = {{"Enabled", "True"}, {"Path", "C:\\Tools\\ä ö.exe"}, {"Leer", ""}};
+    EXPECT_EQ(reg_.SetStrings(RootKey::CurrentUser, task_, values), (std::vector<bool>{true, true, true}));
+    const std::string_view names[] = {"Enabled", "Path", "Leer"};
+    EXPECT_EQ(reg_.QueryStrings(RootKey::CurrentUser, task_, names),
+              (std::vector<std::optional<std::string>>{"True", "C:\\Tools\\ä ö.exe", ""}));
+    const platform::Registry::NamedText again[] = {{"Enabled", "False"}};
+    EXPECT_EQ(reg_.SetStrings(RootKey::CurrentUser, task_, again), (std::vector<bool>{true}));
+    EXPECT_EQ(Read(task_), "False");
+    EXPECT_EQ(reg_.SetStrings(RootKey::None, task_, values), (std::vector<bool>{false, false, false}));
+    EXPECT_NE(reg_.LastWriteError(), 0u);
+}
+
 TEST_F(RegistryHandles, RegExeCanDeleteAndRecreateAKeyThatIsOpenForReading) {
     OtherWrites(task_, "True");
     ASSERT_EQ(Read(task_), "True");
