@@ -44,7 +44,6 @@ public:
     void SetDebug(bool) override { calls += "D"; }
     void SetControlsAccepted(int) override { calls += "A"; }
     void Start() override { calls += "S"; }
-    void ReportStartProgress() override { calls += "P"; }
     bool HaltWaiting() override { return false; }
     void ReportStartFailure(std::uint32_t) override { calls += "F"; }
     void LogEvent(zamber::platform::EventKind, std::uint32_t, std::string_view) override { ++events; }
@@ -73,6 +72,7 @@ public:
 
 class Scheduler : public svc::Scheduler {
 public:
+    bool LoadStep() override { return true; }  // no tasks to load
     bool GlobalSwitch() override { return enabled; }
     void Schedule(const std::function<bool(bool)>& beforeStart) override {
         ++depth;
@@ -114,8 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     zamber::fakes::FakeFiles files("C:\\Programme\\Zamber");
     zamber::fakes::FakeProfileFile profile(files);
     Scheduler* scheduler = nullptr;
-    svc::ServiceHost host(svc::HostSeams{control, window, clock, files, profile}, [&](const std::function<void()>& progress) {
-        progress();
+    svc::ServiceHost host(svc::HostSeams{control, window, clock, files, profile}, [&] {
         auto s = std::make_unique<Scheduler>();
         scheduler = s.get();
         return std::unique_ptr<svc::Scheduler>(std::move(s));
@@ -126,8 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK((result == svc::StartupResult::Serving) == serves, Show(argument));
     const char* expectedCalls = argument == "-install"     ? "NV"
                                 : argument == "-uninstall" ? "U"
-                                : argument == "-debug"     ? "DASP"
-                                : argument.empty()         ? "ASP"
+                                : argument == "-debug"     ? "DAS"
+                                : argument.empty()         ? "AS"
                                                            : "";
     FUZZ_CHECK(control.calls == expectedCalls, Show(argument) + " made the calls " + control.calls);
     FUZZ_CHECK(!host.TimerOn() && !window.armed, Show(argument));

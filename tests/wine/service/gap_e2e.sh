@@ -4,8 +4,9 @@
 # run. The service is standinsvc.exe, zambersvc with a stand-in for the power
 # seam's call to Windows: a reboot task writes the request it would hand to
 # InitiateShutdownW as a line to PowerCalls.txt instead of rebooting.
-#   1. Start: with 5,000 stored tasks the service reports START_PENDING with
-#      moving check points and then RUNNING.
+#   1. Start: with 5,000 stored tasks the service is RUNNING at once and
+#      loads the tasks after it, answering a pause and a continue meanwhile;
+#      nothing starts while it is paused.
 #   2. A reboot task across a pause and across the global switch off:
 #      nothing at "continue" or when the switch comes on; the same task with
 #      "CatchUpAfterGap"=True reboots once right after each.
@@ -96,8 +97,14 @@ store busy.reg
 start_out="$(ctl starttime ZBD 120)"
 echo "start with 5,000 tasks: $start_out"
 expect "the service reaches RUNNING" grep -q 'state=4' <<<"$start_out"
-points="$(sed -n 's/.*checkpoints=\([0-9]*\).*/\1/p' <<<"$start_out")"
-expect "... through START_PENDING with moving check points ($points seen)" test "${points:-0}" -ge 2
+# The tasks load after RUNNING, in steps between which requests are answered.
+expect "pause is answered while the tasks load" test "$(ctl control ZBD pause)" = ok
+expect "... the service is paused" wait_state 7
+at_load_paused=$(lines_of "$DIR/LogFile.txt")
+sleep 3
+expect "... nothing starts while it is paused" test "$(lines_of "$DIR/LogFile.txt")" = "$at_load_paused"
+expect "continue is answered" test "$(ctl control ZBD continue)" = ok
+expect "... the service runs again" wait_state 4
 # Passes over the 400 due tasks, each start letting the requests in: waited
 # for until more than 100 starts are logged (a loaded machine takes longer),
 # so that the pause below comes in the middle of them.
