@@ -72,9 +72,19 @@ expect "the list of tasks is Marker,Missing" \
     bash -c "wine reg query '$ZAMBER_TASKS_KEY\\Settings' /v Programs 2>/dev/null | tr -d '\r' | grep -q 'REG_SZ *Marker,Missing$'"
 
 # --- the command line before anything is installed ------------------------
+# The status as zbdctl answers it; asked again when a loaded machine gave no answer at all.
+status_answer() {
+    local answer=""
+    for _ in 1 2 3; do
+        answer="$(ctl status ZBD | head -1)"
+        [[ -n "$answer" ]] && break
+    done
+    echo "$answer"
+}
 for arg in -Install -INSTALL "-install " " -install" "-install -debug" /install; do
     svc "$arg"
-    expect "\"$arg\" installs nothing" test "$(ctl status ZBD | head -1)" = "error=1060"
+    answer="$(status_answer)"
+    expect "\"$arg\" installs nothing (status: $answer)" test "$answer" = "error=1060"
 done
 svc
 rc=$?
