@@ -120,6 +120,15 @@ void SetStoredValue(TaskChecks::TaskInput& in, std::string_view assignment) {
     switch (field->form) {
         case StoredForm::Text:
         case StoredForm::IntervalCode: field->Text(s) = valueText; break;
+        case StoredForm::Checked: {
+            const auto canonical = field->canonical(valueText);
+            if (!canonical) {
+                throw Failure(kRefused, Quoted(valueText) + " ist für " + field->valueName + " ungültig; erwartet wird " +
+                                            RunOptionExpectation(field->valueName) + ".");
+            }
+            field->Text(s) = *canonical;
+            break;
+        }
         case StoredForm::Flag:
         case StoredForm::Choice:
             try {

@@ -157,7 +157,8 @@ bool InSomeView(const FieldMember& member) {
 std::string FieldText(const StoredField& field, const TaskSettings& s) {
     switch (field.form) {
         case StoredForm::Text:
-        case StoredForm::IntervalCode: return OrDash(field.Text(s));
+        case StoredForm::IntervalCode:
+        case StoredForm::Checked: return OrDash(field.Text(s));
         case StoredForm::Flag: return field.Flag(s) ? "ja" : "nein";
         case StoredForm::TimeOfDay: return ShortTime(field.Time(s));
         case StoredForm::Kind: return KindText(field.Kind(s), false);
@@ -185,7 +186,8 @@ void WriteTaskJson(JsonWriter& json, std::string_view name, const TaskSettings& 
         json.Key(field.valueName);
         switch (field.form) {
             case StoredForm::Text:
-            case StoredForm::IntervalCode: json.String(field.Text(s)); break;
+            case StoredForm::IntervalCode:
+            case StoredForm::Checked: json.String(field.Text(s)); break;
             case StoredForm::Flag: json.Bool(field.Flag(s)); break;
             case StoredForm::TimeOfDay: json.String(dates::FormatTime(dates::TimeOfDay(field.Time(s)))); break;
             case StoredForm::Kind: json.Int(static_cast<int>(field.Kind(s))); break;

@@ -212,6 +212,7 @@ int CmdImport(Session& s, std::span<const std::string> words) {
                     }
                     break;
                 case StoredForm::TimeOfDay: readable = dates::ParseTime(v.data).has_value(); break;
+                case StoredForm::Checked: readable = field->canonical(v.data).has_value(); break;
                 case StoredForm::Place:
                     readable = text::Trim(v.data).empty() || ParseRunIn(text::Trim(v.data)).has_value();
                     break;

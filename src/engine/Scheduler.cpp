@@ -26,6 +26,7 @@ std::string UnreadableValueText(std::string_view task, const TaskRecord::Unreada
         case StoredForm::Kind: expected = "eine ganze Zahl (0 Programm, 1 Neustart, 2 Herunterfahren)"; break;
         case StoredForm::Text:
         case StoredForm::IntervalCode: expected = "ein Text"; break;
+        case StoredForm::Checked: expected = RunOptionExpectation(value.valueName); break;
     }
     return "Task: <" + std::string(task) + "> wird nicht ausgeführt: Der Wert \"" + value.valueName + "\" enthält \"" +
            value.stored + "\", erwartet wird " + expected + ". Die anderen Tasks laufen weiter.";

@@ -43,6 +43,11 @@ public:
     // open without allowing it to be deleted, and when either path names a
     // link (IsLink).
     virtual bool RenameFile(std::string_view from, std::string_view to) = 0;
+    // Writes the text in the ANSI code page (with CR LF line ends as given)
+    // to a new file beside the path and puts it in the path's place in one
+    // step, so that a reader sees the old file or the new one whole. False
+    // when that fails, and without writing when the path names a link.
+    virtual bool ReplaceFileText(std::string_view path, std::string_view text) = 0;
     // True when the path names a link that could lead a write elsewhere: a
     // reparse point (symbolic link, junction) or a file with more than one
     // name (hard link). False for a plain file and for nothing at all.

@@ -110,6 +110,36 @@ bool Win32Files::RenameFile(std::string_view from, std::string_view to) {
     return ::MoveFileExW(win32::Widen(from).c_str(), win32::Widen(to).c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
 }
 
+bool Win32Files::ReplaceFileText(std::string_view path, std::string_view textValue) {
+    if (IsLink(path)) {
+        ::SetLastError(ERROR_CANT_ACCESS_FILE);
+        return false;
+    }
+    // A file of its own beside the target, made new (never one somebody put
+    // there), then moved over the target in one step.
+    const std::wstring target = win32::Widen(path);
+    const std::wstring temporary = target + L"." + std::to_wstring(::GetCurrentProcessId()) + L".tmp";
+    ::DeleteFileW(temporary.c_str());
+    bool written = false;
+    {
+        const win32::UniqueFile file(::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file) return false;
+        const std::string bytes = win32::ToAnsi(textValue);
+        DWORD done = 0;
+        written = bytes.empty() || (::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &done,
+                                                nullptr) &&
+                                    done == bytes.size());
+    }
+    if (!written || !::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        const DWORD error = ::GetLastError();
+        ::DeleteFileW(temporary.c_str());
+        ::SetLastError(error);
+        return false;
+    }
+    return true;
+}
+
 bool Win32Files::IsLink(std::string_view path) {
     const win32::UniqueFile file(::CreateFileW(win32::Widen(path).c_str(), FILE_READ_ATTRIBUTES,
                                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,

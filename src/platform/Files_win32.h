@@ -16,6 +16,7 @@ public:
     std::optional<std::uint64_t> FileSize(std::string_view path) override;
     bool RenameFile(std::string_view from, std::string_view to) override;
     bool IsLink(std::string_view path) override;
+    bool ReplaceFileText(std::string_view path, std::string_view text) override;
 };
 
 }  // namespace zamber::platform

@@ -37,4 +37,11 @@ bool LogLinkGuard::RenameFile(std::string_view from, std::string_view to) {
     return true;
 }
 
+bool LogLinkGuard::ReplaceFileText(std::string_view path, std::string_view textValue) {
+    if (Refuse(path, false)) return false;
+    if (!files_.ReplaceFileText(path, textValue)) return false;
+    Accepted(path);
+    return true;
+}
+
 }  // namespace zamber::service

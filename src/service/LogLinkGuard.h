@@ -26,6 +26,7 @@ public:
     std::optional<std::uint64_t> FileSize(std::string_view path) override { return files_.FileSize(path); }
     bool RenameFile(std::string_view from, std::string_view to) override;
     bool IsLink(std::string_view path) override { return files_.IsLink(path); }
+    bool ReplaceFileText(std::string_view path, std::string_view text) override;
 
     // The event log's text for a refused write (rename false) or rename.
     static std::string RefusedText(std::string_view path, bool rename);

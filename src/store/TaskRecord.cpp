@@ -52,6 +52,11 @@ std::array<std::string, kFlagCount> ReadFlagTexts(platform::Registry& registry, 
     return texts;
 }
 
+// A checked text as it is kept: its canonical form, or trimmed when it has none.
+std::string CheckedText(const StoredField& field, std::string_view in) {
+    return field.canonical(in).value_or(text::Trim(in));
+}
+
 }  // namespace
 
 const char* RunInText(platform::RunIn runIn) {
@@ -123,7 +128,8 @@ void TaskRecord::SetKindText(std::string_view textValue) {
 std::string TaskRecord::StoredText(const StoredField& field) const {
     switch (field.form) {
         case StoredForm::Text:
-        case StoredForm::IntervalCode: return field.Text(memory_);
+        case StoredForm::IntervalCode:
+        case StoredForm::Checked: return field.Text(memory_);
         case StoredForm::Flag: return text::BoolText(ReadFlag(field));
         // Always "HH:MM:SS", whatever the locale.
         case StoredForm::TimeOfDay: return dates::FormatTime(field.Time(memory_));
@@ -142,6 +148,12 @@ void TaskRecord::TakeStoredText(const StoredField& field, const std::string& sto
         case StoredForm::Text:
         case StoredForm::IntervalCode: field.Text(memory_) = text::Trim(stored); break;
         case StoredForm::Flag: break;  // lives in the registry
+        case StoredForm::Checked: {
+            const auto canonical = field.canonical(stored);
+            if (!canonical) RaiseError(kErrTypeMismatch);
+            field.Text(memory_) = *canonical;
+            break;
+        }
         case StoredForm::TimeOfDay:
             if (const auto t = dates::ParseTime(stored)) {
                 field.Time(memory_) = *t;
@@ -221,6 +233,8 @@ void TaskRecord::Save() {
     for (const StoredField& field : kTaskFields) {
         // No choice stays no value: its default keeps following the task's kind and times.
         if (field.form == StoredForm::Choice && !field.Choice(memory_)) continue;
+        // An empty run option is what a missing one means: a task key without them stays so.
+        if (field.form == StoredForm::Checked && field.Text(memory_).empty()) continue;
         WriteValue(registry_, keyPath_, field.valueName, StoredText(field));
     }
 }
@@ -235,6 +249,7 @@ void TaskRecord::Store(const TaskSettings& in) {
             case StoredForm::Flag: wanted[i] = text::BoolText(field.Flag(in)); break;
             case StoredForm::Text:
             case StoredForm::IntervalCode: field.Text(memory_) = text::Trim(field.Text(in)); break;
+            case StoredForm::Checked: field.Text(memory_) = CheckedText(field, field.Text(in)); break;
             default: field.Copy(in, memory_); break;
         }
         if (field.form == StoredForm::Choice && !field.Choice(memory_)) continue;
@@ -242,7 +257,12 @@ void TaskRecord::Store(const TaskSettings& in) {
     }
     loadUnreadable_.reset();
     const auto stored = RegistryPath::ReadValues(registry_, keyPath_, kAllNames);
-    auto differs = [&](std::size_t i) { return wanted[i] && stored[i] != wanted[i]; };
+    auto differs = [&](std::size_t i) {
+        if (!wanted[i]) return false;
+        // An empty run option and a missing one mean the same.
+        if (kTaskFields[i].form == StoredForm::Checked) return stored[i].value_or("") != *wanted[i];
+        return stored[i] != wanted[i];
+    };
     std::size_t enabledRow = kFieldCount;
     bool anyDiffers = false;
     for (std::size_t i = 0; i < kFieldCount; ++i) {
@@ -284,6 +304,7 @@ void TaskRecord::Set(const TaskSettings& in) {
             case StoredForm::Flag: WriteFlag(field, field.Flag(in)); break;
             case StoredForm::Text:
             case StoredForm::IntervalCode: field.Text(memory_) = text::Trim(field.Text(in)); break;
+            case StoredForm::Checked: field.Text(memory_) = CheckedText(field, field.Text(in)); break;
             default: field.Copy(in, memory_); break;
         }
     }

@@ -14,6 +14,7 @@
 
 #include "common/Dates.h"
 #include "platform/ProgramStarter.h"
+#include "store/RunOptions.h"
 #include "store/TaskKind.h"
 
 namespace zamber {
@@ -46,6 +47,11 @@ struct TaskSettings {
     // stopped, the switch off, the clock set far forward) starts once after
     // that gap; nothing: the default of CatchesUpAfterGap.
     std::optional<bool> catchUp;
+    // The run options (RunOptions.h) as stored texts: empty for a task
+    // stored without them, which runs as before they existed.
+    std::string overlap;       // "Parallel", "Skip" or "Restart"
+    std::string timeLimit;     // e.g. "30M"; empty or "0": no limit
+    std::string successCodes;  // e.g. "0-7"; empty: "0"
 
     bool operator==(const TaskSettings&) const = default;
 };
@@ -92,6 +98,8 @@ enum class StoredForm {
     Place,         // where the program runs: "Service" or "User"; anything else reads as the service
     Choice,        // "True" or "False", held in memory; a missing value (or one that is no
                    // truth value) is no choice, and a record without a choice writes none
+    Checked,       // a text that its field's canonical function reads and writes in one
+                   // form; a text it cannot read is not read (the task is skipped)
 };
 
 struct StoredField {
@@ -99,6 +107,8 @@ struct StoredField {
     StoredForm form;
     const char* absent;  // what a missing value reads as
     FieldMember member;
+    // For StoredForm::Checked: the stored form of a text, nothing for one that cannot be read.
+    std::optional<std::string> (*canonical)(std::string_view) = nullptr;
 
     std::string& Text(TaskSettings& s) const { return s.*std::get<TextMember>(member); }
     const std::string& Text(const TaskSettings& s) const { return s.*std::get<TextMember>(member); }
@@ -142,6 +152,9 @@ inline constexpr StoredField kTaskFields[] = {
     {"Taskoption", StoredForm::Kind, "", &TaskSettings::kind},
     {"RunIn", StoredForm::Place, "Service", &TaskSettings::runIn},
     {"CatchUpAfterGap", StoredForm::Choice, "", &TaskSettings::catchUp},
+    {kOverlapValue, StoredForm::Checked, "", &TaskSettings::overlap, &CanonicalOverlap},
+    {kTimeLimitValue, StoredForm::Checked, "", &TaskSettings::timeLimit, &CanonicalTimeLimit},
+    {kSuccessCodesValue, StoredForm::Checked, "", &TaskSettings::successCodes, &CanonicalSuccessCodes},
 };
 
 // How many of the values are flags.
@@ -165,6 +178,8 @@ constexpr bool TableIsSound() {
     for (const StoredField& f : kTaskFields) {
         const bool ok = (f.form == StoredForm::Text || f.form == StoredForm::IntervalCode)
                             ? std::holds_alternative<TextMember>(f.member)
+                        : f.form == StoredForm::Checked ? std::holds_alternative<TextMember>(f.member) && f.canonical
+                                                          != nullptr
                         : f.form == StoredForm::Flag      ? std::holds_alternative<FlagMember>(f.member)
                         : f.form == StoredForm::TimeOfDay ? std::holds_alternative<TimeMember>(f.member)
                         : f.form == StoredForm::Kind      ? std::holds_alternative<KindMember>(f.member)

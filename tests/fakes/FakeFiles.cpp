@@ -85,6 +85,11 @@ bool FakeFiles::WriteAll(std::string_view path, std::string_view content) {
     return true;
 }
 
+bool FakeFiles::ReplaceFileText(std::string_view path, std::string_view textValue) {
+    if (links_.contains(text::FoldCase(path))) return false;
+    return WriteAll(path, textValue);
+}
+
 void FakeFiles::Put(std::string_view path, std::string_view content) {
     File& file = files_[text::FoldCase(path)];
     file.content = std::string(content);

@@ -25,6 +25,8 @@ public:
     // Refuses when either path is a link.
     bool RenameFile(std::string_view from, std::string_view to) override;
     bool IsLink(std::string_view path) override;
+    // Refuses a link; otherwise WriteAll.
+    bool ReplaceFileText(std::string_view path, std::string_view text) override;
 
     void Put(std::string_view path, std::string_view content);
     // Replaces the whole file, as the platform's INI writer does; honours locks and folders.

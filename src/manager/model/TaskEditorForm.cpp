@@ -459,7 +459,8 @@ void TaskEditorForm::ShowSettings(const TaskSettings& settings) {
                                                                                 : CheckBox::kUnchecked);
                 break;
             case StoredForm::Text:
-            case StoredForm::IntervalCode: static_cast<TextBox*>(control)->SetText(field->Text(settings)); break;
+            case StoredForm::IntervalCode:
+            case StoredForm::Checked: static_cast<TextBox*>(control)->SetText(field->Text(settings)); break;
             case StoredForm::TimeOfDay:
                 static_cast<TextBox*>(control)->SetText(dates::FormatTime(dates::TimeOfDay(field->Time(settings))));
                 break;
@@ -482,6 +483,7 @@ void TaskEditorForm::ClearTaskFields() {
             case StoredForm::Flag: static_cast<CheckBox*>(control)->SetValue(CheckBox::kUnchecked); break;
             case StoredForm::Text:
             case StoredForm::IntervalCode:
+            case StoredForm::Checked:
             case StoredForm::TimeOfDay: static_cast<TextBox*>(control)->SetText(""); break;
             case StoredForm::Kind: static_cast<ComboBox*>(control)->SetListIndex(KindIndex(TaskKind::Normal)); break;
             // A person who schedules a program expects to see it.
@@ -520,7 +522,8 @@ TaskChecks::TaskInput TaskEditorForm::CurrentInput() const {
         switch (field->form) {
             case StoredForm::Flag: field->Flag(in.settings) = static_cast<const CheckBox*>(control)->Checked(); break;
             case StoredForm::Text:
-            case StoredForm::IntervalCode: field->Text(in.settings) = static_cast<const TextBox*>(control)->Text(); break;
+            case StoredForm::IntervalCode:
+            case StoredForm::Checked: field->Text(in.settings) = static_cast<const TextBox*>(control)->Text(); break;
             case StoredForm::TimeOfDay: {
                 const std::string& typed = static_cast<const TextBox*>(control)->Text();
                 field->Time(in.settings) = dates::ParseTime(text::Trim(typed)).value_or(0.0);

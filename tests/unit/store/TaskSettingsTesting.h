@@ -23,6 +23,7 @@ inline void ExpectSameSettings(const TaskSettings& a, const TaskSettings& b, con
         switch (field.form) {
             case StoredForm::Text:
             case StoredForm::IntervalCode:
+            case StoredForm::Checked:
                 EXPECT_EQ(field.Text(a), field.Text(b)) << field.valueName << " " << context;
                 break;
             case StoredForm::Flag: EXPECT_EQ(field.Flag(a), field.Flag(b)) << field.valueName << " " << context; break;
@@ -42,7 +43,7 @@ inline void ExpectSameSettings(const TaskSettings& a, const TaskSettings& b, con
 // Sets one field to a value that is not its default and that the editor's
 // checks accept in that field: a flag ticked, a text with a blank inside,
 // an interval code in upper case, a time of day, a reboot task, the user's
-// session, a choice made.
+// session, a choice made, a run option that is not the default.
 inline void SetAwayFromDefault(const StoredField& field, TaskSettings& s) {
     switch (field.form) {
         case StoredForm::Text: field.Text(s) = std::string("C:\\Tools\\") + field.valueName + " x.exe"; break;
@@ -52,6 +53,12 @@ inline void SetAwayFromDefault(const StoredField& field, TaskSettings& s) {
         case StoredForm::Kind: field.Kind(s) = TaskKind::Reboot; break;
         case StoredForm::Place: field.Place(s) = platform::RunIn::UserSession; break;
         case StoredForm::Choice: field.Choice(s) = false; break;  // a normal task catches up without one
+        // The first of these texts that the field keeps as it is: a run option away from its default.
+        case StoredForm::Checked:
+            for (const char* candidate : {"Restart", "2H", "0-7"}) {
+                if (field.canonical(candidate) == std::optional<std::string>(candidate)) field.Text(s) = candidate;
+            }
+            break;
     }
 }
 
