@@ -20,7 +20,7 @@ namespace {
 class Pass {
 public:
     Pass(SchedulerState& s, int windowStyle, const std::function<bool(bool byInterval)>& beforeStart)
-        : s_(s), log_(s.seams.files), windowStyle_(windowStyle), beforeStart_(beforeStart) {}
+        : s_(s), windowStyle_(windowStyle), beforeStart_(beforeStart) {}
 
     // One task, by the rules of ScheduleRules.h; raises to end the pass, and
     // returns false when the global switch went off during a start before it
@@ -85,9 +85,7 @@ private:
         return *reading_;
     }
 
-    std::string Stamp() {
-        return "[" + s_.seams.clock.FormatGeneralDate(dates::FromSerialSeconds(s_.Now().wall)) + "]";
-    }
+    std::string Stamp() { return s_.Stamp(); }
 
     void Dispatch(ScheduledTask& t) {
         const TaskRecord& p = t.Record();
@@ -98,7 +96,10 @@ private:
                 IsBatchFile(p.Path()) ? s_.seams.starter.CommandInterpreter() : std::string();
             const std::string commandLine = BuildTaskCommandLine(p.Path(), p.Parameters(), interpreter);
             if (!commandLine.empty() && FitsCommandLine(commandLine)) {
-                const platform::StartResult started = s_.seams.starter.Start({commandLine, windowStyle_, p.RunsIn()});
+                // Its last run still runs: skipped, or ended first, by the task's choice.
+                if (!s_.MayStart(t)) return;
+                const platform::StartResult started =
+                    s_.seams.starter.Start({commandLine, windowStyle_, p.RunsIn(), true});
                 if (started.noUserLoggedOn) {
                     // Skipped, and not made up: the task waits for its next turn.
                     if (!t.noUserLogged) Log(Stamp() + " ... Task: <" + p.Name() + "> wurde übersprungen: kein Benutzer angemeldet.");
@@ -106,6 +107,14 @@ private:
                     return;
                 }
                 result = started.processId;
+                if (result != 0) {
+                    s_.RunStarted(t, started);
+                } else {
+                    s_.RunRefused(t, started.error);
+                }
+            } else {
+                // ERROR_FILE_NOT_FOUND for no program, ERROR_FILENAME_EXCED_RANGE for a line too long.
+                s_.RunRefused(t, commandLine.empty() ? 2 : 206);
             }
         } else if (kind != nullptr) {
             // The warning period as the settings dialog stored it, read when it is needed.
@@ -161,21 +170,9 @@ private:
     // disk full) is lost, but the task has been carried out and the pass goes
     // on with the next. The lost lines are counted; the first line written
     // after them is followed by one message with their number.
-    void Log(const std::string& line) {
-        LogFile::Rotation rotation = LogFile::Rotation::NotDue;
-        try {
-            log_.WriteLog(line, &rotation);
-        } catch (const ZamberError&) {
-            s_.NoteRotation(rotation);
-            ++s_.lostLogLines;
-            return;
-        }
-        s_.NoteRotation(rotation);
-        s_.ReportLostLogLines();
-    }
+    void Log(const std::string& line) { s_.WriteLog(line); }
 
     SchedulerState& s_;
-    LogFile log_;
     int windowStyle_;
     const std::function<bool(bool byInterval)>& beforeStart_;
     std::optional<ClockReading> reading_;
@@ -196,6 +193,9 @@ void Scheduler::Schedule(const std::function<bool(bool byInterval)>& beforeStart
     if (s.inPass) return;  // passes never overlap
     s.inPass = true;
     const auto passOver = OnScopeExit([&s] { s.inPass = false; });
+    // The ends of runs come first: a task whose last run just ended may start again.
+    s.FollowRuns();
+    const auto recorded = OnScopeExit([&s] { s.WriteLastRuns(); });
 
     // Read again only when Options.ini changed; the flags and the switch only
     // when the store changed, where a watch tells (TaskStore::Refresh).

@@ -46,6 +46,7 @@ void ScheduledTask::TakeTimes() {
     const TaskRecord& p = Record();
     times = TimesOf(p.Interval(), p.Delay(), p.Kind(), p.WindowStart(), p.WindowEnd(), p.FixedStartTime(),
                     p.CatchUp());
+    runOptions = p.StoredRunOptions();
 }
 
 ClockReading SchedulerState::Now() {
@@ -110,6 +111,24 @@ void SchedulerState::NoteRotation(LogFile::Rotation rotation) {
     if (++blockedRenames < LogFile::kBlockedRenamesReported || blockedRenamesReported) return;
     blockedRenamesReported = true;
     seams.messages.ShowMessage(LogFile::RotationBlockedText());
+}
+
+std::string SchedulerState::Stamp() {
+    return "[" + seams.clock.FormatGeneralDate(dates::FromSerialSeconds(Now().wall)) + "]";
+}
+
+void SchedulerState::WriteLog(const std::string& line) {
+    LogFile log(seams.files);
+    LogFile::Rotation rotation = LogFile::Rotation::NotDue;
+    try {
+        log.WriteLog(line, &rotation);
+    } catch (const ZamberError&) {
+        NoteRotation(rotation);
+        ++lostLogLines;
+        return;
+    }
+    NoteRotation(rotation);
+    ReportLostLogLines();
 }
 
 void SchedulerState::ReportLostLogLines() {
@@ -195,10 +214,15 @@ Scheduler::Scheduler(TaskStore& store, const Seams& seams) : impl_(std::make_uni
     for (const auto& task : store.Tasks()) s.Append(*task, s.Now(), true);
     store.SetListener(&s);
     s.ReportSkippedNames();
+    s.TakeUpRuns();
 }
 
 Scheduler::~Scheduler() {
     impl_->store.SetListener(nullptr);
+    try {
+        impl_->LetRunsGo();
+    } catch (...) {
+    }
     // Lines lost while the log stayed locked up to the end are reported now.
     try {
         impl_->ReportLostLogLines();

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,10 +11,12 @@
 #include <vector>
 
 #include "engine/LogFile.h"
+#include "engine/RunControl.h"
 #include "engine/ScheduleRules.h"
 #include "engine/Scheduler.h"
 #include "store/TaskKind.h"
 #include "store/OptionsFile.h"
+#include "store/RunRecords.h"
 
 namespace zamber {
 
@@ -25,9 +28,27 @@ struct ScheduledTask {
     // A start skipped for want of a logged-on user is in the log; the next
     // skips are not, until the task has run again.
     bool noUserLogged = false;
+    // The run options of the record's settings, taken with the times.
+    RunOptions runOptions;
 
     const TaskRecord& Record() const { return task->Record(); }
+    // Takes the times and the run options of the record's settings.
     void TakeTimes();
+};
+
+// A run the scheduler follows to its end.
+struct FollowedRun {
+    // Task, start and the program's process id; outcome Running.
+    RunRecord record;
+    std::int64_t startMs = 0;  // on the elapsed clock
+    // The task's options as they were at the start.
+    std::uint32_t timeLimitSeconds = 0;
+    SuccessCodes successCodes;
+    std::string successCodesText;
+    // Ended by the service (at its time limit, for a new start): the outcome it ends with.
+    std::optional<RunOutcome> endingAs;
+    // A start of the task skipped because this run still ran is in the log.
+    bool skipLogged = false;
 };
 
 struct SchedulerState : TaskStore::Listener {
@@ -72,6 +93,21 @@ struct SchedulerState : TaskStore::Listener {
     // log; the next failures are not, until a notice has started again.
     bool noticeFailureReported = false;
 
+    // The runs followed to their end, by the starter's run number.
+    std::map<std::uint64_t, FollowedRun> runs;
+    // The last run of each task as LastRuns.txt holds it, and whether it
+    // changed since it was written.
+    RunRecordFiles runRecords{seams.files};
+    std::vector<RunRecord> lastRuns;
+    bool lastRunsChanged = false;
+    // The failure entries of each task (by folded name): when the last was
+    // written on the elapsed clock, and how many were held back since.
+    struct FailureEntries {
+        std::int64_t lastMs = 0;
+        std::uint32_t held = 0;
+    };
+    std::unordered_map<std::string, FailureEntries> failureEntries;
+
     // Reads the clocks; local wall time in whole serial seconds. When the
     // wall clock has gone back since the latest reading, every task's next
     // run time is brought back within reach (AfterClockBack).
@@ -100,6 +136,41 @@ struct SchedulerState : TaskStore::Listener {
     bool HasUnreadableValue(const ScheduledTask& t);
     // Tells of each name that the store skips, once while it is skipped.
     void ReportSkippedNames();
+
+    // "[date time]" of now, for a log line.
+    std::string Stamp();
+    // Writes a line to the log. A line that cannot be written (the file
+    // locked by another program, the disk full) is lost, and counted: the
+    // first line written after it is followed by one message with their number.
+    void WriteLog(const std::string& line);
+
+    // --- runs (Runs.cpp) ---
+    // Takes the ends of the followed runs and ends those past their time
+    // limit; nothing to do costs nothing.
+    void FollowRuns();
+    // Writes LastRuns.txt when a run started or ended since it was written.
+    void WriteLastRuns();
+    // The followed runs of a task, oldest first.
+    std::vector<FollowedRun*> RunsOf(std::string_view task);
+    // Whether the task may start now by its overlap choice: false when its
+    // last run still runs and it skips (said once in the log for that run);
+    // with "Restart" its running runs are ended first.
+    bool MayStart(ScheduledTask& t);
+    void RunStarted(ScheduledTask& t, const platform::StartResult& started);
+    void RunRefused(ScheduledTask& t, std::uint32_t error);
+    // A followed run ended: its end line, record and failure entry.
+    void RunEnded(FollowedRun& run, std::optional<std::uint32_t> exitCode);
+    // Makes the record the task's last run, unless a later run is recorded.
+    void SetLastRun(const RunRecord& record);
+    // One failure entry of the event log, at most one per task in kFailureEntryIntervalMs.
+    void ReportFailure(const std::string& task, std::uint32_t eventNumber, const std::vector<std::string>& texts);
+    // At construction: follows again the runs the last life of the service
+    // left running, where their processes still run; the others are
+    // recorded as ended unobserved.
+    void TakeUpRuns();
+    // At the end: records the runs still running with their processes and
+    // lets them go on, unfollowed.
+    void LetRunsGo();
 
     // What the store tells.
     void TaskAdded(const StoredTask& task) override;

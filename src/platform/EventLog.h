@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <string>
 #include <string_view>
 
 namespace zamber::platform {
@@ -20,6 +22,8 @@ public:
 
     // Writes one entry. False when the entry could not be written.
     virtual bool Write(EventKind kind, std::uint32_t messageNumber, std::string_view text) = 0;
+    // Writes one entry with several inserted texts (%1, %2, ... of the message).
+    virtual bool WriteStrings(EventKind kind, std::uint32_t messageNumber, std::span<const std::string> texts) = 0;
 };
 
 }  // namespace zamber::platform

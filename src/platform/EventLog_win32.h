@@ -13,6 +13,7 @@ public:
     explicit Win32EventLog(std::string sourceName);
 
     bool Write(EventKind kind, std::uint32_t messageNumber, std::string_view text) override;
+    bool WriteStrings(EventKind kind, std::uint32_t messageNumber, std::span<const std::string> texts) override;
 
 private:
     std::string sourceName_;

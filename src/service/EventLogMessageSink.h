@@ -14,6 +14,9 @@ public:
     void ShowMessage(std::string_view text) override {
         control_.LogEvent(platform::EventKind::Error, kMessageError, text);
     }
+    void ReportEvent(std::uint32_t eventNumber, std::span<const std::string> texts) override {
+        control_.LogEventStrings(platform::EventKind::Error, eventNumber, texts);
+    }
 
 private:
     HostingControl& control_;

@@ -331,4 +331,14 @@ void NTService::LogEvent(platform::EventKind kind, std::uint32_t messageNumber, 
     if (impl_->debug) DebugLine("zambersvc -debug: event " + std::to_string(messageNumber) + ": " + std::string(text));
 }
 
+void NTService::LogEventStrings(platform::EventKind kind, std::uint32_t messageNumber,
+                                std::span<const std::string> texts) {
+    impl_->log.WriteStrings(kind, messageNumber, texts);
+    if (impl_->debug) {
+        std::string joined;
+        for (const std::string& t : texts) joined += " | " + t;
+        DebugLine("zambersvc -debug: event " + std::to_string(messageNumber) + ":" + joined);
+    }
+}
+
 }  // namespace zamber::service

@@ -49,6 +49,8 @@ public:
     bool HaltWaiting() override;
     void ReportStartFailure(std::uint32_t exitCode) override;
     void LogEvent(platform::EventKind kind, std::uint32_t messageNumber, std::string_view text) override;
+    void LogEventStrings(platform::EventKind kind, std::uint32_t messageNumber,
+                         std::span<const std::string> texts) override;
 
     struct Impl;
 

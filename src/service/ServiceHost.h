@@ -70,6 +70,13 @@ public:
     // stopped with this service-specific exit code.
     virtual void ReportStartFailure(std::uint32_t exitCode) = 0;
     virtual void LogEvent(platform::EventKind kind, std::uint32_t messageNumber, std::string_view text) = 0;
+    // An entry with several inserted texts; by default they go joined by blanks as one.
+    virtual void LogEventStrings(platform::EventKind kind, std::uint32_t messageNumber,
+                                 std::span<const std::string> texts) {
+        std::string joined;
+        for (const std::string& t : texts) joined += (joined.empty() ? "" : " ") + t;
+        LogEvent(kind, messageNumber, joined);
+    }
 };
 
 // The host window: its one timer, its event loop and its end.

@@ -101,6 +101,13 @@ public:
     TaskKind Kind() const { return memory_.kind; }
     platform::RunIn RunsIn() const { return memory_.runIn; }
     std::optional<bool> CatchUp() const { return memory_.catchUp; }
+    // The run options as stored (RunOptions.h), and as the service uses them.
+    const std::string& OverlapChoice() const { return memory_.overlap; }
+    const std::string& TimeLimit() const { return memory_.timeLimit; }
+    const std::string& SuccessCodeList() const { return memory_.successCodes; }
+    RunOptions StoredRunOptions() const {
+        return ReadRunOptions(memory_.overlap, memory_.timeLimit, memory_.successCodes);
+    }
 
     // The kind as decimal text ("0", "1", "2").
     std::string KindText() const;

@@ -8,4 +8,11 @@ bool FakeEventLog::Write(platform::EventKind kind, std::uint32_t messageNumber, 
     return true;
 }
 
+bool FakeEventLog::WriteStrings(platform::EventKind kind, std::uint32_t messageNumber,
+                                std::span<const std::string> texts) {
+    std::string joined;
+    for (const std::string& t : texts) joined += (joined.empty() ? "" : " | ") + t;
+    return Write(kind, messageNumber, joined);
+}
+
 }  // namespace zamber::fakes

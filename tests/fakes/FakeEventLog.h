@@ -23,6 +23,9 @@ public:
     };
 
     bool Write(platform::EventKind kind, std::uint32_t messageNumber, std::string_view text) override;
+    // Keeps the texts joined by " | ".
+    bool WriteStrings(platform::EventKind kind, std::uint32_t messageNumber,
+                      std::span<const std::string> texts) override;
 
     std::vector<Entry> entries;
     // When set, every write fails and nothing is kept (a full or missing log).
