@@ -24,14 +24,20 @@ struct Command {
 const Command kCommands[] = {
     {"list", "list [--json]", "alle Tasks mit ihren Einstellungen",
      "Zeigt jeden gespeicherten Task in einer Zeile: Aktiv, Art (normal, reboot, shutdown), Intervall,\n"
-     "Startverzögerung, Tage, Zeitfenster, Startzeit, Pfad, Parameter, wo das Programm läuft und ob er\n"
-     "nach einer Unterbrechung nachholt.\n"
-     "  --json   ein JSON-Array, je Task ein Objekt mit \"Name\" und den gespeicherten Werten unter ihren\n"
-     "           Namen (Enabled, Interval, StartupDelay, ..., Taskoption, RunIn, CatchUpAfterGap).\n",
+     "Startverzögerung, Tage, Zeitfenster, Startzeit, Pfad, Parameter, wo das Programm läuft, ob er\n"
+     "nach einer Unterbrechung nachholt, Überlappung, Zeitlimit, Erfolgscodes und seinen letzten Lauf\n"
+     "(Start und Ergebnis, \"noch keiner\" für einen Task, den der Dienst noch nicht gestartet hat).\n"
+     "  --json   ein JSON-Array, je Task ein Objekt mit \"Name\", den gespeicherten Werten unter ihren\n"
+     "           Namen (Enabled, Interval, StartupDelay, ..., Taskoption, RunIn, CatchUpAfterGap, Overlap,\n"
+     "           MaxRunTime, SuccessCodes) und \"LastRun\": der letzte Lauf wie bei \"zamberctl help\n"
+     "           history\", oder null.\n",
      CmdList},
     {"show", "show NAME [--json]", "ein Task mit allen Einstellungen",
-     "Zeigt alle Einstellungen des Tasks NAME (Groß- und Kleinschreibung zählen nicht).\n"
-     "  --json   ein JSON-Objekt mit \"Name\" und den gespeicherten Werten unter ihren Namen.\n",
+     "Zeigt alle Einstellungen des Tasks NAME (Groß- und Kleinschreibung zählen nicht) und seinen\n"
+     "letzten Lauf: Start, Dauer, Exit-Code und Ergebnis (\"Erfolg\", \"Fehler\", \"Zeitlimit erreicht\",\n"
+     "\"für neuen Start beendet\", \"Start verweigert\", \"Ende nicht beobachtet\" oder \"läuft\").\n"
+     "  --json   ein JSON-Objekt mit \"Name\", den gespeicherten Werten unter ihren Namen und \"LastRun\"\n"
+     "           (wie bei \"zamberctl help history\", oder null).\n",
      CmdShow},
     {"add", "add NAME OPTIONEN", "einen Task anlegen",
      "Legt den Task NAME an, eingeschaltet (mit --disabled ausgeschaltet). Es gelten dieselben Prüfungen\n"
@@ -64,6 +70,15 @@ const Command kCommands[] = {
      "                        Ohne Angabe: ein normaler Task mit Intervall holt nach, ein reboot- oder\n"
      "                        shutdown-Task und ein Task mit Startzeit nicht. Eine Startzeit wird nur\n"
      "                        nachgeholt, wenn sie in den letzten 24 Stunden an einem gewählten Tag lag.\n"
+     "  --overlap WAHL        was geschieht, wenn der letzte Lauf noch läuft, wenn der Task wieder fällig\n"
+     "                        wird: skip (nicht starten, solange der letzte Lauf läuft; so legt add\n"
+     "                        einen Task an), parallel (parallel starten) oder restart (letzten Lauf\n"
+     "                        beenden und neu starten)\n"
+     "  --time-limit DAUER    der Dienst beendet einen Lauf, der länger dauert: Anzahl 1-99999 und\n"
+     "                        Einheit S, M, H oder D, z. B. 30M, 2H; 0 oder off: kein Zeitlimit (so\n"
+     "                        legt add einen Task an)\n"
+     "  --success-codes CODES  die Exit-Codes, die als Erfolg zählen, z. B. 0, 0-7 oder 0,3010 (auch\n"
+     "                        negative wie -1073741510); vorgegeben 0. Ein anderer Code zählt als Fehler.\n"
      "  --value NAME=TEXT     einen gespeicherten Wert direkt setzen, z. B. --value Monday=True\n"
      "  --no-check-path       nicht prüfen, ob die Programmdatei hier vorhanden ist und wer sie ändern\n"
      "                        darf (für einen Pfad, den es nur auf dem Zielrechner gibt)\n"
@@ -99,6 +114,17 @@ const Command kCommands[] = {
      "Durchlauf, ohne Neustart.\n"
      "  --count N   die nächsten N Starts insgesamt (ein Task kann mehrmals vorkommen)\n",
      CmdNext},
+    {"history", "history NAME [--count N] [--json]", "die letzten Läufe eines Tasks",
+     "Zeigt die letzten Läufe des Tasks NAME, die der Dienst verfolgt hat, der älteste zuerst: Start, Ende,\n"
+     "Dauer, Exit-Code und Ergebnis (\"Erfolg\", \"Fehler\", \"Zeitlimit erreicht\", \"für neuen Start\n"
+     "beendet\", \"Start verweigert\", \"Ende nicht beobachtet\"). Ein Lauf, der noch läuft, steht als letzter\n"
+     "da, mit der Dauer bis jetzt und \"läuft\". Der Dienst hält die Läufe in RunHistory.txt und\n"
+     "RunHistory.old.txt im Programmordner fest (mindestens die letzten 10.000 Läufe aller Tasks).\n"
+     "  --count N   die letzten N Läufe (vorgegeben 20)\n"
+     "  --json      ein JSON-Array, je Lauf ein Objekt: Start und End (\"2026-12-14 10:35:05\", End null\n"
+     "              für einen laufenden Lauf), DurationSeconds, ExitCode (null, solange keiner bekannt ist),\n"
+     "              Outcome (success, failure, timelimit, replaced, refused, unobserved oder running).\n",
+     CmdHistory},
     {"export", "export [NAME...] [--file DATEI]", "Tasks als .reg-Datei",
      "Schreibt die genannten Tasks (ohne NAME: alle) und die Liste dieser Tasks als .reg-Datei, wie\n"
      "\"reg.exe import\" und Gruppenrichtlinien-Einstellungen sie lesen (UTF-16, \"Windows Registry Editor\n"

@@ -114,6 +114,9 @@ public:
         restored_ = true;
     }
 
+    // The local wall time now, serial seconds (as the run records keep times).
+    std::int64_t Now() { return dates::ToSerialSeconds(dates::FromParts(context.clock.LocalNow())); }
+
     // "Fehler N: the system's text" for a Windows error code.
     std::string WindowsError(std::uint32_t code);
 
@@ -152,6 +155,7 @@ int CmdSet(Session& s, std::span<const std::string> words);
 int CmdRename(Session& s, std::span<const std::string> words);
 int CmdRemove(Session& s, std::span<const std::string> words);
 int CmdNext(Session& s, std::span<const std::string> words);
+int CmdHistory(Session& s, std::span<const std::string> words);
 int CmdExport(Session& s, std::span<const std::string> words);
 int CmdImport(Session& s, std::span<const std::string> words);
 int CmdStatus(Session& s, std::span<const std::string> words);

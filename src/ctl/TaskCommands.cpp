@@ -12,15 +12,10 @@ namespace {
 
 constexpr OptionSpec kJsonOnly[] = {{"json", false}};
 constexpr OptionSpec kRenameOptions[] = {{"no-check-path", false}, {"force", false}};
-
-// Characters on screen: code points (no wide East Asian characters here).
-std::size_t Width(std::string_view s) {
-    return static_cast<std::size_t>(
-        std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
+constexpr const char* kLastRunLabel = "Letzter Lauf";
 
 std::string Pad(std::string s, std::size_t width) {
-    const std::size_t w = Width(s);
+    const std::size_t w = TextWidth(s);
     if (w < width) s.append(width - w, ' ');
     return s;
 }
@@ -41,10 +36,14 @@ int CmdList(Session& s, std::span<const std::string> words) {
     const Args args = ParseArgs(words, kJsonOnly, "list");
     ExpectPositionals(args, 0, 0, "list");
     const std::vector<std::string> names = s.Store().Names();
+    const std::vector<RunRecord> lastRuns = RunRecordFiles(s.context.files).ReadLastRuns();
     if (args.Has("json")) {
         JsonWriter json;
         json.BeginArray();
-        for (const std::string& name : names) WriteTaskJson(json, s.ExistingTask(name), Settings(s, name));
+        for (const std::string& name : names) {
+            const std::string stored = s.ExistingTask(name);
+            WriteTaskJson(json, stored, Settings(s, name), FindRun(lastRuns, stored));
+        }
         json.EndArray();
         s.Out(json.Text());
         return kDone;
@@ -53,27 +52,20 @@ int CmdList(Session& s, std::span<const std::string> words) {
         s.Out("Es sind keine Tasks gespeichert.\n");
         return kDone;
     }
-    // One row per task; the columns as wide as their widest entry.
+    // One row per task.
     std::vector<std::vector<std::string>> rows;
     std::vector<std::string> header = {"Name"};
     for (const ReadableItem& item : ReadableItems(TaskSettings{}, false)) header.push_back(item.column);
+    header.push_back(kLastRunLabel);
     rows.push_back(header);
+    const std::int64_t now = s.Now();
     for (const std::string& name : names) {
         std::vector<std::string> row = {s.ExistingTask(name)};
         for (ReadableItem& item : ReadableItems(Settings(s, name), false)) row.push_back(std::move(item.text));
+        row.push_back(LastRunText(FindRun(lastRuns, row.front()), now));
         rows.push_back(std::move(row));
     }
-    std::vector<std::size_t> widths(header.size(), 0);
-    for (const auto& row : rows) {
-        for (std::size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], Width(row[c]));
-    }
-    std::string out;
-    for (const auto& row : rows) {
-        std::string line;
-        for (std::size_t c = 0; c < row.size(); ++c) line += c + 1 < row.size() ? Pad(row[c], widths[c] + 2) : row[c];
-        out += line + "\n";
-    }
-    s.Out(out);
+    s.Out(TableText(rows));
     return kDone;
 }
 
@@ -82,16 +74,19 @@ int CmdShow(Session& s, std::span<const std::string> words) {
     ExpectPositionals(args, 1, 1, "show");
     const std::string name = s.ExistingTask(args.positionals[0]);
     const TaskSettings settings = Settings(s, name);
+    const std::vector<RunRecord> lastRuns = RunRecordFiles(s.context.files).ReadLastRuns();
+    const RunRecord* lastRun = FindRun(lastRuns, name);
     if (args.Has("json")) {
         JsonWriter json;
-        WriteTaskJson(json, name, settings);
+        WriteTaskJson(json, name, settings, lastRun);
         s.Out(json.Text());
         return kDone;
     }
     std::vector<ReadableItem> items = ReadableItems(settings, true);
     items.insert(items.begin(), {"Name", "Name", name});
+    items.push_back({kLastRunLabel, kLastRunLabel, LastRunText(lastRun, s.Now())});
     std::size_t width = 0;
-    for (const ReadableItem& item : items) width = std::max(width, Width(item.label));
+    for (const ReadableItem& item : items) width = std::max(width, TextWidth(item.label));
     std::string out;
     for (const ReadableItem& item : items) out += Pad(item.label + ":", width + 2) + item.text + "\n";
     s.Out(out);
@@ -108,12 +103,15 @@ int CmdAdd(Session& s, std::span<const std::string> words) {
                                     " existiert bereits. Ändern Sie ihn mit \"zamberctl set\".");
     }
     // A new task as the editor starts it (its program runs in the user's
-    // session), but switched on: a task added from the command line is
-    // meant to run (--disabled adds it switched off).
+    // session; no second run while the last one runs, no time limit, exit
+    // code 0 is success), but switched on: a task added from the command
+    // line is meant to run (--disabled adds it switched off).
     TaskChecks::TaskInput input;
     input.name = name;
     input.settings.enabled = true;
     input.settings.runIn = platform::RunIn::UserSession;
+    input.settings.overlap = kOverlapSkipText;
+    input.settings.successCodes = "0";
     ApplyEdits(args, input);
     CheckTask(input, s.context, args);
     s.BeginWrites();

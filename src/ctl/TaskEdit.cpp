@@ -102,6 +102,37 @@ void SetRunIn(TaskChecks::TaskInput& in, std::string_view value) {
     }
 }
 
+// --overlap parallel|skip|restart (any case), stored as "Parallel", "Skip" or "Restart".
+void SetOverlap(TaskChecks::TaskInput& in, std::string_view value) {
+    const auto canonical = text::Trim(value).empty() ? std::nullopt : CanonicalOverlap(value);
+    if (!canonical) {
+        throw Failure(kRefused, Quoted(value) + " ist für --overlap ungültig; erwartet wird " +
+                                    RunOptionExpectation(kOverlapValue) + ".");
+    }
+    in.settings.overlap = *canonical;
+}
+
+// --time-limit 30M; "0", "off" or an empty text: no limit, stored as no value.
+void SetTimeLimit(TaskChecks::TaskInput& in, std::string_view value) {
+    const std::string given = text::Trim(value);
+    const auto seconds = text::EqualsNoCase(given, "off") ? std::optional<std::uint32_t>(0u) : ParseTimeLimit(given);
+    if (!seconds) {
+        throw Failure(kRefused, Quoted(value) + " ist für --time-limit ungültig; erwartet wird " +
+                                    RunOptionExpectation(kTimeLimitValue) + ".");
+    }
+    in.settings.timeLimit = *seconds == 0 ? std::string() : CanonicalTimeLimit(given).value_or(given);
+}
+
+// --success-codes 0-7: the exit codes that count as success; an empty text is "0".
+void SetSuccessCodes(TaskChecks::TaskInput& in, std::string_view value) {
+    const auto canonical = CanonicalSuccessCodes(value);
+    if (!canonical) {
+        throw Failure(kRefused, Quoted(value) + " ist für --success-codes ungültig; erwartet werden " +
+                                    RunOptionExpectation(kSuccessCodesValue) + ".");
+    }
+    in.settings.successCodes = canonical->empty() ? std::string("0") : *canonical;
+}
+
 // --value NAME=TEXT: the text read as the store reads that value.
 void SetStoredValue(TaskChecks::TaskInput& in, std::string_view assignment) {
     const auto eq = assignment.find('=');
@@ -236,6 +267,12 @@ void ApplyEdits(const Args& args, TaskChecks::TaskInput& input) {
             SetStoredValue(input, value);
         } else if (name == "run-in") {
             SetRunIn(input, value);
+        } else if (name == "overlap") {
+            SetOverlap(input, value);
+        } else if (name == "time-limit") {
+            SetTimeLimit(input, value);
+        } else if (name == "success-codes") {
+            SetSuccessCodes(input, value);
         }
     }
 }
@@ -251,7 +288,8 @@ void RefuseUnreadable(const TaskRecord& task, const Args& args) {
         {"Sunday", "days"},              {"TimeLimitation", "window"}, {"StartTime", "window"},
         {"StopTime", "window"},          {"StartTime2", "at"},       {"StartTimeTrigger", "at"},
         {"Taskoption", "kind"},          {"RunIn", "run-in"},        {"CatchUpAfterGap", "catch-up"},
-        {"CatchUpAfterGap", "no-catch-up"},
+        {"CatchUpAfterGap", "no-catch-up"}, {kOverlapValue, "overlap"},   {kTimeLimitValue, "time-limit"},
+        {kSuccessCodesValue, "success-codes"},
     };
     std::string options;
     for (const auto& [value, option] : kOptionOf) {

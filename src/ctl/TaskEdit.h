@@ -1,8 +1,10 @@
 // The options of add and set: what each does to a task as the editor's
 // fields would hold it. --days, --window and --at switch the further
 // settings on, as ticking them in the editor needs; --window and --at
-// exclude each other, as the editor's two boxes do. --value NAME=TEXT sets
-// any stored value in its stored form (a new stored field included).
+// exclude each other, as the editor's two boxes do. --overlap, --time-limit
+// and --success-codes store the run options in their stored form.
+// --value NAME=TEXT sets any stored value in its stored form (a new stored
+// field included).
 #pragma once
 
 #include <span>
@@ -20,6 +22,7 @@ inline constexpr OptionSpec kEditOptions[] = {
     {"kind", true},     {"days", true},    {"window", true},     {"at", true},
     {"enabled", false}, {"disabled", false}, {"value", true},    {"no-check-path", false},
     {"force", false},   {"run-in", true},  {"catch-up", false}, {"no-catch-up", false},
+    {"overlap", true},  {"time-limit", true}, {"success-codes", true},
 };
 
 // A time as given on the command line ("8:00", "08:00", "08:00:00") as the

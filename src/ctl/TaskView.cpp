@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 #include "common/Text.h"
 #include "engine/IntervalCodes.h"
@@ -35,28 +36,34 @@ namespace {
 
 std::string OrDash(const std::string& s) { return s.empty() ? "-" : s; }
 
+struct Unit {
+    char letter;
+    std::int64_t seconds;
+    const char* one;
+    const char* many;
+};
+constexpr Unit kUnits[] = {{'S', 1, "Sekunde", "Sekunden"},
+                           {'M', 60, "Minute", "Minuten"},
+                           {'H', 3600, "Stunde", "Stunden"},
+                           {'D', 86400, "Tag", "Tage"},
+                           {'W', 604800, "Woche", "Wochen"}};
+
+// "5 Minuten": seconds counted in the unit of the code's last letter.
+std::string InUnitOf(const std::string& code, std::int64_t seconds) {
+    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(code.back())));
+    for (const Unit& u : kUnits) {
+        if (u.letter != letter) continue;
+        const std::int64_t count = seconds / u.seconds;
+        return std::to_string(count) + " " + (count == 1 ? u.one : u.many);
+    }
+    return std::to_string(seconds) + " Sekunden";
+}
+
 // "5 Minuten" for a valid code, "ungültig" for one the scheduler reads as 0.
 std::string DescribeCode(const std::string& code) {
     const std::int32_t seconds = GetIntervalSeconds(code);
     if (seconds <= 0) return "ungültig";
-    struct Unit {
-        char letter;
-        std::int32_t seconds;
-        const char* one;
-        const char* many;
-    };
-    static constexpr Unit kUnits[] = {{'S', 1, "Sekunde", "Sekunden"},
-                                      {'M', 60, "Minute", "Minuten"},
-                                      {'H', 3600, "Stunde", "Stunden"},
-                                      {'D', 86400, "Tag", "Tage"},
-                                      {'W', 604800, "Woche", "Wochen"}};
-    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(code.back())));
-    for (const Unit& u : kUnits) {
-        if (u.letter != letter) continue;
-        const std::int32_t count = seconds / u.seconds;
-        return std::to_string(count) + " " + (count == 1 ? u.one : u.many);
-    }
-    return std::to_string(seconds) + " Sekunden";
+    return InUnitOf(code, seconds);
 }
 
 std::string CodeText(const std::string& code, bool detailed) {
@@ -114,6 +121,28 @@ std::string CatchUpText(const TaskSettings& s, bool detailed) {
     return detailed ? word + " (Vorgabe)" : word;
 }
 
+// The run options as the service reads them (an empty text: its default).
+std::string OverlapChoiceText(const TaskSettings& s, bool detailed) {
+    const Overlap overlap = ParseOverlap(s.overlap).value_or(Overlap::Parallel);
+    for (const OverlapWord& o : kOverlapWords) {
+        if (o.overlap != overlap) continue;
+        return detailed ? std::string(o.word) + " (" + o.label + ")" : std::string(o.word);
+    }
+    return {};
+}
+
+std::string TimeLimitText(const TaskSettings& s, bool detailed) {
+    const std::uint32_t seconds = ParseTimeLimit(s.timeLimit).value_or(0);
+    if (seconds == 0) return "keins";
+    const std::string code = text::Trim(s.timeLimit);
+    return detailed ? code + " (" + InUnitOf(code, seconds) + ")" : code;
+}
+
+std::string SuccessCodesText(const TaskSettings& s, bool) {
+    const std::string codes = text::Trim(s.successCodes);
+    return codes.empty() ? "0" : codes;
+}
+
 // A group of stored fields shown as one item.
 struct View {
     const char* label;
@@ -144,6 +173,9 @@ const View kViews[] = {
      [](const TaskSettings& s, bool) { return OrDash(s.parameters); }},
     {"Ausführen", "Ausführen", {&TaskSettings::runIn}, RunInText},
     {"Nachholen", "Nachholen", {&TaskSettings::catchUp}, CatchUpText},
+    {"Überlappung", "Überlappung", {&TaskSettings::overlap}, OverlapChoiceText},
+    {"Zeitlimit", "Zeitlimit", {&TaskSettings::timeLimit}, TimeLimitText},
+    {"Erfolgscodes", "Erfolgscodes", {&TaskSettings::successCodes}, SuccessCodesText},
 };
 
 bool InSomeView(const FieldMember& member) {
@@ -179,7 +211,90 @@ std::vector<ReadableItem> ReadableItems(const TaskSettings& s, bool detailed) {
     return items;
 }
 
-void WriteTaskJson(JsonWriter& json, std::string_view name, const TaskSettings& s) {
+std::size_t TextWidth(std::string_view s) {
+    return static_cast<std::size_t>(
+        std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+std::string TableText(const std::vector<std::vector<std::string>>& rows) {
+    std::vector<std::size_t> widths;
+    for (const auto& row : rows) {
+        widths.resize(std::max(widths.size(), row.size()), 0);
+        for (std::size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], TextWidth(row[c]));
+    }
+    std::string out;
+    for (const auto& row : rows) {
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            out += row[c];
+            if (c + 1 < row.size()) out.append(widths[c] + 2 - TextWidth(row[c]), ' ');
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+std::string RunTimeText(std::int64_t serialSeconds) {
+    const dates::DateParts p = dates::ToParts(dates::FromSerialSeconds(serialSeconds));
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%02d.%02d.%04d %02d:%02d:%02d", p.day, p.month, p.year, p.hour, p.minute,
+                  p.second);
+    return buffer;
+}
+
+const RunRecord* FindRun(const std::vector<RunRecord>& records, std::string_view task) {
+    const RunRecord* found = nullptr;
+    for (const RunRecord& r : records) {
+        if (text::EqualsNoCase(r.task, task)) found = &r;
+    }
+    return found;
+}
+
+std::optional<std::int64_t> RunDuration(const RunRecord& run, std::int64_t now) {
+    if (run.outcome == RunOutcome::Running) {
+        if (now < run.start) return std::nullopt;
+        return now - run.start;
+    }
+    return run.Duration();
+}
+
+std::string LastRunText(const RunRecord* run, std::int64_t now) {
+    if (run == nullptr) return "noch keiner";
+    std::string out = RunTimeText(run->start);
+    if (const auto duration = RunDuration(*run, now)) {
+        out += (run->outcome == RunOutcome::Running ? ", Dauer bisher " : ", Dauer ") + DurationText(*duration);
+    }
+    if (run->exitCode) out += ", Code " + ExitCodeText(*run->exitCode);
+    return out + ", " + OutcomeLabel(run->outcome);
+}
+
+void WriteRunJson(JsonWriter& json, const RunRecord& run) {
+    json.BeginObject();
+    json.Key("Start").String(RecordTimeText(run.start));
+    json.Key("End");
+    if (run.end) {
+        json.String(RecordTimeText(*run.end));
+    } else {
+        json.Null();
+    }
+    json.Key("DurationSeconds");
+    if (const auto duration = run.Duration()) {
+        json.Int(*duration);
+    } else {
+        json.Null();
+    }
+    json.Key("ExitCode");
+    if (run.exitCode) {
+        // As Windows shows it: a code with the high bit set (NTSTATUS) negative.
+        json.Int(*run.exitCode >= 0x80000000u ? static_cast<std::int64_t>(static_cast<std::int32_t>(*run.exitCode))
+                                              : static_cast<std::int64_t>(*run.exitCode));
+    } else {
+        json.Null();
+    }
+    json.Key("Outcome").String(OutcomeWord(run.outcome));
+    json.EndObject();
+}
+
+void WriteTaskJson(JsonWriter& json, std::string_view name, const TaskSettings& s, const RunRecord* lastRun) {
     json.BeginObject();
     json.Key("Name").String(name);
     for (const StoredField& field : kTaskFields) {
@@ -200,6 +315,12 @@ void WriteTaskJson(JsonWriter& json, std::string_view name, const TaskSettings& 
                 }
                 break;
         }
+    }
+    json.Key("LastRun");
+    if (lastRun != nullptr) {
+        WriteRunJson(json, *lastRun);
+    } else {
+        json.Null();
     }
     json.EndObject();
 }

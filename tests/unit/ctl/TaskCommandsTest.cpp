@@ -32,6 +32,8 @@ TEST_F(CtlTasks, AddStoresWhatTheEditorWouldStore) {
         {"StopTime", "17:30:15"},     {"StartTime2", "00:00:00"},  {"StartTimeTrigger", "False"},
         {"Taskoption", "0"},          {"RunIn", "User"},
         {"CatchUpAfterGap", "<none>"},  // no choice: the kind's default
+        // No second run while the last one runs, no time limit, exit code 0 is success.
+        {"Overlap", "Skip"},          {"MaxRunTime", "<none>"},    {"SuccessCodes", "0"},
     };
     for (const StoredField& field : kTaskFields) {
         EXPECT_EQ(Stored("Backup", field.valueName), expected.at(field.valueName)) << field.valueName;
@@ -234,6 +236,8 @@ TEST_F(CtlTasks, ValueSetsEveryStoredFieldInItsStoredForm) {
         TaskSettings before = NormalTask();
         // The further settings need a day.
         if (field.member == FieldMember(&TaskSettings::moreSettings)) before.monday = true;
+        // Anew: a save without a choice or a run option keeps the one stored before.
+        RunWords({"remove", "Job"});
         SaveTask("Job", before);
         TaskSettings wanted = before;
         SetAwayFromDefault(field, wanted);
@@ -375,7 +379,11 @@ TEST_F(CtlTasks, ShowAndListInWords) {
               "Pfad:             C:\\Tools\\Sicherung mit Blank.bat\n"
               "Parameter:        /q\n"
               "Ausführen:        service (im Hintergrund als Dienst)\n"
-              "Nachholen:        ja (Vorgabe)\n");
+              "Nachholen:        ja (Vorgabe)\n"
+              "Überlappung:      parallel (parallel starten)\n"
+              "Zeitlimit:        keins\n"
+              "Erfolgscodes:     0\n"
+              "Letzter Lauf:     noch keiner\n");
     ASSERT_EQ(Run("show Neustart"), ctl::kDone) << host.err;
     EXPECT_NE(host.out.find("\nNachholen:        nein (Vorgabe)\n"), std::string::npos) << host.out;
     ASSERT_EQ(Run("set Neustart --catch-up"), ctl::kDone) << host.err;
@@ -385,11 +393,14 @@ TEST_F(CtlTasks, ShowAndListInWords) {
     ASSERT_EQ(Run("list"), ctl::kDone) << host.err;
     EXPECT_EQ(host.out,
               "Name       Aktiv  Art     Intervall  Verzögerung  Tage       Zeitfenster     Startzeit  "
-              "Pfad                              Parameter  Ausführen  Nachholen\n"
+              "Pfad                              Parameter  Ausführen  Nachholen  Überlappung  Zeitlimit  "
+              "Erfolgscodes  Letzter Lauf\n"
               "Sicherung  ja     normal  5M         1M           Mo,Fr      08:00-17:30:15  -          "
-              "C:\\Tools\\Sicherung mit Blank.bat  /q         service    ja\n"
+              "C:\\Tools\\Sicherung mit Blank.bat  /q         service    ja         parallel     keins      "
+              "0             noch keiner\n"
               "Neustart   nein   reboot  1W         -            jeden Tag  -               -          "
-              "-                                 -          -          ja\n");
+              "-                                 -          -          ja         parallel     keins      "
+              "0             noch keiner\n");
 }
 
 // --catch-up and --no-catch-up store the choice; without either a task has
@@ -448,7 +459,11 @@ TEST_F(CtlTasks, JsonHasEveryStoredValueUnderItsName) {
               "  \"StartTimeTrigger\": false,\n"
               "  \"Taskoption\": 0,\n"
               "  \"RunIn\": \"Service\",\n"
-              "  \"CatchUpAfterGap\": null\n"
+              "  \"CatchUpAfterGap\": null,\n"
+              "  \"Overlap\": \"\",\n"
+              "  \"MaxRunTime\": \"\",\n"
+              "  \"SuccessCodes\": \"\",\n"
+              "  \"LastRun\": null\n"
               "}\n");
     ASSERT_EQ(Run("list --json"), ctl::kDone);
     EXPECT_EQ(host.out.substr(0, 4), "[\n  ");
@@ -497,8 +512,8 @@ TEST_F(CtlTasks, EveryStoredFieldIsShown) {
 TEST_F(CtlTasks, HelpDescribesEachCommandAndTheExitCodes) {
     ASSERT_EQ(Run("help"), ctl::kDone);
     const std::string overview = host.out;
-    for (const char* command : {"list", "show", "add", "set", "rename", "remove", "export", "import", "status",
-                                "switch", "service", "log", "help"}) {
+    for (const char* command : {"list", "show", "add", "set", "rename", "remove", "history", "export", "import",
+                                "status", "switch", "service", "log", "help"}) {
         EXPECT_NE(overview.find(std::string("\n  ") + command), std::string::npos) << command;
         ASSERT_EQ(RunWords({"help", command}), ctl::kDone) << command;
         EXPECT_NE(host.out.find(std::string("zamberctl ") + command), std::string::npos) << command;

@@ -3,6 +3,8 @@
 // refused file changes nothing.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "CtlFixture.h"
 #include "ctl/RegFile.h"
 #include "engine/TaskChecks.h"
@@ -24,6 +26,9 @@ protected:
         a.windowStart = dates::FromParts(1899, 12, 30, 8, 0, 0);
         a.windowEnd = dates::FromParts(1899, 12, 30, 17, 30, 15);
         a.runIn = platform::RunIn::UserSession;
+        a.overlap = "Restart";
+        a.timeLimit = "2H";
+        a.successCodes = "0-7,-1073741510";
         SaveTask("Sicherung", a);
         TaskSettings b;
         b.kind = TaskKind::Shutdown;
@@ -99,9 +104,11 @@ TEST_F(CtlTransfer, ExportOfChosenTasksToStandardOutput) {
     ASSERT_FALSE(parsed.error);
     ASSERT_EQ(parsed.keys.size(), 3u);
     EXPECT_EQ(parsed.keys[0].path, std::string(kBaseKeyPath) + "\\Grüße");
-    // Every value but the catch-up choice, which Grüße has not made: absent stays absent.
-    EXPECT_EQ(parsed.keys[0].values.size(), std::size(kTaskFields) - 1);
-    for (const auto& v : parsed.keys[0].values) EXPECT_NE(v.name, "CatchUpAfterGap");
+    // Every value but the catch-up choice and the run options, which Grüße
+    // has not made: absent stays absent.
+    const std::set<std::string> absent = {"CatchUpAfterGap", kOverlapValue, kTimeLimitValue, kSuccessCodesValue};
+    EXPECT_EQ(parsed.keys[0].values.size(), std::size(kTaskFields) - absent.size());
+    for (const auto& v : parsed.keys[0].values) EXPECT_FALSE(absent.contains(v.name)) << v.name;
     EXPECT_EQ(parsed.keys[1].path, std::string(kBaseKeyPath) + "\\Sicherung");
     EXPECT_EQ(parsed.keys[2].path, kSettingsKeyPath);
     ASSERT_EQ(parsed.keys[2].values.size(), 1u);
