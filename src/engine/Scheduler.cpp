@@ -232,6 +232,13 @@ Scheduler::~Scheduler() {
 
 void Scheduler::ForgetMissed() { impl_->ForgetMissed(); }
 
+void Scheduler::FollowRuns() {
+    Impl& s = *impl_;
+    if (s.inPass) return;
+    s.FollowRuns();
+    s.WriteLastRuns();
+}
+
 std::vector<Scheduler::PlannedStart> Scheduler::NextStarts() {
     Impl& s = *impl_;
     const ClockReading now = s.Now();

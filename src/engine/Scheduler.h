@@ -68,6 +68,9 @@ public:
     // choice to catch up (ScheduleRules.h). A pass that finds the switch off
     // does the same.
     void ForgetMissed();
+    // Takes the ends of the runs it follows and keeps their time limits,
+    // without a pass (while the global switch is off); a pass does the same first.
+    void FollowRuns();
 
     // When the pass will next start each task, in collection order, by the
     // rules of ScheduleRules.h: if it looks now and every second after and

@@ -97,8 +97,6 @@ namespace {
 // The port's message of a waited process that ended: its own key, apart from the jobs' messages.
 constexpr DWORD kWaitedProcessEnded = 0x5A42;
 
-}  // namespace
-
 // A process followed by a thread-pool wait.
 struct WaitedProcess {
     HANDLE port = nullptr;

@@ -32,6 +32,9 @@ public:
     void ShowTimings() override {
         if (scheduler_) publisher_.Publish(*scheduler_);
     }
+    void FollowRuns() override {
+        if (scheduler_) scheduler_->FollowRuns();
+    }
 
 private:
     platform::Platform& platform_;

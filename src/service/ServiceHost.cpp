@@ -117,6 +117,14 @@ void ServiceHost::OnStop() {
     s_.window.Unload();
 }
 
+void ServiceHost::ReleaseScheduler() {
+    try {
+        scheduler_.reset();
+    } catch (...) {
+        LogFailure();
+    }
+}
+
 bool ServiceHost::OnPause() {
     if (state_ != HostState::Running) return state_ == HostState::Paused;
     try {
@@ -213,6 +221,7 @@ void ServiceHost::RunScheduler() {
         if (scheduler_->GlobalSwitch()) {
             scheduler_->Schedule([this](bool byInterval) { return MayStart(byInterval); });
         } else {
+            scheduler_->FollowRuns();    // the runs started before go on, and end
             scheduler_->ForgetMissed();  // the time while the switch is off is a gap
         }
         if (state_ != HostState::Ended) scheduler_->ShowTimings();

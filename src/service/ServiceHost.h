@@ -121,6 +121,9 @@ public:
     // After each tick: what changed of the tasks' timing is shown to other
     // programs (zamberctl next). Not at the start: the first tick does it.
     virtual void ShowTimings() = 0;
+    // While no pass runs (the global switch off): the ends of the runs it
+    // follows are taken and their time limits kept all the same.
+    virtual void FollowRuns() {}
 };
 // Creates the scheduler object; it reads no task yet (LoadStep does).
 using SchedulerFactory = std::function<std::unique_ptr<Scheduler>()>;
@@ -185,6 +188,9 @@ public:
     bool Loaded() const { return loaded_; }
     // Service-specific exit code after a failure (the error number), 0 otherwise.
     std::uint32_t ExitCode() const { return exitCode_; }
+    // After the event loop ended, before the stop is reported: the scheduler
+    // goes, and with it what it keeps of the runs still running.
+    void ReleaseScheduler();
 
     long passes = 0;        // passes started
     long skippedTicks = 0;  // ticks that fell due during a pass

@@ -114,6 +114,7 @@ int RunServiceProgram(platform::Power& power) {
         case service::StartupResult::Serving: break;
     }
     window.Run();
+    host.ReleaseScheduler();
     ntservice.Finish(host.ExitCode());
     g_ntservice = nullptr;
     return static_cast<int>(host.ExitCode());
