@@ -278,8 +278,12 @@ void TaskEditorForm::OnLoad() {
             control->SetBackColor(BackColor());
         }
     }
-    // The editor opens for a new task, whose program runs in the user's session.
+    // The editor opens for a new task, whose program runs in the user's
+    // session and does not start beside its last run.
     userSessionOption.SetValue(true);
+    for (const auto& [field, control] : fields_) {
+        if (field->form == StoredForm::Checked) ShowRunOption(*field, *control, field->Text(NewTaskRunOptions()));
+    }
     // Opening writes nothing: the box shows the stored switch, and the first
     // save switches the scheduler on (OnSave).
     RefreshTaskList();
