@@ -20,7 +20,7 @@ namespace {
 constexpr const char* kSaveAnywayQuestion = "\r\rMöchten Sie den Task trotzdem speichern?";
 
 // Twips, relative to the container. Left column: the service panel and the
-// task list; beside the list the buttons and the kind list, under them the
+// task list; beside the list the buttons and the kind list, under both the
 // run options; right column: the task's settings and, under them, the
 // further settings.
 constexpr Placement kLayout[] = {
@@ -33,7 +33,7 @@ constexpr Placement kLayout[] = {
     {"serviceButton", -1, 300, 2205, 2040, 375},
     {"globalSwitchBox", -1, 300, 2205, 2040, 375},
     {"taskListLabel", -1, 120, 2775, 2400, 255},
-    {"taskList", -1, 120, 3045, 2400, 5415},
+    {"taskList", -1, 120, 3045, 2400, 3195},
     {"newButton", -1, 2640, 3045, 2160, 420},
     {"saveButton", -1, 2640, 3555, 2160, 420},
     {"kindLabel", -1, 2640, 4125, 2160, 255},
@@ -76,14 +76,14 @@ constexpr Placement kLayout[] = {
     {"startTimeOnlyBox", -1, 120, 2460, 2400, 285},
     {"fixedStartLabel", -1, 360, 2850, 1020, 255},
     {"fixedStartField", -1, 1440, 2820, 1080, 315},
-    {"runFrame", -1, 2640, 5160, 2160, 3300},
-    {"overlapLabel", -1, 120, 300, 1920, 435},
-    {"overlapList", -1, 120, 780, 1920, 315},
-    {"timeLimitLabel", -1, 120, 1320, 1920, 255},
-    {"timeLimitField", -1, 120, 1590, 900, 315},
-    {"timeLimitHint", -1, 120, 1965, 1920, 435},
-    {"successCodesLabel", -1, 120, 2520, 1920, 255},
-    {"successCodesField", -1, 120, 2790, 1920, 315},
+    {"runFrame", -1, 120, 6360, 4680, 2100},
+    {"overlapLabel", -1, 120, 300, 4440, 255},
+    {"overlapList", -1, 120, 570, 2700, 315},
+    {"timeLimitLabel", -1, 120, 1050, 1140, 255},
+    {"timeLimitField", -1, 1320, 1020, 720, 315},
+    {"timeLimitHint", -1, 2160, 1050, 2460, 255},
+    {"successCodesLabel", -1, 120, 1500, 1140, 255},
+    {"successCodesField", -1, 1320, 1470, 2160, 315},
 };
 
 // overlapList's index for a stored overlap; a text that names no choice

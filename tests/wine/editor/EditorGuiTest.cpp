@@ -421,8 +421,10 @@ TEST_F(EditorGui, TheRunOptionsAreStoredAndShownAgain) {
     ::SendMessageW(overlap, CB_SETCURSEL, 2, 0);
     Notify(overlap, CBN_SELCHANGE);
     Type(timeLimit, L"30m");
-    Type(successCodes, L",3010");
-    ASSERT_TRUE(Settled([&] { return TextOf(Edit(3)) == L"5m" && shows(2, L"30m", L"0,3010"); }));
+    ::SendMessageW(successCodes, EM_SETSEL, 0, -1);
+    Type(successCodes, L"0,3010");
+    ASSERT_TRUE(Settled([&] { return TextOf(Edit(3)) == L"5m" && shows(2, L"30m", L"0,3010"); }))
+        << win32::Narrow(TextOf(timeLimit)) << " " << win32::Narrow(TextOf(successCodes));
     EXPECT_TRUE(SaveScreenshot(frame, ScreenshotDir() + L"\\editor_run_options.png"));
     ::PostMessageW(Control(L"<<       Task hinzufügen"), BM_CLICK, 0, 0);
     ASSERT_TRUE(Settled([&] { return store.Value("Neu", "Overlap") != "<none>"; })) << "not saved";
