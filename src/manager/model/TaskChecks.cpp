@@ -2,6 +2,7 @@
 
 #include "common/Dates.h"
 #include "common/Text.h"
+#include "store/RunOptions.h"
 
 namespace zamber::manager::TaskChecks {
 
@@ -48,6 +49,28 @@ int IntervalComplaint(std::string_view text, bool delay) {
     if (n == 3 && IsDigit(t.back())) return 3;
     if (n > 3) return 4;
     return 0;
+}
+
+const char* const kInvalidTimeLimit =
+    "Das Feld \"Zeitlimit\" enthält kein gültiges Zeitlimit.\r\rVerwenden Sie folgendes Format:\r\tNE\r\r"
+    "N -> Anzahl (1-99999, höchstens 9999 Tage)\rE -> Einheit (S,M,H,D)\r\rLeer oder 0: kein Zeitlimit\r\r"
+    "Bitte überprüfen Sie ihre Eingabe";
+const char* const kInvalidSuccessCodes =
+    "Das Feld \"Erfolgscodes\" enthält keine gültigen Exit-Codes.\r\r"
+    "Geben Sie Codes und Bereiche durch Kommas getrennt an, zum Beispiel:\r\t0\r\t0-7\r\t0,3010\r\r"
+    "Bitte überprüfen Sie ihre Eingabe";
+
+std::optional<std::string> CheckRunOptions(const TaskSettings& settings) {
+    if (!InUse(settings).programFields) return std::nullopt;
+    if (!ParseTimeLimit(settings.timeLimit)) return kInvalidTimeLimit;
+    if (!ParseSuccessCodes(settings.successCodes)) return kInvalidSuccessCodes;
+    return std::nullopt;
+}
+
+void DropUnreadableRunOptions(TaskSettings& settings) {
+    for (const StoredField& field : kTaskFields) {
+        if (field.form == StoredForm::Checked && !field.canonical(field.Text(settings))) field.Text(settings).clear();
+    }
 }
 
 }  // namespace zamber::manager::TaskChecks

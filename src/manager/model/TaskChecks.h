@@ -1,13 +1,15 @@
 // The task editor's checks of single fields while the user types (time
-// fields, interval and delay codes). The checks of a whole task before it is
+// fields, interval and delay codes) and of the run options before saving. The checks of a whole task before it is
 // saved, and the messages, are shared with zamberctl (engine/TaskChecks.h)
 // and reachable here under the same names.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "engine/TaskChecks.h"
+#include "store/TaskSettings.h"
 
 namespace zamber::manager::TaskChecks {
 
@@ -45,5 +47,21 @@ TimeVerdict JudgeTimeText(std::string_view text);
 //   3: three characters and the last is a digit
 //   4: more than three characters
 int IntervalComplaint(std::string_view text, bool delay);
+
+// ---- the run options ----
+
+// A time limit that cannot be read ("Zeitlimit"), success codes that cannot be read ("Erfolgscodes").
+extern const char* const kInvalidTimeLimit;
+extern const char* const kInvalidSuccessCodes;
+
+// The message of the first run option that cannot be stored (the time
+// limit, then the success codes); nothing when both can, and for a kind
+// that starts no program, which does not use them.
+std::optional<std::string> CheckRunOptions(const TaskSettings& settings);
+
+// Empties the run options that cannot be read in settings about to be
+// stored (only a kind that starts no program gets past CheckRunOptions with
+// one): stored as they are, they would make the whole task unreadable.
+void DropUnreadableRunOptions(TaskSettings& settings);
 
 }  // namespace zamber::manager::TaskChecks

@@ -20,8 +20,9 @@ namespace {
 constexpr const char* kSaveAnywayQuestion = "\r\rMöchten Sie den Task trotzdem speichern?";
 
 // Twips, relative to the container. Left column: the service panel and the
-// task list; beside the list the buttons and the kind list; right column:
-// the task's settings and, under them, the further settings.
+// task list; beside the list the buttons and the kind list, under both the
+// run options; right column: the task's settings and, under them, the
+// further settings.
 constexpr Placement kLayout[] = {
     {"bannerPicture", -1, 0, 0, TaskEditorForm::kWidth, 975},
     {"serviceFrame", -1, 120, 1080, 2400, 1560},
@@ -32,7 +33,7 @@ constexpr Placement kLayout[] = {
     {"serviceButton", -1, 300, 2205, 2040, 375},
     {"globalSwitchBox", -1, 300, 2205, 2040, 375},
     {"taskListLabel", -1, 120, 2775, 2400, 255},
-    {"taskList", -1, 120, 3045, 2400, 5415},
+    {"taskList", -1, 120, 3045, 2400, 3195},
     {"newButton", -1, 2640, 3045, 2160, 420},
     {"saveButton", -1, 2640, 3555, 2160, 420},
     {"kindLabel", -1, 2640, 4125, 2160, 255},
@@ -75,7 +76,42 @@ constexpr Placement kLayout[] = {
     {"startTimeOnlyBox", -1, 120, 2460, 2400, 285},
     {"fixedStartLabel", -1, 360, 2850, 1020, 255},
     {"fixedStartField", -1, 1440, 2820, 1080, 315},
+    {"runFrame", -1, 120, 6360, 4680, 2100},
+    {"overlapLabel", -1, 120, 300, 4440, 255},
+    {"overlapList", -1, 120, 570, 2700, 315},
+    {"timeLimitLabel", -1, 120, 1050, 1140, 255},
+    {"timeLimitField", -1, 1320, 1020, 720, 315},
+    {"timeLimitHint", -1, 2160, 1050, 2460, 255},
+    {"successCodesLabel", -1, 120, 1500, 1140, 255},
+    {"successCodesField", -1, 1320, 1470, 2160, 315},
 };
+
+// overlapList's index for a stored overlap; a text that names no choice
+// shows as parallel starts, which is how the service would run it.
+int OverlapIndex(std::string_view stored) {
+    const Overlap overlap = ParseOverlap(stored).value_or(Overlap::Parallel);
+    for (std::size_t i = 0; i < std::size(TaskEditorForm::kOverlapChoices); ++i) {
+        if (TaskEditorForm::kOverlapChoices[i].overlap == overlap) return static_cast<int>(i);
+    }
+    return 0;
+}
+
+// What an empty success code list means.
+constexpr const char* kSuccessCodesWhenEmpty = "0";
+
+// The run options a new task starts with.
+const TaskSettings& NewTaskRunOptions() {
+    static const TaskSettings defaults = [] {
+        TaskSettings s;
+        s.overlap = OverlapText(TaskEditorForm::kNewTaskOverlap);
+        s.timeLimit = TaskEditorForm::kNewTaskTimeLimit;
+        s.successCodes = TaskEditorForm::kNewTaskSuccessCodes;
+        return s;
+    }();
+    return defaults;
+}
+
+bool IsOverlapRow(const StoredField& field) { return field.member == FieldMember(&TaskSettings::overlap); }
 
 // The kind list's index for a kind; a stored number that names no kind shows
 // as a normal task.
@@ -146,6 +182,14 @@ TaskEditorForm::TaskEditorForm(ManagerContext& context, TaskEditorEnvironment& e
       startTimeOnlyBox(*this, "startTimeOnlyBox", "Nur Startzeit", &moreSettingsFrame),
       fixedStartLabel(*this, "fixedStartLabel", "Startzeit:", &moreSettingsFrame),
       fixedStartField(*this, "fixedStartField", &moreSettingsFrame),
+      runFrame(*this, "runFrame", "Ausführung"),
+      overlapLabel(*this, "overlapLabel", "Wenn der letzte Lauf noch läuft:", &runFrame),
+      overlapList(*this, "overlapList", &runFrame),
+      timeLimitLabel(*this, "timeLimitLabel", "Zeitlimit:", &runFrame),
+      timeLimitField(*this, "timeLimitField", &runFrame),
+      timeLimitHint(*this, "timeLimitHint", "(leer: keins; z. B. 30M, 2H)", &runFrame),
+      successCodesLabel(*this, "successCodesLabel", "Erfolgscodes:", &runFrame),
+      successCodesField(*this, "successCodesField", &runFrame),
       storeTimer(*this, "storeTimer", kStoreTimerMs),
       context_(context),
       environment_(environment),
@@ -156,8 +200,9 @@ TaskEditorForm::TaskEditorForm(ManagerContext& context, TaskEditorEnvironment& e
     restartProgress.SetVisible(false);
     globalSwitchBox.SetVisible(false);
     for (const TaskKindInfo& kind : kTaskKinds) kindList.AddItem(kind.caption);
+    for (const OverlapChoice& choice : kOverlapChoices) overlapList.AddItem(choice.caption);
     for (TextBox* field : {&nameField, &pathField, &parametersField, &intervalField, &delayField, &windowStartField, &windowEndField,
-                           &fixedStartField}) {
+                           &fixedStartField, &timeLimitField, &successCodesField}) {
         field->SetBackColor(kWhite);
     }
 
@@ -200,6 +245,9 @@ std::vector<TaskEditorForm::FieldControl> TaskEditorForm::BindFields() {
         {&TaskSettings::kind, &kindList},
         {&TaskSettings::runIn, &userSessionOption},
         {&TaskSettings::catchUp, &catchUpBox},
+        {&TaskSettings::overlap, &overlapList},
+        {&TaskSettings::timeLimit, &timeLimitField},
+        {&TaskSettings::successCodes, &successCodesField},
     };
     for (std::size_t day = 0; day < kDayFlags.size(); ++day) {
         controls.emplace_back(kDayFlags[day], &dayBoxes[static_cast<int>(day)]);
@@ -210,7 +258,7 @@ std::vector<TaskEditorForm::FieldControl> TaskEditorForm::BindFields() {
                                      [&](const auto& c) { return c.first == field.member; });
         const ControlKind wanted = field.form == StoredForm::Flag || field.form == StoredForm::Choice
                                        ? ControlKind::CheckBox
-                                   : field.form == StoredForm::Kind  ? ControlKind::ComboBox
+                                   : field.form == StoredForm::Kind || IsOverlapRow(field) ? ControlKind::ComboBox
                                    : field.form == StoredForm::Place ? ControlKind::OptionButton
                                                                      : ControlKind::TextBox;
         if (it == controls.end() || it->second->Kind() != wanted) {
@@ -230,8 +278,12 @@ void TaskEditorForm::OnLoad() {
             control->SetBackColor(BackColor());
         }
     }
-    // The editor opens for a new task, whose program runs in the user's session.
+    // The editor opens for a new task, whose program runs in the user's
+    // session and does not start beside its last run.
     userSessionOption.SetValue(true);
+    for (const auto& [field, control] : fields_) {
+        if (field->form == StoredForm::Checked) ShowRunOption(*field, *control, field->Text(NewTaskRunOptions()));
+    }
     // Opening writes nothing: the box shows the stored switch, and the first
     // save switches the scheduler on (OnSave).
     RefreshTaskList();
@@ -448,6 +500,7 @@ void TaskEditorForm::SwitchFieldsInUse() {
     SwitchField(intervalField, use.interval);
     for (TextBox* field : {&pathField, &delayField, &parametersField}) SwitchField(*field, use.programFields);
     SwitchRunIn(use.programFields);
+    SwitchRunOptions(use.programFields);
 }
 
 void TaskEditorForm::ShowSettings(const TaskSettings& settings) {
@@ -459,8 +512,8 @@ void TaskEditorForm::ShowSettings(const TaskSettings& settings) {
                                                                                 : CheckBox::kUnchecked);
                 break;
             case StoredForm::Text:
-            case StoredForm::IntervalCode:
-            case StoredForm::Checked: static_cast<TextBox*>(control)->SetText(field->Text(settings)); break;
+            case StoredForm::IntervalCode: static_cast<TextBox*>(control)->SetText(field->Text(settings)); break;
+            case StoredForm::Checked: ShowRunOption(*field, *control, field->Text(settings)); break;
             case StoredForm::TimeOfDay:
                 static_cast<TextBox*>(control)->SetText(dates::FormatTime(dates::TimeOfDay(field->Time(settings))));
                 break;
@@ -483,8 +536,12 @@ void TaskEditorForm::ClearTaskFields() {
             case StoredForm::Flag: static_cast<CheckBox*>(control)->SetValue(CheckBox::kUnchecked); break;
             case StoredForm::Text:
             case StoredForm::IntervalCode:
-            case StoredForm::Checked:
             case StoredForm::TimeOfDay: static_cast<TextBox*>(control)->SetText(""); break;
+            case StoredForm::Checked: {
+                const TaskSettings& defaults = NewTaskRunOptions();
+                ShowRunOption(*field, *control, field->Text(defaults));
+                break;
+            }
             case StoredForm::Kind: static_cast<ComboBox*>(control)->SetListIndex(KindIndex(TaskKind::Normal)); break;
             // A person who schedules a program expects to see it.
             case StoredForm::Place: userSessionOption.SetValue(true); break;
@@ -522,8 +579,25 @@ TaskChecks::TaskInput TaskEditorForm::CurrentInput() const {
         switch (field->form) {
             case StoredForm::Flag: field->Flag(in.settings) = static_cast<const CheckBox*>(control)->Checked(); break;
             case StoredForm::Text:
-            case StoredForm::IntervalCode:
-            case StoredForm::Checked: field->Text(in.settings) = static_cast<const TextBox*>(control)->Text(); break;
+            case StoredForm::IntervalCode: field->Text(in.settings) = static_cast<const TextBox*>(control)->Text(); break;
+            case StoredForm::Checked: {
+                std::string shown;
+                if (IsOverlapRow(*field)) {
+                    const int index = static_cast<const ComboBox*>(control)->ListIndex();
+                    const bool chosen = index >= 0 && index < static_cast<int>(std::size(kOverlapChoices));
+                    const OverlapChoice& choice = kOverlapChoices[chosen ? index : OverlapIndex("")];
+                    field->Text(in.settings) = OverlapText(choice.overlap);
+                    shown = choice.caption;
+                } else {
+                    shown = static_cast<const TextBox*>(control)->Text();
+                    field->Text(in.settings) = shown;
+                }
+                // Still showing the stored text: it stays as stored (a task without the value keeps none).
+                if (shown_ && RunOptionShown(*field, field->Text(shown_->second)) == shown) {
+                    field->Text(in.settings) = field->Text(shown_->second);
+                }
+                break;
+            }
             case StoredForm::TimeOfDay: {
                 const std::string& typed = static_cast<const TextBox*>(control)->Text();
                 field->Time(in.settings) = dates::ParseTime(text::Trim(typed)).value_or(0.0);
@@ -559,6 +633,10 @@ void TaskEditorForm::OnSave() {
     const Handling handling(handling_);
     const bool selectedAtStart = taskList.ListIndex() >= 0;
     if (auto refusal = TaskChecks::CheckBeforeSave(CurrentInput(), context_.platform.files)) {
+        InputError(*refusal);
+        return;
+    }
+    if (auto refusal = TaskChecks::CheckRunOptions(CurrentInput().settings)) {
         InputError(*refusal);
         return;
     }
@@ -614,7 +692,8 @@ void TaskEditorForm::OnSave() {
         if (*selectedName != name) renamedFrom = selectedName;
         taskList.RemoveItem(taskList.ListIndex());
     }
-    const TaskSettings settings = TaskChecks::SettingsToStore(CurrentInput());
+    TaskSettings settings = TaskChecks::SettingsToStore(CurrentInput());
+    TaskChecks::DropUnreadableRunOptions(settings);
     if (renamedFrom) {
         Store().RenameTask(*renamedFrom, name, settings);
     } else {
@@ -675,6 +754,31 @@ void TaskEditorForm::SwitchRunIn(bool on) {
     runInLabel.SetEnabled(on);
     userSessionOption.SetEnabled(on);
     serviceOption.SetEnabled(on);
+}
+
+void TaskEditorForm::SwitchRunOptions(bool on) {
+    runFrame.SetEnabled(on);
+    for (Label* label : {&overlapLabel, &timeLimitLabel, &timeLimitHint, &successCodesLabel}) label->SetEnabled(on);
+    overlapList.SetEnabled(on);
+    SwitchField(timeLimitField, on);
+    SwitchField(successCodesField, on);
+}
+
+void TaskEditorForm::ShowRunOption(const StoredField& field, Control& control, const std::string& stored) {
+    if (IsOverlapRow(field)) {
+        static_cast<ComboBox&>(control).SetListIndex(OverlapIndex(stored));
+    } else {
+        static_cast<TextBox&>(control).SetText(RunOptionShown(field, stored));
+    }
+}
+
+std::string TaskEditorForm::RunOptionShown(const StoredField& field, const std::string& stored) {
+    if (IsOverlapRow(field)) return kOverlapChoices[OverlapIndex(stored)].caption;
+    // An empty text means the option's default ("0" for the success codes, no time limit).
+    if (text::Trim(stored).empty() && field.member == FieldMember(&TaskSettings::successCodes)) {
+        return kSuccessCodesWhenEmpty;
+    }
+    return stored;
 }
 
 void TaskEditorForm::ShowCatchUp() {
@@ -751,6 +855,7 @@ void TaskEditorForm::OnKindChanged() {
     nameField.SetText(kind.proposedName);
     for (TextBox* field : {&pathField, &delayField, &parametersField}) SwitchField(*field, kind.startsProgram);
     SwitchRunIn(kind.startsProgram);
+    SwitchRunOptions(kind.startsProgram);
 }
 
 }  // namespace zamber::manager

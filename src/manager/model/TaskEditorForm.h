@@ -23,6 +23,7 @@
 #include "manager/model/TaskChecks.h"
 #include "platform/EventLog.h"
 #include "platform/RegistryWatch.h"
+#include "store/RunOptions.h"
 #include "store/StoreLock.h"
 
 namespace zamber::manager {
@@ -56,6 +57,22 @@ public:
         "Der Task wurde seit dem Anzeigen von einem anderen Programm geändert.\r\r"
         "Möchten Sie ihn mit Ihren Eingaben überschreiben ?";
     static constexpr const char* kBrowseTitle = "Welche Datei möchten Sie ausführen ?";
+
+    // The entries of overlapList, in its order: what happens when a run is
+    // due while the task's last run still runs.
+    struct OverlapChoice {
+        Overlap overlap;
+        const char* caption;
+    };
+    static constexpr OverlapChoice kOverlapChoices[] = {
+        {Overlap::Parallel, "Trotzdem starten"},
+        {Overlap::Skip, "Nicht starten"},
+        {Overlap::Restart, "Beenden und neu starten"},
+    };
+    // A new task's run options: no second run beside one that still runs, no time limit, success is exit code 0.
+    static constexpr Overlap kNewTaskOverlap = Overlap::Skip;
+    static constexpr const char* kNewTaskTimeLimit = "";
+    static constexpr const char* kNewTaskSuccessCodes = "0";
 
     TaskEditorForm(ManagerContext& context, TaskEditorEnvironment& environment);
     LayoutTable Layout() const override;
@@ -110,6 +127,15 @@ public:
     CheckBox startTimeOnlyBox;                // "Nur Startzeit"
     Label fixedStartLabel;
     TextBox fixedStartField;                  // the one start time
+    // How a program task's runs go (its run options); switched off for kinds that start no program.
+    Frame runFrame;                        // "Ausführung"
+    Label overlapLabel;                    // "Wenn der letzte Lauf noch läuft:"
+    ComboBox overlapList;                  // the entries of kOverlapChoices
+    Label timeLimitLabel;                  // "Zeitlimit:"
+    TextBox timeLimitField;                // e.g. "30M"; empty or 0: no limit
+    Label timeLimitHint;                   // what the field takes
+    Label successCodesLabel;               // "Erfolgscodes:"
+    TextBox successCodesField;             // e.g. "0-7"
     // Every second: lists the tasks again when another program changed the
     // store (FollowStore).
     Timer storeTimer;
@@ -193,6 +219,12 @@ private:
     // Switches the choice of where the program runs on or off (it applies
     // to tasks that start a program).
     void SwitchRunIn(bool on);
+    // Switches the run options on or off (they apply to tasks that start a program).
+    void SwitchRunOptions(bool on);
+    // Shows a run option's stored text in its control; an empty text shows what it means.
+    void ShowRunOption(const StoredField& field, Control& control, const std::string& stored);
+    // What a run option's control shows for a stored text: the drop-down's entry or the field's text.
+    static std::string RunOptionShown(const StoredField& field, const std::string& stored);
     // Switches on the fields the service uses for what the boxes and the kind
     // show, and off the others (after a stored task was filled in, whatever
     // order its boxes changed in).
@@ -202,7 +234,8 @@ private:
     // The control that shows each stored field, in the order of kTaskFields:
     // a check box for a flag, a text field for a text, a code or a time, the
     // kind list for the kind, the option "in der Sitzung des angemeldeten
-    // Benutzers" for where the program runs (its partner is serviceOption).
+    // Benutzers" for where the program runs (its partner is serviceOption),
+    // overlapList for the overlap and a text field for the other run options.
     struct FieldControl {
         const StoredField* field;
         Control* control;

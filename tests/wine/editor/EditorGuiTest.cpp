@@ -370,6 +370,104 @@ TEST_F(EditorGui, ListsSelectsChecksAndDrawsTheEditor) {
     EXPECT_EQ(program.WaitForExit(kStartTime), 0u);
 }
 
+// The run options: a new task's defaults, a task stored without them shows
+// what it does; the options chosen are stored in their one form and shown
+// again, an unreadable time limit is refused with its message, and a kind
+// that starts no program greys them; screenshots of the frame and the message.
+TEST_F(EditorGui, TheRunOptionsAreStoredAndShownAgain) {
+    StoredTasks store;
+    store.RemoveAll();
+    ASSERT_TRUE(BringServiceTo(platform::kServiceStopped));
+    const std::wstring exe = ProgramFolder() + L"\\zambersvc.exe";
+    TaskSettings old;
+    old.enabled = true;
+    old.path = win32::Narrow(exe);
+    old.interval = "1H";
+    store.Save("Alt", old);
+    ASSERT_EQ(store.Value("Alt", "Overlap"), "<none>");
+
+    OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    const HWND overlap = Controls(L"ComboBox").at(1);
+    const HWND timeLimit = Edit(8);
+    const HWND successCodes = Edit(9);
+    auto shows = [&](LRESULT entry, const wchar_t* limit, const wchar_t* codes) {
+        return ::SendMessageW(overlap, CB_GETCURSEL, 0, 0) == entry && TextOf(timeLimit) == limit &&
+               TextOf(successCodes) == codes;
+    };
+    EXPECT_NE(Control(L"Ausführung"), nullptr);
+    EXPECT_NE(Control(L"Wenn der letzte Lauf noch läuft:"), nullptr);
+    EXPECT_NE(Control(L"(leer: keins; z. B. 30M, 2H)"), nullptr);
+    ASSERT_EQ(::SendMessageW(overlap, CB_GETCOUNT, 0, 0), 3);
+    for (const auto& [entry, caption] : {std::pair{0, L"Trotzdem starten"}, {1, L"Nicht starten"}, {2, L"Beenden und neu starten"}}) {
+        wchar_t text[64] = L"";
+        ::SendMessageW(overlap, CB_GETLBTEXT, static_cast<WPARAM>(entry), reinterpret_cast<LPARAM>(text));
+        EXPECT_EQ(std::wstring(text), caption) << entry;
+    }
+    EXPECT_TRUE(shows(1, L"", L"0")) << "a new task: Nicht starten, no limit, 0";
+    EXPECT_TRUE(::IsWindowEnabled(overlap));
+    EXPECT_TRUE(::IsWindowEnabled(timeLimit));
+
+    SelectEntry(L"Alt");
+    EXPECT_TRUE(Settled([&] { return TextOf(Edit(0)) == L"Alt" && shows(0, L"", L"0"); }))
+        << "stored without them: Trotzdem starten, no limit, 0";
+
+    // A new task with all three options chosen.
+    ::PostMessageW(Control(L"Neuen Task erstellen"), BM_CLICK, 0, 0);
+    ASSERT_TRUE(Settled([&] { return TextOf(Edit(0)).empty() && shows(1, L"", L"0"); }));
+    Type(Edit(0), L"Neu");
+    Paste(Edit(1), exe);
+    Type(Edit(3), L"5m");
+    ::SendMessageW(overlap, CB_SETCURSEL, 2, 0);
+    Notify(overlap, CBN_SELCHANGE);
+    Type(timeLimit, L"30m");
+    ::SendMessageW(successCodes, EM_SETSEL, 0, -1);
+    Type(successCodes, L"0,3010");
+    ASSERT_TRUE(Settled([&] { return TextOf(Edit(3)) == L"5m" && shows(2, L"30m", L"0,3010"); }))
+        << win32::Narrow(TextOf(timeLimit)) << " " << win32::Narrow(TextOf(successCodes));
+    EXPECT_TRUE(SaveScreenshot(frame, ScreenshotDir() + L"\\editor_run_options.png"));
+    ::PostMessageW(Control(L"<<       Task hinzufügen"), BM_CLICK, 0, 0);
+    ASSERT_TRUE(Settled([&] { return store.Value("Neu", "Overlap") != "<none>"; })) << "not saved";
+    EXPECT_TRUE(TopWindows(program.Id(), L"#32770").empty());
+    EXPECT_EQ(store.Value("Neu", "Overlap"), "Restart");
+    EXPECT_EQ(store.Value("Neu", "MaxRunTime"), "30M");
+    EXPECT_EQ(store.Value("Neu", "SuccessCodes"), "0,3010");
+    EXPECT_EQ(store.Value("Alt", "Overlap"), "<none>") << "the other task untouched";
+    EXPECT_TRUE(Settled([&] { return shows(2, L"30M", L"0,3010"); })) << "shown as stored";
+
+    // A time limit without a unit is refused; the stored one stays.
+    ::SendMessageW(timeLimit, EM_SETSEL, 0, -1);
+    Type(timeLimit, L"45");
+    ASSERT_TRUE(Settled([&] { return TextOf(timeLimit) == L"45"; }));
+    ::PostMessageW(Control(L"<<     Task aktualisieren"), BM_CLICK, 0, 0);
+    HWND box = WaitForBox();
+    ASSERT_NE(box, nullptr) << "no message for a time limit of 45";
+    EXPECT_NE(BoxText(box).find(L"Das Feld \"Zeitlimit\" enthält kein gültiges Zeitlimit."), std::wstring::npos)
+        << win32::Narrow(BoxText(box));
+    EXPECT_TRUE(SaveScreenshot(box, ScreenshotDir() + L"\\editor_invalid_time_limit.png"));
+    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(Settled([&] { return TopWindows(program.Id(), L"#32770").empty(); }));
+    EXPECT_EQ(store.Value("Neu", "MaxRunTime"), "30M");
+    EXPECT_EQ(TextOf(timeLimit), L"45") << "the field keeps what was typed";
+
+    // Shown again from the store after another task was shown.
+    SelectEntry(L"Alt");
+    ASSERT_TRUE(Settled([&] { return TextOf(Edit(0)) == L"Alt" && shows(0, L"", L"0"); }));
+    SelectEntry(L"Neu");
+    EXPECT_TRUE(Settled([&] { return TextOf(Edit(0)) == L"Neu" && shows(2, L"30M", L"0,3010"); }));
+
+    // A reboot task starts no program: the options grey out.
+    ::SendMessageW(Kinds(), CB_SETCURSEL, 1, 0);
+    Notify(Kinds(), CBN_SELCHANGE);
+    EXPECT_TRUE(Settled([&] { return !::IsWindowEnabled(overlap); }));
+    EXPECT_FALSE(::IsWindowEnabled(timeLimit));
+    EXPECT_FALSE(::IsWindowEnabled(successCodes));
+    EXPECT_TRUE(SaveScreenshot(frame, ScreenshotDir() + L"\\editor_run_options_reboot.png"));
+
+    ::PostMessageW(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.WaitForExit(kStartTime), 0u);
+}
+
 // The editor and the settings dialog worked with the keyboard and the mouse
 // as a user works them: the focus stays where the user was (after a message
 // box, the file dialog, another child window, another program), the save
