@@ -1,9 +1,9 @@
-// How long zamber.exe takes to open the task editor over the tasks that are
-// stored, and the log viewer over a large log file: from the menu command
-// to the window drawn. Drives the program from outside, as a user would; it
+// How long zamber.exe takes to open the task editor and the task overview
+// over the tasks that are stored, and the log viewer over a large log file:
+// from the menu command to the window drawn. Drives the program from outside, as a user would; it
 // works with any build of zamber.exe that has the same menu.
 //
-//   zamber_ui_bench.exe ZAMBER.EXE FOLDER [--tries N] [--log-mb M] [--tasks N]
+//   zamber_ui_bench.exe ZAMBER.EXE FOLDER [--tries N] [--log-mb M] [--only editor|overview|log]
 //
 // FOLDER becomes the program folder (the program is copied there); the tasks
 // must be stored already (bench/service_bench.sh stores them with reg.exe),
@@ -11,6 +11,8 @@
 // file is written into FOLDER here. Prints one line per window with the
 // median and all tries in milliseconds.
 #include <windows.h>
+
+#include <commctrl.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -108,6 +110,8 @@ Opened OpenOnce(const std::wstring& exe, const std::wstring& folder, const wchar
     Opened out{Ms(t0, t1), L""};
     if (const auto lists = Children(child, L"ListBox"); !lists.empty()) {
         out.note = std::to_wstring(::SendMessageW(lists.front(), LB_GETCOUNT, 0, 0)) + L" entries";
+    } else if (const auto tables = Children(child, L"SysListView32"); !tables.empty()) {
+        out.note = std::to_wstring(::SendMessageW(tables.front(), LVM_GETITEMCOUNT, 0, 0)) + L" rows";
     } else {
         // The log viewer's text: our own text view, or the edit control of older builds.
         auto texts = Children(child, L"ZamberTextView");
@@ -147,7 +151,7 @@ void Report(const char* what, const std::vector<Opened>& tries) {
 int wmain(int argc, wchar_t** argv) {
     using namespace zamber::bench;
     if (argc < 3) {
-        std::fprintf(stderr, "usage: zamber_ui_bench ZAMBER.EXE FOLDER [--tries N] [--log-mb M] [--only editor|log]\n");
+        std::fprintf(stderr, "usage: zamber_ui_bench ZAMBER.EXE FOLDER [--tries N] [--log-mb M] [--only editor|overview|log]\n");
         return 2;
     }
     const std::wstring exe = argv[1];
@@ -166,6 +170,13 @@ int wmain(int argc, wchar_t** argv) {
         std::vector<Opened> editor;
         for (int i = 0; i < tries; ++i) editor.push_back(OpenOnce(exe, folder, L"Task Hinzufügen/Entfernen", L"Taskliste"));
         Report("task editor", editor);
+    }
+    if (only.empty() || only == L"overview") {
+        std::vector<Opened> overview;
+        for (int i = 0; i < tries; ++i) {
+            overview.push_back(OpenOnce(exe, folder, L"Übersicht der Tasks...", L"Übersicht der Tasks"));
+        }
+        Report("task overview", overview);
     }
     if (only.empty() || only == L"log") {
         if (!WriteLog(folder + L"\\LogFile.txt", logMb)) {

@@ -19,21 +19,28 @@ namespace zamber::manager {
 namespace {
 
 // Margins around the controls, twips.
-constexpr int kMargin = 120;
-constexpr int kNoteTop = 90;
-constexpr int kNoteHeight = 255;
-constexpr int kTableTop = kNoteTop + kNoteHeight + 75;
+constexpr int kMargin = 60;
+constexpr int kNoteTop = 60;
+constexpr int kNoteHeight = 420;  // two lines
+constexpr int kTableTop = kNoteTop + kNoteHeight + 60;
 
 // Inside the table's width, with room for its border and a vertical scroll bar.
 std::vector<TableView::Column> OverviewColumns() {
-    return {{"Task", 1600},          {"Art", 1250},           {"Aktiv", 560},  {"Nächster Start", 1780},
-            {"Letzter Start", 1780}, {"Ergebnis", 1420},      {"Dauer", 760}};
+    return {{"Task", 1650},          {"Art", 975},       {"Aktiv", 675}, {"Nächster Start", 1755},
+            {"Letzter Start", 1755}, {"Ergebnis", 1620}, {"Dauer", 840}};
 }
 
 constexpr Placement kLayout[] = {
-    {"noteLabel", -1, kMargin, kNoteTop, TaskOverviewForm::kWidth - 2 * kMargin, kNoteHeight},
+    {"noteLabel", -1, kMargin * 2, kNoteTop, TaskOverviewForm::kWidth - 4 * kMargin, kNoteHeight},
     {"taskTable", -1, kMargin, kTableTop, TaskOverviewForm::kWidth - 2 * kMargin,
      TaskOverviewForm::kHeight - kTableTop - kMargin},
+};
+
+// The kind column: short, the column says what it is.
+constexpr std::pair<TaskKind, const char*> kKindTexts[] = {
+    {TaskKind::Normal, "Normal"},
+    {TaskKind::Reboot, "Reboot"},
+    {TaskKind::Shutdown, "Shutdown"},
 };
 
 std::optional<int> ParseTwips(const std::optional<std::string>& text) {
@@ -121,7 +128,7 @@ void TaskOverviewForm::Update() {
     const char* serviceNote = !serviceUp                           ? kServiceStoppedNote
                               : state == platform::kServicePaused ? kServicePausedNote
                                                                    : nullptr;
-    if (serviceNote != nullptr) note += (note.empty() ? "" : " ") + std::string(serviceNote);
+    if (serviceNote != nullptr) note += (note.empty() ? "" : "\n") + std::string(serviceNote);
     noteLabel.SetCaption(note);
 
     const StartOutlook outlook(serviceUp, published_.value_or(std::map<std::string, TaskTiming>{}),
@@ -216,8 +223,8 @@ TableView::Row TaskOverviewForm::RowOf(const Task& task, const StartOutlook& out
 std::string TaskOverviewForm::TimeText(std::int64_t serialSeconds) {
     const dates::DateParts p = dates::ToParts(dates::FromSerialSeconds(serialSeconds));
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%02d.%02d.%04d %02d:%02d:%02d", p.day, p.month, p.year, p.hour, p.minute,
-                  p.second);
+    std::snprintf(buffer, sizeof buffer, "%02d.%02d.%02d %02d:%02d:%02d", p.day, p.month, p.year % 100, p.hour,
+                  p.minute, p.second);
     return buffer;
 }
 
@@ -228,7 +235,9 @@ std::string TaskOverviewForm::ResultText(const RunRecord& record) {
 }
 
 std::string TaskOverviewForm::KindText(TaskKind kind) {
-    if (const TaskKindInfo* info = FindTaskKind(kind)) return info->caption;
+    for (const auto& [known, text] : kKindTexts) {
+        if (known == kind) return text;
+    }
     return "unbekannt (" + std::to_string(static_cast<int>(kind)) + ")";
 }
 

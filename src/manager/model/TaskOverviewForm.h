@@ -72,11 +72,11 @@ public:
     // the service's timings) and shows every row as it is now.
     void Update();
 
-    // "14.12.2026 18:00:00" of serial seconds.
+    // "14.12.26 18:00:00" of serial seconds (short, so that the columns fit).
     static std::string TimeText(std::int64_t serialSeconds);
     // The result column of a run: "läuft", "Erfolg (Code 0)", "Fehler (Code 3)", ...
     static std::string ResultText(const RunRecord& record);
-    // The kind column: the kind's entry in the editor's kind list.
+    // The kind column: "Normal", "Reboot", "Shutdown"; the number of an unknown kind.
     static std::string KindText(TaskKind kind);
 
 protected:

@@ -182,12 +182,12 @@ TEST_F(TaskOverview, RowsOfTheStoredTasksWithTheirLastRuns) {
     Open();
     // The service is not installed here: the starts as it would make them if started now.
     EXPECT_EQ(Rows(), (std::vector<std::string>{
-                          "!abends|Normaler Task|ja|14.12.2026 18:00:00|13.12.2026 18:00:00|Fehler (Code 3)|01:02:05",
-                          "Aus|Normaler Task|nein||14.12.2026 07:59:30|läuft|00:00:30",
-                          "Kurz|Normaler Task|ja|14.12.2026 08:00:00|14.12.2026 07:55:00|Erfolg (Code 0)|00:00:12",
-                          "Neustart|Reboot Task|ja|15.12.2026 08:00:00|||",
-                          "Nie|Normaler Task|ja|nie|||",
-                          "Schluss|Shutdown Task!|ja|nie|||",
+                          "!abends|Normal|ja|14.12.26 18:00:00|13.12.26 18:00:00|Fehler (Code 3)|01:02:05",
+                          "Aus|Normal|nein||14.12.26 07:59:30|läuft|00:00:30",
+                          "Kurz|Normal|ja|14.12.26 08:00:00|14.12.26 07:55:00|Erfolg (Code 0)|00:00:12",
+                          "Neustart|Reboot|ja|15.12.26 08:00:00|||",
+                          "Nie|Normal|ja|nie|||",
+                          "Schluss|Shutdown|ja|nie|||",
                       }));
 }
 
@@ -243,7 +243,7 @@ TEST_F(TaskOverview, NextStartsAreThoseOfZamberctlNext) {
     zamber::testing::FakeCtlHost ctlHost;
     fakes::FakeWriterLock ctlLock;
     ctl::CtlContext ctlContext{registry, profile, files, clock, services, ctlHost, pathSecurity, &ctlLock};
-    // Each line of next: the start without its weekday (or "nie") by task.
+    // Each line of next: the start without its weekday (or "nie") by task, with the year in two digits.
     const auto nextStarts = [&] {
         ctlHost.out.clear();
         EXPECT_EQ(ctl::Run({"next"}, ctlContext), 0) << ctlHost.err;
@@ -254,7 +254,9 @@ TEST_F(TaskOverview, NextStartsAreThoseOfZamberctlNext) {
             } else if (line.size() > 24 && line[2] == ' ' && line[5] == '.') {
                 std::string name = line.substr(24);
                 if (name.ends_with(" *")) name.resize(name.size() - 2);
-                starts[name] = line.substr(3, 19);
+                std::string start = line.substr(3, 19);  // "14.12.2026 18:00:00"
+                start.erase(6, 2);                        // the overview's "14.12.26 18:00:00"
+                starts[name] = start;
             }
         }
         return starts;
@@ -285,7 +287,7 @@ TEST_F(TaskOverview, NextStartsAreThoseOfZamberctlNext) {
     services.SetState("ZBD", platform::kServiceRunning);
     Publish("Lang", At(14, 11, 0, 0));
     overview->updateTimer.Tick();
-    EXPECT_EQ(CellOf("Lang", TaskOverviewForm::NextColumn), "14.12.2026 11:00:00");
+    EXPECT_EQ(CellOf("Lang", TaskOverviewForm::NextColumn), "14.12.26 11:00:00");
 }
 
 // What the next starts assume, above the table.
@@ -303,7 +305,7 @@ TEST_F(TaskOverview, NoteOnTheSwitchAndTheService) {
         {"True", platform::kServicePaused, TaskOverviewForm::kServicePausedNote},
         {"False", platform::kServiceRunning, off},
         {"vielleicht", platform::kServiceRunning, off},
-        {"False", platform::kServiceStopped, off + " " + TaskOverviewForm::kServiceStoppedNote},
+        {"False", platform::kServiceStopped, off + "\n" + TaskOverviewForm::kServiceStoppedNote},
     };
     services.Add("ZBD", "Zamber", platform::kServiceStopped, 2);
     Open();
@@ -365,7 +367,7 @@ TEST_F(TaskOverview, UpdatesReadAndRedrawOnlyWhatChanged) {
     overview->updateTimer.Tick();
     EXPECT_EQ(CellOf("Drei", TaskOverviewForm::EnabledColumn), "nein");
     EXPECT_EQ(CellOf("Drei", TaskOverviewForm::NextColumn), "");
-    EXPECT_EQ(CellOf("Vier", TaskOverviewForm::KindColumn), "Normaler Task");
+    EXPECT_EQ(CellOf("Vier", TaskOverviewForm::KindColumn), "Normal");
     EXPECT_EQ(CellOf("Eins", TaskOverviewForm::NameColumn), "<none>");
     EXPECT_EQ(overview->taskTable.RowCount(), 3);
 }
