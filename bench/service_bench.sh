@@ -324,7 +324,7 @@ if ! skipped ui; then
     wine sc config ZBD start= demand >/dev/null 2>&1
     for v in "${VARIANTS[@]}"; do
         echo "$v (load $(load)):"
-        wine "Z:${UI_BENCH//\//\\}" "Z:${BIN[$v]//\//\\}\\zamber.exe" "C:\\zb-ui-$v" --tries 3 2>&1 | sed 's/^/  /'
+        wine "Z:${UI_BENCH//\//\\}" "Z:${BIN[$v]//\//\\}\\zamber.exe" "C:\\zb-ui-$v" --tries 3 --last-runs 1000 2>&1 | sed 's/^/  /'
     done
     (cd "$svc" && wine zambersvc.exe -uninstall >/dev/null 2>&1)
 fi
