@@ -12,6 +12,7 @@
 #include "engine/Scheduler.h"
 #include "engine/StartOutlook.h"
 #include "manager/model/FormPos.h"
+#include "store/RegistryPath.h"
 #include "svcctl/ServiceByName.h"
 
 namespace zamber::manager {
@@ -75,12 +76,7 @@ LayoutTable TaskOverviewForm::Layout() const { return kLayout; }
 
 void TaskOverviewForm::OnLoad() {
     RestorePosition();
-    // A store of its own, reading everything once and then only what the
-    // watch tells changed; its flags are held in memory.
-    store_ = std::make_unique<TaskStore>(context_.platform.registry, context_.platform.messages,
-                                         &environment_.storeWatch);
-    store_->SetListener(this);
-    tasksChanged_ = true;
+    OpenStore();
     lastRunsStamp_.reset();
     lastRunsRead_ = false;
     published_.reset();
@@ -92,6 +88,16 @@ void TaskOverviewForm::OnUnload() {
     FormPos::SaveFormPos(context_, *this, kPositionSection);
     if (store_) store_->SetListener(nullptr);
     store_.reset();
+}
+
+// A store of its own, reading everything once and then only what the watch
+// tells changed; its flags are held in memory.
+void TaskOverviewForm::OpenStore() {
+    if (store_) store_->SetListener(nullptr);
+    store_ = std::make_unique<TaskStore>(context_.platform.registry, context_.platform.messages,
+                                         &environment_.storeWatch);
+    store_->SetListener(this);
+    tasksChanged_ = true;
 }
 
 // Where the user left the window; the window layer's choice when nothing
@@ -107,6 +113,14 @@ void TaskOverviewForm::RestorePosition() {
 
 void TaskOverviewForm::Update() {
     if (!store_) return;
+    // A store opened while there was no key to watch takes up the list only
+    // at a later change of it: while it holds no task, the list is looked at
+    // here (one value).
+    if (store_->Count() == 0 && !RegistryPath::ReadValue(context_.platform.registry, kSettingsKeyPath,
+                                                         kProgramsValue, "")
+                                     .empty()) {
+        OpenStore();
+    }
     store_->Refresh();  // tells the listener of what other programs wrote
     const bool tasksRead = tasksChanged_;
     if (tasksChanged_) ReadTasks();

@@ -94,6 +94,7 @@ private:
     void TaskChanged(const StoredTask&) override { tasksChanged_ = true; }
     void TaskRemoved(const StoredTask&) override { tasksChanged_ = true; }
 
+    void OpenStore();
     void ReadTasks();
     void FollowLastRuns();
     void FollowPublished(bool serviceUp, bool tasksRead);

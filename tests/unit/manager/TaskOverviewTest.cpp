@@ -372,6 +372,19 @@ TEST_F(TaskOverview, UpdatesReadAndRedrawOnlyWhatChanged) {
     EXPECT_EQ(overview->taskTable.RowCount(), 3);
 }
 
+// Opened before any task was stored (no store key yet): the first task saved shows up.
+TEST_F(TaskOverview, FollowsAStoreThatDidNotExistWhenOpened) {
+    registry.DeleteKey(RootKey::LocalMachine, "Software\\Tavrel\\Orvik\\Settings");
+    registry.DeleteKey(RootKey::LocalMachine, "Software\\Tavrel\\Orvik");
+    ASSERT_FALSE(registry.KeyExists(RootKey::LocalMachine, "Software\\Tavrel\\Orvik"));
+    Open();
+    EXPECT_EQ(overview->taskTable.RowCount(), 0);
+    overview->updateTimer.Tick();
+    SaveTask("Erster", Normal("5M"));
+    overview->updateTimer.Tick();
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"Erster|Normal|ja|14.12.26 08:00:00|||"}));
+}
+
 // A running run's duration grows with the clock; its row alone is redrawn.
 TEST_F(TaskOverview, ARunningRunCountsOn) {
     SaveTask("Lauf", Normal("1H"));
