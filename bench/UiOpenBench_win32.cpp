@@ -1,16 +1,20 @@
-// How long zamber.exe takes to open the task editor over the tasks that are
-// stored, and the log viewer over a large log file: from the menu command
-// to the window drawn. Drives the program from outside, as a user would; it
+// How long zamber.exe takes to open the task editor and the task overview
+// over the tasks that are stored, and the log viewer over a large log file:
+// from the menu command to the window drawn. Drives the program from outside, as a user would; it
 // works with any build of zamber.exe that has the same menu.
 //
-//   zamber_ui_bench.exe ZAMBER.EXE FOLDER [--tries N] [--log-mb M] [--tasks N]
+//   zamber_ui_bench.exe ZAMBER.EXE FOLDER [--tries N] [--log-mb M] [--last-runs N] [--only editor|overview|log]
 //
 // FOLDER becomes the program folder (the program is copied there); the tasks
 // must be stored already (bench/service_bench.sh stores them with reg.exe),
 // and the service "ZBD" installed, or the editor ends the program. The log
-// file is written into FOLDER here. Prints one line per window with the
-// median and all tries in milliseconds.
+// file is written into FOLDER here, and with --last-runs N the run records of
+// the tasks "Task 0" to "Task N-1" (as bench/service_bench.sh names them),
+// every tenth failed. Prints one line per window with the median and all
+// tries in milliseconds.
 #include <windows.h>
+
+#include <commctrl.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -52,6 +56,24 @@ bool WriteLog(const std::wstring& path, int mb) {
     }
     ::CloseHandle(file);
     return true;
+}
+
+// LastRuns.txt with the last run of each of `tasks` tasks, as the service writes it.
+bool WriteLastRuns(const std::wstring& path, int tasks) {
+    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    std::string text;
+    for (int i = 0; i < tasks; ++i) {
+        char line[160];
+        const bool failed = i % 10 == 0;
+        const int n = std::snprintf(line, sizeof line, "Task %d\t2026-12-14 08:%02d:00\t2026-12-14 08:%02d:12\t12\t%d\t%s\t\r\n",
+                                    i, i % 60, i % 60, failed ? 3 : 0, failed ? "failure" : "success");
+        text.append(line, static_cast<std::size_t>(n));
+    }
+    DWORD done = 0;
+    const bool ok = ::WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &done, nullptr) != FALSE;
+    ::CloseHandle(file);
+    return ok;
 }
 
 struct Opened {
@@ -108,6 +130,8 @@ Opened OpenOnce(const std::wstring& exe, const std::wstring& folder, const wchar
     Opened out{Ms(t0, t1), L""};
     if (const auto lists = Children(child, L"ListBox"); !lists.empty()) {
         out.note = std::to_wstring(::SendMessageW(lists.front(), LB_GETCOUNT, 0, 0)) + L" entries";
+    } else if (const auto tables = Children(child, L"SysListView32"); !tables.empty()) {
+        out.note = std::to_wstring(::SendMessageW(tables.front(), LVM_GETITEMCOUNT, 0, 0)) + L" rows";
     } else {
         // The log viewer's text: our own text view, or the edit control of older builds.
         auto texts = Children(child, L"ZamberTextView");
@@ -147,25 +171,38 @@ void Report(const char* what, const std::vector<Opened>& tries) {
 int wmain(int argc, wchar_t** argv) {
     using namespace zamber::bench;
     if (argc < 3) {
-        std::fprintf(stderr, "usage: zamber_ui_bench ZAMBER.EXE FOLDER [--tries N] [--log-mb M] [--only editor|log]\n");
+        std::fprintf(stderr, "usage: zamber_ui_bench ZAMBER.EXE FOLDER [--tries N] [--log-mb M] [--last-runs N] [--only editor|overview|log]\n");
         return 2;
     }
     const std::wstring exe = argv[1];
     const std::wstring folder = argv[2];
     int tries = 3;
     int logMb = 20;
+    int lastRuns = 0;
     std::wstring only;
     for (int i = 3; i + 1 < argc; i += 2) {
         const std::wstring opt = argv[i];
         if (opt == L"--tries") tries = std::max(1, _wtoi(argv[i + 1]));
         if (opt == L"--log-mb") logMb = std::max(1, _wtoi(argv[i + 1]));
+        if (opt == L"--last-runs") lastRuns = std::max(0, _wtoi(argv[i + 1]));
         if (opt == L"--only") only = argv[i + 1];
     }
     ::CreateDirectoryW(folder.c_str(), nullptr);
+    if (lastRuns > 0 && !WriteLastRuns(folder + L"\\LastRuns.txt", lastRuns)) {
+        std::fprintf(stderr, "cannot write the run records\n");
+        return 1;
+    }
     if (only.empty() || only == L"editor") {
         std::vector<Opened> editor;
         for (int i = 0; i < tries; ++i) editor.push_back(OpenOnce(exe, folder, L"Task Hinzufügen/Entfernen", L"Taskliste"));
         Report("task editor", editor);
+    }
+    if (only.empty() || only == L"overview") {
+        std::vector<Opened> overview;
+        for (int i = 0; i < tries; ++i) {
+            overview.push_back(OpenOnce(exe, folder, L"Übersicht der Tasks...", L"Übersicht der Tasks"));
+        }
+        Report("task overview", overview);
     }
     if (only.empty() || only == L"log") {
         if (!WriteLog(folder + L"\\LogFile.txt", logMb)) {

@@ -10,7 +10,7 @@
 #   - the service's memory (VmRSS) at the end of each of those runs;
 #   - the delay from a reg.exe change that switches a task on to its first
 #     start, over TRIES tries (from reg.exe's end to the log line);
-#   - the task editor's opening time with 1,000 stored tasks and the log
+#   - the task editor's and the task overview's opening times with 1,000 stored tasks and the log
 #     viewer's with a 20 MB log (bench/zamber_ui_bench.exe, on Xvfb when no
 #     display is there);
 #   - the time from StartService to RUNNING of the installed service with 1,
@@ -306,7 +306,7 @@ fi
 
 if ! skipped ui; then
     echo
-    echo "Opening times of zamber.exe (menu command to the window drawn): the task editor with 1,000 stored tasks, the log viewer with a 20 MB log"
+    echo "Opening times of zamber.exe (menu command to the window drawn): the task editor and the task overview with 1,000 stored tasks, the log viewer with a 20 MB log"
     if [[ -z "${DISPLAY:-}" ]] || ! xdpyinfo >/dev/null 2>&1; then
         n=99
         while [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]]; do n=$((n + 1)); done
@@ -324,7 +324,7 @@ if ! skipped ui; then
     wine sc config ZBD start= demand >/dev/null 2>&1
     for v in "${VARIANTS[@]}"; do
         echo "$v (load $(load)):"
-        wine "Z:${UI_BENCH//\//\\}" "Z:${BIN[$v]//\//\\}\\zamber.exe" "C:\\zb-ui-$v" --tries 3 2>&1 | sed 's/^/  /'
+        wine "Z:${UI_BENCH//\//\\}" "Z:${BIN[$v]//\//\\}\\zamber.exe" "C:\\zb-ui-$v" --tries 3 --last-runs 1000 2>&1 | sed 's/^/  /'
     done
     (cd "$svc" && wine zambersvc.exe -uninstall >/dev/null 2>&1)
 fi

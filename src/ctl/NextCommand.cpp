@@ -7,6 +7,7 @@
 #include "ctl/Session.h"
 #include "engine/NextRuns.h"
 #include "engine/ScheduleRules.h"
+#include "engine/StartOutlook.h"
 #include "svcctl/ServiceByName.h"
 
 namespace zamber::ctl {
@@ -57,8 +58,8 @@ int CmdNext(Session& s, std::span<const std::string> words) {
     // Only a service that runs or is paused holds the timing it showed; a
     // stopped one starts anew (every task due after its start delay).
     std::uint32_t state = 0;
-    const bool serviceUp = s.context.services.QueryState(ServiceByName::kServiceName, state) == 0 &&
-                           (state == platform::kServiceRunning || state == platform::kServicePaused);
+    const bool serviceUp =
+        s.context.services.QueryState(ServiceByName::kServiceName, state) == 0 && ServiceHoldsTimings(state);
     if (!serviceUp) {
         notes += "Der Dienst läuft nicht: die Zeiten gelten, wenn er jetzt gestartet wird.\n";
     } else if (state == platform::kServicePaused) {
@@ -66,9 +67,9 @@ int CmdNext(Session& s, std::span<const std::string> words) {
     }
 
     const std::vector<std::string> names = s.Store().Names();
-    const auto published = serviceUp ? ReadNextRuns(s.context.registry, names)
-                                     : std::map<std::string, TaskTiming>{};
-    const ClockReading now = ReadClock(s.context.clock);
+    const StartOutlook outlook(serviceUp,
+                               serviceUp ? ReadNextRuns(s.context.registry, names) : std::map<std::string, TaskTiming>{},
+                               ReadClock(s.context.clock));
     std::vector<Start> starts;
     std::vector<std::string> never;
     bool someUnknown = false;
@@ -76,17 +77,8 @@ int CmdNext(Session& s, std::span<const std::string> words) {
         TaskSettings settings;
         s.Store().LoadTask(names[i], settings);
         if (!settings.enabled) continue;
-        const auto it = published.find(names[i]);
-        const bool known = it != published.end();
-        TaskTiming timing;
-        if (known) {
-            timing = it->second;
-            timing.lastLook = {now.wall - 1, now.elapsedMs - 1000};  // the service looks every second
-        } else {
-            // Added to a running service, or as the service would start now.
-            timing = FirstTiming(TimesOf(settings), now, !serviceUp);
-        }
-        const auto upcoming = UpcomingStarts(settings, timing, now, count > 0 ? static_cast<std::size_t>(count) : 1);
+        const bool known = outlook.Knows(names[i]);
+        const auto upcoming = outlook.Starts(names[i], settings, count > 0 ? static_cast<std::size_t>(count) : 1);
         if (upcoming.empty()) never.push_back(names[i]);
         for (const std::int64_t at : upcoming) starts.push_back({at, i, names[i], known});
         if (!upcoming.empty() && serviceUp && !known) someUnknown = true;

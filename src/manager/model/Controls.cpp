@@ -102,6 +102,44 @@ void Picture::SetPicture(std::string key) {
     Changed(Property::Picture);
 }
 
+// ---- TableView ----
+
+TableView::TableView(Form& form, std::string name, std::vector<Column> columns, Frame* container, int index)
+    : Control(form, ControlKind::TableView, std::move(name), {}, container, index, kWindowBackground),
+      columns_(std::move(columns)) {}
+
+const TableView::Row& TableView::RowAt(int index) const {
+    if (index < 0 || index >= RowCount()) RaisePropertyError(kErrInvalidPropertyIndex);
+    return rows_[static_cast<std::size_t>(index)];
+}
+
+const std::string& TableView::Cell(int row, int column) const {
+    static const std::string kEmpty;
+    const Row& r = RowAt(row);
+    return column >= 0 && column < static_cast<int>(r.cells.size()) ? r.cells[static_cast<std::size_t>(column)]
+                                                                     : kEmpty;
+}
+
+std::uint64_t TableView::RowRevision(int index) const {
+    RowAt(index);
+    return revisions_[static_cast<std::size_t>(index)];
+}
+
+void TableView::SetRows(std::vector<Row> rows) {
+    const std::uint64_t next = revision_ + 1;
+    bool changed = rows.size() != rows_.size();
+    revisions_.resize(rows.size(), next);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i < rows_.size() && rows[i] == rows_[i]) continue;
+        revisions_[i] = next;
+        changed = true;
+    }
+    rows_ = std::move(rows);
+    if (!changed) return;
+    revision_ = next;
+    Changed(Property::Value);
+}
+
 // ---- TextBox ----
 
 TextBox::TextBox(Form& form, std::string name, Frame* container, int index)

@@ -9,6 +9,7 @@
 // (the Win32 view), which copies it to the real window.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <initializer_list>
@@ -34,6 +35,7 @@ enum class ControlKind {
     Frame,
     Picture,
     ProgressBar,
+    TableView,
     Timer,
 };
 
@@ -308,6 +310,44 @@ private:
     double min_ = 0.0;
     double max_ = 100.0;
     double value_ = 0.0;
+};
+
+// A table to read: columns with a caption and a width, rows of texts; a
+// marked row stands out (its text is drawn in red). Each row carries the
+// number of the update that last changed it, so that the view redraws only
+// the rows that changed; its window lays out only the rows it shows.
+class TableView : public Control {
+public:
+    struct Column {
+        std::string caption;
+        int width;  // twips
+    };
+    struct Row {
+        std::vector<std::string> cells;  // one per column; fewer leave the rest empty
+        bool marked = false;
+        bool operator==(const Row&) const = default;
+    };
+
+    TableView(Form& form, std::string name, std::vector<Column> columns, Frame* container = nullptr, int index = -1);
+
+    const std::vector<Column>& Columns() const { return columns_; }
+    int RowCount() const { return static_cast<int>(rows_.size()); }
+    // Raises 381 for an index out of range.
+    const Row& RowAt(int index) const;
+    // The cell's text; "" for a column the row has no text for.
+    const std::string& Cell(int row, int column) const;
+    // The update that last changed the row (a new row counts as changed).
+    std::uint64_t RowRevision(int index) const;
+    // Takes the rows: a row that equals the one held at its place keeps its
+    // revision. Tells the view once, and only when a row changed or the
+    // number of rows did.
+    void SetRows(std::vector<Row> rows);
+
+private:
+    std::vector<Column> columns_;
+    std::vector<Row> rows_;
+    std::vector<std::uint64_t> revisions_;
+    std::uint64_t revision_ = 0;
 };
 
 // Runs onTimer every Interval milliseconds while enabled (the window layer

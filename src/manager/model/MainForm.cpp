@@ -14,6 +14,7 @@ namespace {
 constexpr MenuEntry kMenu[] = {
     {"mnuMain", "Zamber", nullptr, MenuCommand::None},
     {"mnuAddTask", "Task Hinzufügen/Entfernen", "mnuMain", MenuCommand::OpenTaskEditor},
+    {"mnuOverview", "Übersicht der Tasks...", "mnuMain", MenuCommand::OpenTaskOverview},
     {"Spacer1", "-", "mnuMain", MenuCommand::None},
     {"mnuShowLog", "Log Datei ansehen", "mnuMain", MenuCommand::OpenLogViewer},
     {"Spacer2", "-", "mnuMain", MenuCommand::None},
@@ -48,7 +49,7 @@ MainForm::MainForm(ManagerContext& context)
     SetChildFactory(Child::Settings, [&context] { return std::make_unique<SettingsForm>(context); });
     SetChildFactory(Child::LogViewer, [&context] { return std::make_unique<LogViewerForm>(context); });
     SetChildFactory(Child::About, [&context] { return std::make_unique<AboutForm>(context.events); });
-    // The task editor registers here the same way, as Child::TaskEditor.
+    // The task editor and the task overview register here the same way.
 }
 
 MainForm::~MainForm() = default;
@@ -94,6 +95,7 @@ void MainForm::Run(MenuCommand command) {
         case MenuCommand::OpenSettings: ShowChild(Child::Settings); break;
         case MenuCommand::ShowHelp: ShowHelp(); break;
         case MenuCommand::OpenAbout: ShowChild(Child::About); break;
+        case MenuCommand::OpenTaskOverview: ShowChild(Child::TaskOverview); break;
     }
 }
 

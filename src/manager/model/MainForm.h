@@ -19,7 +19,7 @@
 namespace zamber::manager {
 
 // What a menu item or a toolbar button does.
-enum class MenuCommand { None, OpenTaskEditor, OpenLogViewer, Exit, OpenSettings, ShowHelp, OpenAbout };
+enum class MenuCommand { None, OpenTaskEditor, OpenLogViewer, Exit, OpenSettings, ShowHelp, OpenAbout, OpenTaskOverview };
 
 // One entry of the menu bar: a top-level menu (menu == nullptr) or an item
 // of the menu it names; the caption "-" is a separator line.
@@ -53,12 +53,12 @@ public:
     // for where the program runs and for catching up.
     static constexpr int kHeight = 9990;
 
-    enum class Child { TaskEditor, Settings, LogViewer, About };
-    static constexpr std::size_t kChildCount = 4;
+    enum class Child { TaskEditor, Settings, LogViewer, About, TaskOverview };
+    static constexpr std::size_t kChildCount = 5;
     using ChildFactory = std::function<std::unique_ptr<Form>()>;
 
     // Registers the settings dialog, the log viewer and the about window; the
-    // task editor joins through SetChildFactory.
+    // task editor and the task overview join through SetChildFactory.
     explicit MainForm(ManagerContext& context);
     ~MainForm() override;
 

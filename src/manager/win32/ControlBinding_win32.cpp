@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "manager/win32/TableView_win32.h"
 #include "manager/win32/TextView_win32.h"
 #include "manager/win32/Ui_win32.h"
 #include "platform/Win32Util.h"
@@ -122,6 +123,10 @@ void PushProgress(BoundControl& bound, const BindingContext&) {
     }
 }
 
+void PushTable(BoundControl& bound, const BindingContext&) {
+    SyncTableView(bound.hwnd, static_cast<const TableView&>(*bound.control));
+}
+
 void PushAllItems(BoundControl& bound, const BindingContext&) { PushListItems(bound, -1, ItemsChange::Cleared); }
 
 void PushPicture(BoundControl& bound, const BindingContext& context) {
@@ -194,7 +199,7 @@ constexpr ListMessages kComboBoxMessages{CB_INSERTSTRING, CB_DELETESTRING, CB_RE
 using Layer = ControlBinding::Layer;
 
 // One row per ControlKind, in the order of the enumeration.
-constexpr std::array<ControlBinding, 12> kBindings = {{
+constexpr std::array<ControlBinding, 13> kBindings = {{
     {ControlKind::Label, L"STATIC", SS_LEFT | SS_NOPREFIX | WS_GROUP, 0, nullptr, 0, Layer::FormOrder, nullptr,
      nullptr, nullptr, nullptr},
     {ControlKind::TextBox, L"EDIT", WS_TABSTOP | WS_GROUP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, &TextBoxStyle, 0,
@@ -222,6 +227,9 @@ constexpr std::array<ControlBinding, 12> kBindings = {{
      nullptr},
     {ControlKind::ProgressBar, PROGRESS_CLASSW, WS_GROUP, 0, nullptr, 0, Layer::FormOrder, &PushProgress, nullptr,
      nullptr, nullptr},
+    // Read-only; the list view inside is the tab stop (WS_EX_CONTROLPARENT).
+    {ControlKind::TableView, kTableViewClass, WS_GROUP, WS_EX_CONTROLPARENT, nullptr, 0, Layer::FormOrder, &PushTable,
+     nullptr, nullptr, nullptr},
     {ControlKind::Timer, nullptr, 0, 0, nullptr, 0, Layer::FormOrder, &PushTimer, nullptr, nullptr, nullptr},
 }};
 
@@ -282,6 +290,7 @@ void PushListIndex(BoundControl& bound) {
 void RegisterControlClasses(HINSTANCE instance) {
     zamber::win32::RegisterPlainClass(instance, kPictureClass, &PictureProc);
     RegisterTextView(instance);
+    RegisterTableView(instance);
 }
 
 }  // namespace zamber::manager::win32

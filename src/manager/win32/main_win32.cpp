@@ -11,6 +11,7 @@
 #include "manager/model/UiMessageSink.h"
 #include "manager/win32/MainWindow_win32.h"
 #include "manager/win32/TaskEditor_win32.h"
+#include "manager/win32/TaskOverview_win32.h"
 #include "manager/win32/Ui_win32.h"
 #include "platform/PathSecurity_win32.h"
 #include "platform/ServiceControl_win32.h"
@@ -48,6 +49,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     manager::ManagerContext context{platform, services, ui, events, appName, pathSecurity};
     manager::MainForm mainForm(context);
     manager::win32::TaskEditorWiring taskEditor(mainForm, context);
+    manager::win32::TaskOverviewWiring taskOverview(mainForm, context);
     manager::win32::MainWindow mainWindow(instance, mainForm, ui);
     events.SetHost(&mainWindow);
     if (!mainWindow.Create()) return 1;

@@ -34,6 +34,7 @@ public:
           cmbKind(*this, "cmbKind"),
           butGo(*this, "butGo", "Los"),
           bar(*this, "bar"),
+          table(*this, "table", {{"Name", 1500}, {"Wert", 900}}),
           tmr(*this, "tmr", 1000) {}
 
     TextBox txtName;
@@ -48,6 +49,7 @@ public:
     ComboBox cmbKind;
     CommandButton butGo;
     ProgressBar bar;
+    TableView table;
     Timer tmr;
 };
 
@@ -217,6 +219,61 @@ TEST_F(Controls, AddItemsIsAddItemOneByOneToldOnce) {
 
     form.cmbKind.AddItems({"Normaler Task", "Reboot Task", "Shutdown Task!"});  // unsorted: in order
     EXPECT_EQ(form.cmbKind.Items(), (std::vector<std::string>{"Normaler Task", "Reboot Task", "Shutdown Task!"}));
+}
+
+// Rows taken at once: the view is told once, and only when something
+// changed; a row keeps its revision while it stays as it was.
+TEST_F(Controls, TableRowsKeepTheirRevisionUntilTheyChange) {
+    struct Recorder : FormObserver {
+        int told = 0;
+        void ControlChanged(Control&, Property what, int, ItemsChange) override {
+            if (what == Property::Value) ++told;
+        }
+        void FormChanged(Form&, Property) override {}
+    } recorder;
+    TableView& table = form.table;
+    form.SetObserver(&recorder);
+    using Rows = std::vector<TableView::Row>;
+    struct Step {
+        const char* what;
+        Rows rows;
+        int told;                       // times the view was told, in all
+        std::vector<bool> newRevision;  // by row: a revision other than the step before's
+    };
+    const Step steps[] = {
+        {"first rows", Rows{{{"a", "1"}}, {{"b", "2"}}}, 1, {true, true}},
+        {"the same again", Rows{{{"a", "1"}}, {{"b", "2"}}}, 1, {false, false}},
+        {"second row changed", Rows{{{"a", "1"}}, {{"b", "3"}}}, 2, {false, true}},
+        {"first row marked", Rows{{{"a", "1"}, true}, {{"b", "3"}}}, 3, {true, false}},
+        {"a row more", Rows{{{"a", "1"}, true}, {{"b", "3"}}, {{"c"}}}, 4, {false, false, true}},
+        {"a row less", Rows{{{"a", "1"}, true}}, 5, {false}},
+        {"none", Rows{}, 6, {}},
+    };
+    std::vector<std::uint64_t> before;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        table.SetRows(step.rows);
+        EXPECT_EQ(recorder.told, step.told);
+        ASSERT_EQ(table.RowCount(), static_cast<int>(step.rows.size()));
+        for (int r = 0; r < table.RowCount(); ++r) {
+            const bool changed = r >= static_cast<int>(before.size()) || table.RowRevision(r) != before[r];
+            EXPECT_EQ(changed, step.newRevision[static_cast<std::size_t>(r)]) << "row " << r;
+            EXPECT_EQ(table.RowAt(r), step.rows[static_cast<std::size_t>(r)]);
+        }
+        before.clear();
+        for (int r = 0; r < table.RowCount(); ++r) before.push_back(table.RowRevision(r));
+    }
+    form.SetObserver(nullptr);
+    table.SetRows(Rows{{{"nur eine"}}});
+    EXPECT_EQ(table.Cell(0, 0), "nur eine");
+    EXPECT_EQ(table.Cell(0, 1), "");  // a cell the row has no text for
+    EXPECT_EQ(table.Columns().size(), 2u);
+    try {
+        table.RowAt(1);
+        ADD_FAILURE() << "no error for a row out of range";
+    } catch (const ZamberError& e) {
+        EXPECT_EQ(e.Number(), 381);
+    }
 }
 
 TEST_F(Controls, AUsersClickOnTheSelectedEntryRunsTheHandlerAgain) {

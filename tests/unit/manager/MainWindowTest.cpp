@@ -115,7 +115,8 @@ TEST_F(MainWindow, CaptionSizeMenuToolbarAndStatusBar) {
         menu.push_back(std::string(e.menu ? "  " : "") + e.name + " " + e.caption);
     }
     EXPECT_EQ(menu, (std::vector<std::string>{
-                        "mnuMain Zamber", "  mnuAddTask Task Hinzufügen/Entfernen", "  Spacer1 -",
+                        "mnuMain Zamber", "  mnuAddTask Task Hinzufügen/Entfernen",
+                        "  mnuOverview Übersicht der Tasks...", "  Spacer1 -",
                         "  mnuShowLog Log Datei ansehen", "  Spacer2 -", "  mnuExit Beenden",
                         "mnuOptions Einstellungen", "  mnuConfig Konfigurieren", "mnuHelp ?",
                         "  mnuShowHelp Hilfe", "  mnuInfo Info"}));
