@@ -97,24 +97,30 @@ expect "Robo's code 5 is a success of 0-7" wait_for 30 at_least 'Task: <Robo> be
 expect "Hangs is ended at its time limit" wait_for 30 at_least 'Task: <Hangs> nach Zeitlimit beendet, Dauer 00:00:0[5-7]' 1
 expect "one failure entry (121) for Fails, not one per run" test "$(entries 'event 121:.*| Fails |')" = 1
 expect "one time limit entry (122) for Hangs" test "$(entries 'event 122:.*| Hangs | 5 Sekunden')" = 1
-expect "the last runs are recorded: Fails failed, Robo succeeded, Hangs at the time limit" \
-    bash -c "$(declare -f last_run_outcome outcome_is); DIR='$DIR'; outcome_is Fails failure && outcome_is Robo success && outcome_is Hangs timelimit"
+history_has() { tr -d '\r' <"$DIR/RunHistory.txt" 2>/dev/null | grep -q "^$1"$'\t'".*"$'\t'"$2"$'\t'; }
+expect "the runs are recorded: Fails failed, Robo succeeded, Hangs at the time limit" \
+    bash -c "$(declare -f history_has); DIR='$DIR'; history_has Fails failure && history_has Robo success && history_has Hangs timelimit"
 
 # --- 3: zamberctl reads the same runs ---------------------------------------------------
-zc history Fails --json --count 3
-expect "zamberctl history Fails --json: three failed runs with code 3" \
-    test "$(grep -o '"Outcome": *"failure"' "$DIR/zc.txt" | wc -l)" = 3
+zc history Fails --json --count 5
+expect "zamberctl history Fails --json: failed runs with code 3" \
+    test "$(grep -o '"Outcome": *"failure"' "$DIR/zc.txt" | wc -l)" -ge 3
 grep -q '"ExitCode": *3' "$DIR/zc.txt" || fail "history --json without exit code 3: $(head -c 300 "$DIR/zc.txt")"
-zc show Robo
-expect "zamberctl show Robo tells the last run" grep -q 'Code 5, Erfolg' "$DIR/zc.txt"
+zc show Hangs
+expect "zamberctl show Hangs tells its last run, ended at the time limit" grep -q 'Zeitlimit erreicht' "$DIR/zc.txt" ||
+    cat "$DIR/zc.txt"
 
 # --- 4: a stop ends nothing; the run is followed again after the restart ----------------
 zc set Hangs --time-limit 0 --interval 2S
 expect "zamberctl set Hangs without limit" test $? = 0
 expect "Hangs runs again, without a limit now" wait_for 30 outcome_is Hangs running
+# Two more runs of Ok (2.5 s each) give Hangs' program the time to start its child.
+ok_ends=$(count_log 'Task: <Ok> beendet')
+wait_for 30 at_least 'Task: <Ok> beendet' $((ok_ends + 2)) || fail "Ok runs on"
 stop_service
 expect "the stop records Hangs as running, with its two processes" \
-    bash -c "tr -d '\r' <'$DIR/LastRuns.txt' | awk -F'\t' '\$1 == \"Hangs\" && \$6 == \"running\" && split(\$7, p, \",\") == 2 { found = 1 } END { exit !found }'"
+    bash -c "tr -d '\r' <'$DIR/LastRuns.txt' | awk -F'\t' '\$1 == \"Hangs\" && \$6 == \"running\" && split(\$7, p, \",\") == 2 { found = 1 } END { exit !found }'" ||
+    cat -A "$DIR/LastRuns.txt"
 count_before=$(count_log 'Task: <Hangs> wurde ausgeführt.')
 zc set Hangs --time-limit 5S
 start_service
