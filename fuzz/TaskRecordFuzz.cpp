@@ -53,6 +53,7 @@
 #include "fakes/FakeRegistry.h"
 #include "store/OptionsFile.h"
 #include "store/RegistryPath.h"
+#include "store/RunRecords.h"
 
 using zamber::fuzz::Show;
 namespace dates = zamber::dates;
@@ -174,6 +175,15 @@ class CheckingFiles : public zamber::fakes::FakeFiles {
 public:
     bool AppendLine(std::string_view path, std::string_view line) override {
         Oracle& o = *gOracle;
+        if (!zamber::text::EqualsNoCase(path, zamber::LogFile::FilePath(*this))) {
+            // The run history: a record of a start Windows refused (the runs
+            // started here never end), written in a pass like the log's lines.
+            o.ExpectInPass("a run record");
+            const auto record = zamber::ParseRunLine(line);
+            FUZZ_CHECK(record.has_value(), "run record " + Show(line) + " that reads as none");
+            FUZZ_CHECK(record->outcome == zamber::RunOutcome::Refused, "run record " + Show(line));
+            return FakeFiles::AppendLine(path, line);
+        }
         o.ExpectInPass("a log line");
         FUZZ_CHECK(o.switchOn, "log line " + Show(line) + " while the switch is off");
         FUZZ_CHECK(line.starts_with(o.StampPrefix()), "log line " + Show(line) + ", expected " + Show(o.StampPrefix()));
@@ -183,6 +193,8 @@ public:
             // A reboot or shutdown asked for with a warning that Windows did
             // not carry out: only after one was asked for.
             FUZZ_CHECK(o.exits > 0, "log line " + Show(line) + " before any reboot or shutdown was asked for");
+        } else if (line.ends_with("> wurde übersprungen: der letzte Lauf läuft noch.")) {
+            // A task that skips while its last run runs (the runs here never end).
         } else {
             FUZZ_CHECK(line.ends_with("> nicht starten."), "log line " + Show(line));
             ++o.failedLines;
