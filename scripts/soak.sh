@@ -15,6 +15,7 @@
 #
 # At the end it checks and prints in a table:
 #   - the service ran all the time, in one process;
+#   - every run the markers show has its end record in RunHistory.txt;
 #   - every start of the marker has its log line and every log line its
 #     start, except for starts while the log was locked; those are counted
 #     and must equal the lines the service reported in its event log entries
@@ -52,7 +53,7 @@ fi
 OUT="${ZAMBER_SOAK_OUT:-$ZAMBER_ROOT/build/soak/$(date -u +%Y%m%d-%H%M%S)}"
 mkdir -p "$OUT"
 OUT="$(cd "$OUT" && pwd)"
-rm -rf "$OUT/marks" "$OUT"/{LogFile,LogFile.old,wine-stderr,samples,holds,changes,report}.txt
+rm -rf "$OUT/marks" "$OUT"/{LogFile,LogFile.old,RunHistory,RunHistory.old,LastRuns,wine-stderr,samples,holds,changes,report}.txt
 
 export WINEARCH=win64 WINEDEBUG=-all
 use_german_locale
@@ -275,7 +276,7 @@ w sc stop ZBD >/dev/null
 ctl wait ZBD 1 60 >/dev/null
 stopped=$?
 sleep 2
-cp "$DIR"/LogFile*.txt "$OUT/" 2>/dev/null
+cp "$DIR"/LogFile*.txt "$DIR"/RunHistory*.txt "$DIR"/LastRuns.txt "$OUT/" 2>/dev/null
 rm -rf "$OUT/marks" && cp -r "$DIR/marks" "$OUT/marks"
 
 printf '%s %s %s %s %s %s %s\n' "$run_begin" "$run_stop" "$MINUTES" "$FAST" "$TOTAL" "$prefill_size" "$stopped" >"$OUT/run.txt"

@@ -24,14 +24,20 @@ def local(text, fmt):
 
 # The log: both files, the lines of this run.
 line_re = re.compile(r"^\[([0-9.: ]+)\] \.\.\. (Task: <(.*)> wurde ausgeführt\.|konnte Task: <(.*)> nicht starten\.)$")
-log, not_started, odd = {}, 0, 0
+# The end of a followed run: its own line, after its start line.
+end_re = re.compile(r"^\[[0-9.: ]+\] \.\.\. Task: <(.*)> (beendet, Code -?\d+|fehlgeschlagen, Code -?\d+|"
+                    r"nach Zeitlimit beendet|für neuen Start beendet|beendet, Code unbekannt), Dauer \d\d+:\d\d:\d\d$")
+log, not_started, odd, end_lines = {}, 0, 0, 0
 for name in ("LogFile.old.txt", "LogFile.txt"):
     path = os.path.join(out, name)
     if not os.path.exists(path): continue
     for raw in open(path, "rb").read().split(b"\r\n"):
         if not raw: continue
         m = line_re.match(raw.decode("cp1252"))
-        if not m: odd += 1; continue
+        if not m:
+            if end_re.match(raw.decode("cp1252")): end_lines += 1
+            else: odd += 1
+            continue
         task = m.group(3) if m.group(3) is not None else m.group(4)
         if task == "Vorlauf": continue
         stamp = m.group(1)
@@ -47,6 +53,22 @@ for path in glob.glob(os.path.join(out, "marks", "*.txt")):
         m = local(day + " " + clock, "%Y-%m-%d %H:%M:%S.%f")
         if m < stop + MARK_LAG: marks.setdefault(task, []).append(m)
 
+# The run records: every ended run of the service, and the runs it left
+# running at its stop (LastRuns.txt).
+ended_runs = {}
+for name in ("RunHistory.old.txt", "RunHistory.txt"):
+    path = os.path.join(out, name)
+    if not os.path.exists(path): continue
+    for raw in open(path, "rb").read().split(b"\r\n"):
+        f = raw.decode("cp1252").split("\t")
+        if len(f) != 7 or f[5] == "refused": continue
+        t = local(f[1], "%Y-%m-%d %H:%M:%S")
+        if begin <= t < stop - MARK_LAG: ended_runs.setdefault(f[0], []).append(t)
+left_running = 0
+if os.path.exists(os.path.join(out, "LastRuns.txt")):
+    left_running = sum(1 for raw in open(os.path.join(out, "LastRuns.txt"), "rb").read().split(b"\r\n")
+                       if raw.count(b"\t") == 6 and raw.split(b"\t")[5] == b"running")
+
 # Lock windows (epoch) and the reported lost lines.
 locks, reads = [], 0
 for raw in open(os.path.join(out, "holds.txt")):
@@ -55,13 +77,16 @@ for raw in open(os.path.join(out, "holds.txt")):
         if float(f[3]) > stop: continue
         if f[0] == "lock": locks.append((float(f[2]), float(f[3])))
         else: reads += 1
-reported, rename_blocked, other_entries, wine_crashed = 0, 0, [], False
+reported, rename_blocked, other_entries, wine_crashed, run_entry_texts = 0, 0, [], False, 0
 for raw in open(os.path.join(out, "wine-stderr.txt"), errors="replace"):
     if "wineserver crashed" in raw: wine_crashed = True; break
     if "eventlog" not in raw: continue
     m = re.search(r'(\d+) Zeilen? konnten? nicht in LogFile\.txt geschrieben werden', raw)
     if m: reported += int(m.group(1))
     elif "LogFile.txt hat 10 MB erreicht" in raw: rename_blocked += 1  # a holder kept the log from its rename
+    # The texts of a run's failure entry (a start wine refused), one line each:
+    # a task's name, an error number or exit code, a duration.
+    elif re.search(r'L?"([A-Z]\d+|-?\d+|\d\d+:\d\d:\d\d|[0-9,-]+)"\s*$', raw): run_entry_texts += 1
     else: other_entries.append(raw.strip())
 
 # Pair each log line with a marker of its task, from 2 s before its stamp
@@ -164,6 +189,14 @@ row("log lines of starts (both files)", f"{starts_logged}, {odd} other", odd == 
 # A start Windows (here wine, with 20 processes made in one second) refuses
 # is logged as such: the service told the truth, so it is counted, not failed.
 rows.append(("... 'nicht starten' (the start refused)", f"{not_started}", "info"))
+# Every run the marker shows (started well before the end) has its end
+# record; a run's name is the one it started under (a renamed task's too).
+marks_in_span = sum(1 for ts in marks.values() for m in ts if begin <= m < stop - MARK_LAG)
+ended_in_span = sum(len(v) for v in ended_runs.values())
+row("every start has its end record (RunHistory)",
+    f"{ended_in_span} ended runs for {marks_in_span} marked starts before the last {MARK_LAG} s; "
+    f"{end_lines} end lines in the log, {left_running} left running at the stop",
+    ended_in_span >= marks_in_span > 0)
 row("every log line has its start", f"{paired} paired, {unpaired_lines} lines without a start", unpaired_lines == 0)
 row("every start has its log line, but in locks",
     f"{len(in_lock)} without a line while locked, {len(outside)} outside", not outside)
@@ -176,6 +209,7 @@ row("every lost line reported in the event log",
     reported >= len(in_lock))
 row("log rename at 10 MB blocked by a holder, said once a hold", f"{rename_blocked} for {len(locks) + reads} holds",
     rename_blocked <= len(locks) + reads)
+rows.append(("... run failure entries (texts of starts refused)", f"{run_entry_texts}", "info"))
 row("no other event log entries", f"{len(other_entries)}" + (f": {other_entries[0][:80]}" if other_entries else ""), not other_entries)
 row("no start while disabled, removed or switched off",
     f"{len(bad_lines)} lines, {len(bad_marks)} unlogged starts; changes: " +

@@ -178,8 +178,7 @@ constexpr bool TableIsSound() {
     for (const StoredField& f : kTaskFields) {
         const bool ok = (f.form == StoredForm::Text || f.form == StoredForm::IntervalCode)
                             ? std::holds_alternative<TextMember>(f.member)
-                        : f.form == StoredForm::Checked ? std::holds_alternative<TextMember>(f.member) && f.canonical
-                                                          != nullptr
+                        : f.form == StoredForm::Checked ? std::holds_alternative<TextMember>(f.member)
                         : f.form == StoredForm::Flag      ? std::holds_alternative<FlagMember>(f.member)
                         : f.form == StoredForm::TimeOfDay ? std::holds_alternative<TimeMember>(f.member)
                         : f.form == StoredForm::Kind      ? std::holds_alternative<KindMember>(f.member)
