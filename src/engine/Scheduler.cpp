@@ -232,6 +232,8 @@ Scheduler::~Scheduler() {
 
 void Scheduler::ForgetMissed() { impl_->ForgetMissed(); }
 
+bool Scheduler::FollowsRuns() const { return !impl_->runs.empty(); }
+
 void Scheduler::FollowRuns() {
     Impl& s = *impl_;
     if (s.inPass) return;

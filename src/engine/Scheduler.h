@@ -71,6 +71,8 @@ public:
     // Takes the ends of the runs it follows and keeps their time limits,
     // without a pass (while the global switch is off); a pass does the same first.
     void FollowRuns();
+    // Whether any run is followed now.
+    bool FollowsRuns() const;
 
     // When the pass will next start each task, in collection order, by the
     // rules of ScheduleRules.h: if it looks now and every second after and

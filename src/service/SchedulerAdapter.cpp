@@ -35,6 +35,7 @@ public:
     void FollowRuns() override {
         if (scheduler_) scheduler_->FollowRuns();
     }
+    bool FollowsRuns() override { return scheduler_ && scheduler_->FollowsRuns(); }
 
 private:
     platform::Platform& platform_;

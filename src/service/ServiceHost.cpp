@@ -132,6 +132,9 @@ bool ServiceHost::OnPause() {
         TimerOff();
         s_.control.LogEvent(EventKind::Error, kMessageError, kPausedText);
         state_ = HostState::Paused;
+        // Nothing starts while paused, but the runs that started before go
+        // on: their ends are taken and their time limits kept, once a second.
+        if (loaded_ && scheduler_->FollowsRuns()) TimerOnNow();
         return true;
     } catch (...) {
         LogFailure();
@@ -160,6 +163,10 @@ bool ServiceHost::OnContinue() {
 }
 
 void ServiceHost::OnTick() {
+    if (timerOn_ && state_ == HostState::Paused) {
+        FollowRunsWhilePaused();
+        return;
+    }
     if (!timerOn_ || state_ != HostState::Running) return;  // a tick that was already on its way
     if (!loaded_) {
         LoadStep();
@@ -186,6 +193,20 @@ void ServiceHost::OnTick() {
     } catch (...) {
         inPass_ = false;
         LogFailure();
+    }
+}
+
+void ServiceHost::FollowRunsWhilePaused() {
+    try {
+        scheduler_->FollowRuns();
+        if (scheduler_->FollowsRuns()) {
+            KeepTicking();
+        } else {
+            TimerOff();  // the last run ended: a paused service needs no tick
+        }
+    } catch (...) {
+        LogFailure();
+        KeepTicking();
     }
 }
 

@@ -124,6 +124,8 @@ public:
     // While no pass runs (the global switch off): the ends of the runs it
     // follows are taken and their time limits kept all the same.
     virtual void FollowRuns() {}
+    // Whether runs are followed now: while paused the host ticks for them alone.
+    virtual bool FollowsRuns() { return false; }
 };
 // Creates the scheduler object; it reads no task yet (LoadStep does).
 using SchedulerFactory = std::function<std::unique_ptr<Scheduler>()>;
@@ -207,6 +209,8 @@ private:
     void RunScheduler();
     // One step of the load; at its end the passes begin.
     void LoadStep();
+    // A tick while paused: only the runs are followed; the tick stops with the last of them.
+    void FollowRunsWhilePaused();
     // The pass's question before each start.
     bool MayStart(bool byInterval);
     // Writes the error entry for the exception being handled; returns its number.

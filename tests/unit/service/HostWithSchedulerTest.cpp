@@ -95,6 +95,45 @@ TEST_F(HostWithScheduler, StoredTasksRunWhileTheServiceRuns) {
     EXPECT_EQ(events.entries.size(), 2u);  // the pause and continue notices only
 }
 
+// While paused nothing starts, but a run that started before is still
+// ended at its time limit and its end recorded; with no run left the
+// paused service stops ticking.
+TEST_F(HostWithScheduler, APausedServiceStillKeepsTheTimeLimitOfItsRuns) {
+    {
+        TaskStore editor(registry, sink);
+        TaskSettings f;
+        f.enabled = true;
+        f.interval = "1H";
+        f.path = "C:\\Tools\\long.exe";
+        f.timeLimit = "5S";
+        editor.SaveTask("Long", f);
+    }
+    ASSERT_EQ(host.Load(""), StartupResult::Serving);
+    ASSERT_TRUE(host.OnStart());
+    Ticks(2);
+    // The fake's runs never end by themselves: Marker's end now, Long's runs on.
+    std::uint64_t longRun = 0;
+    for (const auto& call : starter.starts) {
+        if (call.commandLine.find("long.exe") != std::string::npos) longRun = call.run;
+    }
+    ASSERT_NE(longRun, 0u);
+    for (const auto& [run, processes] : std::map(starter.running)) {
+        if (run != longRun) starter.Finish(run, 0);
+    }
+    ASSERT_TRUE(host.OnPause());
+    const long started = MarkerStarts();
+    ASSERT_TRUE(window.armed.has_value()) << "paused with a run followed: the host ticks for it";
+    for (int tick = 0; tick < 10 && window.armed.has_value(); ++tick) Ticks(1);
+    EXPECT_EQ(MarkerStarts(), started);
+    EXPECT_TRUE(starter.running.empty());
+    ASSERT_EQ(starter.endRequests.size(), 1u);
+    EXPECT_EQ(LogLines("] ... Task: <Long> nach Zeitlimit beendet, Dauer 00:00:0"), 1);
+    EXPECT_FALSE(window.armed.has_value()) << "no run left: a paused service does not tick";
+    ASSERT_TRUE(host.OnContinue());
+    Ticks(4);
+    EXPECT_GT(MarkerStarts(), started);
+}
+
 TEST_F(HostWithScheduler, ASwitchThatIsNoTruthValueIsReportedAndHeals) {
     ASSERT_EQ(host.Load(""), StartupResult::Serving);
     ASSERT_TRUE(host.OnStart());
