@@ -188,10 +188,12 @@ void TaskStore::Impl::Refresh() {
     const std::uint64_t now = registry.StampTime();
     ListReading reading = BeginList(ReadKeys(), true, now, true);
     // The list first: tasks added to "Programs" are taken up, those taken off
-    // are dropped (their keys stay).
+    // are dropped (their keys stay). Coming from a store that could not be
+    // watched (its key did not exist yet), the list is read whole: the
+    // first task stored then is taken up at once.
     const std::optional<std::uint64_t> settings = reading.StampOf(kSettingsKeyName);
     const bool settingsMoved = !StampStillTells(settings, switchStamp, switchAt);
-    if (holding && settingsMoved) ReadList(reading);
+    if (!holding || settingsMoved) ReadList(reading);
     auto stampOf = [&](std::string_view name) { return reading.StampOf(name); };
     // A task whose key was written since it was held is read again whole
     // (times, path, interval, kind), not only its flags. A key that is gone

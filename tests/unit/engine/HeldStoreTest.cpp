@@ -337,13 +337,32 @@ TEST_F(HeldStore, WithoutAWorkingWatchEveryPassReadsTheStore) {
     }
     EXPECT_GE(ReadsOver(3).first, 3);
     EXPECT_EQ(StartsOf("Job"), starts + 1);
-    // Stored again: held again, and acted on.
+    // Stored again, as the editor stores it (the key, then the list): held again, and acted on.
     StoreEverySecond("Job");
+    SetPrograms("Job");
     SetSwitch("True");
     ReadsOver(1);
     EXPECT_EQ(StartsOf("Job"), starts + 2);
     EXPECT_EQ(ReadsOver(3).first, 0);
     EXPECT_EQ(StartsOf("Job"), starts + 5);
+}
+
+// A service started before anything was stored (no key to watch yet) takes
+// up the first task the editor stores at its next pass, not only after a
+// later change of the list.
+TEST_F(HeldStore, TheFirstTaskStoredAfterAStartWithoutAStoreRuns) {
+    registry.DeleteKey(RootKey::LocalMachine, "Software\\Tavrel\\Orvik\\Settings");
+    registry.DeleteKey(RootKey::LocalMachine, "Software\\Tavrel\\Orvik");
+    CreateWatched();
+    ReadsOver(2);
+    StoreEverySecond("First");
+    SetPrograms("First");
+    SetSwitch("True");
+    ReadsOver(2);
+    EXPECT_GE(StartsOf("First"), 1u);
+    const std::size_t starts = StartsOf("First");
+    EXPECT_EQ(ReadsOver(3).first, 0) << "held from then on";
+    EXPECT_EQ(StartsOf("First"), starts + 3);
 }
 
 // The editor's task store has no watch: LoadTask reads the flags now.
