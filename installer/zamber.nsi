@@ -790,6 +790,9 @@ Section /o "un.Auch Tasks und Protokoll entfernen" UnSecData
     Delete "$INSTDIR\Options.ini"
     Delete "$INSTDIR\LogFile.txt"
     Delete "$INSTDIR\LogFile.old.txt"
+    Delete "$INSTDIR\LastRuns.txt"
+    Delete "$INSTDIR\RunHistory.txt"
+    Delete "$INSTDIR\RunHistory.old.txt"
     DeleteRegKey HKLM "${TASKS_KEY}"
     DeleteRegKey /ifempty HKLM "Software\Tavrel"
     DeleteRegKey HKCU "${FORM_POSITIONS_KEY}"
@@ -801,7 +804,7 @@ Section "-un.Ordner"
 SectionEnd
 
 LangString DESC_UnSecPrograms ${LANG_GERMAN} "Die Programme, den Dienst „${SERVICE_DISPLAY}“, das Startmenü und den Eintrag unter „Programme und Features“."
-LangString DESC_UnSecData ${LANG_GERMAN} "Die Tasks in der Registrierung, Options.ini und das Protokoll (LogFile.txt und LogFile.old.txt)."
+LangString DESC_UnSecData ${LANG_GERMAN} "Die Tasks in der Registrierung, Options.ini, das Protokoll (LogFile.txt und LogFile.old.txt) und die Aufzeichnung der Läufe (LastRuns.txt, RunHistory.txt)."
 !insertmacro MUI_UNFUNCTION_DESCRIPTION_BEGIN
     !insertmacro MUI_DESCRIPTION_TEXT ${UnSecPrograms} $(DESC_UnSecPrograms)
     !insertmacro MUI_DESCRIPTION_TEXT ${UnSecData} $(DESC_UnSecData)
@@ -816,7 +819,7 @@ Function un.onInit
         Push "Für das Entfernen von ${PRODUCT} sind Administratorrechte nötig. Starten Sie die Deinstallation als Administrator."
         Call un.Fail
     ${EndIf}
-    ; /REMOVEDATA: tasks, Options.ini and the log (LogFile.txt, LogFile.old.txt) go too.
+    ; /REMOVEDATA: tasks, Options.ini, the log (LogFile.txt, LogFile.old.txt) and the run records go too.
     ${un.GetParameters} $0
     ClearErrors
     ${un.GetOptions} $0 "/REMOVEDATA" $1

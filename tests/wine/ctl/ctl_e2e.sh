@@ -332,8 +332,9 @@ in_a service restart
 expect "service restart" test "$RC|$OUT" = "0|Der Dienst ZBD läuft."
 sleep 6
 in_a log --tail 2
-expect "log --tail 2: two lines of Marker's starts" \
-    test "$(echo "$OUT" | grep -c '^\[.*\] \.\.\. Task: <Marker> wurde ausgeführt\.$')" = 2
+expect "log --tail 2: two lines of Marker's runs (starts and ends)" \
+    test "$(echo "$OUT" | grep -c -e '^\[.*\] \.\.\. Task: <Marker> wurde ausgeführt\.$' \
+        -e '^\[.*\] \.\.\. Task: <Marker> beendet, Code 0, Dauer [0-9:]*$')" = 2
 in_a status
 expect "status: the log's last line" contains "$OUT" "Letzte Zeile:      ["
 in_a service stop

@@ -459,9 +459,10 @@ TEST_F(EditorGui, TheRunOptionsAreStoredAndShownAgain) {
     // A reboot task starts no program: the options grey out.
     ::SendMessageW(Kinds(), CB_SETCURSEL, 1, 0);
     Notify(Kinds(), CBN_SELCHANGE);
-    EXPECT_TRUE(Settled([&] { return !::IsWindowEnabled(overlap); }));
-    EXPECT_FALSE(::IsWindowEnabled(timeLimit));
-    EXPECT_FALSE(::IsWindowEnabled(successCodes));
+    // The editor greys them one after the other: all three are waited for.
+    EXPECT_TRUE(Settled([&] {
+        return !::IsWindowEnabled(overlap) && !::IsWindowEnabled(timeLimit) && !::IsWindowEnabled(successCodes);
+    }));
     EXPECT_TRUE(SaveScreenshot(frame, ScreenshotDir() + L"\\editor_run_options_reboot.png"));
 
     ::PostMessageW(frame, WM_CLOSE, 0, 0);

@@ -13,6 +13,7 @@
 #include "common/Text.h"
 #include "engine/LogFile.h"
 #include "engine/Scheduler.h"
+#include "store/RegistryPath.h"
 #include "store/TaskStore.h"
 #include "fakes/FakeMessageSink.h"
 #include "fakes/FakePower.h"
@@ -164,15 +165,31 @@ protected:
         return WaitUntil([&] { return ProbeLines() >= n; }, 60000) && ProbeLines() == n;
     }
     // The log's lines without their time stamps: "] ... Task: <A> wurde ausgeführt."
+    // The log's start lines after their stamps; the end lines of the runs
+    // (", Dauer ...") are counted in endLines_.
     std::vector<std::string> LogRests() {
         std::vector<std::string> rests;
+        endLines_ = 0;
         for (const std::string& line : text::Split(win32::FromAnsi(ReadBytes(dir_ / "LogFile.txt").value_or("")), '\n')) {
             if (line.empty()) continue;
             EXPECT_TRUE(line.starts_with("[") && line.ends_with("\r")) << line;
-            rests.push_back(line.substr(line.find(']'), line.size() - line.find(']') - 1));
+            std::string rest = line.substr(line.find(']'), line.size() - line.find(']') - 1);
+            if (rest.find("> beendet, Code 0, Dauer 00:00:") != std::string::npos) {
+                ++endLines_;
+                continue;
+            }
+            rests.push_back(std::move(rest));
         }
         return rests;
     }
+    // With the global switch off (nothing starts), passes until every run
+    // started has ended (wine ends a process a little after it exits).
+    void PassUntilAllRunsEnded(Scheduler& scheduler) {
+        RegistryPath::WriteValue(registry_, kSettingsKeyPath, "SchedulerEnable", "False");
+        for (int i = 0; i < 30 && scheduler.FollowsRuns(); ++i) PassInNextSecond(scheduler);
+        ASSERT_FALSE(scheduler.FollowsRuns());
+    }
+    std::size_t endLines_ = 0;
 
     ScratchFolder dir_{"faults"};
     std::string marker_ = dir_ / "marker.txt";
@@ -207,8 +224,12 @@ TEST_F(WineFaults, ALockedLogCostsOnlyItsLines) {
     EXPECT_EQ(ReadBytes(dir_ / "LogFile.txt"), "");
     PassInNextSecond(scheduler);
     ASSERT_TRUE(WaitForProbeLines(8));
+    PassUntilAllRunsEnded(scheduler);
     EXPECT_EQ(LogRests(), (std::vector<std::string>{"] ... Task: <A> wurde ausgeführt.", "] ... Task: <B> wurde ausgeführt."}));
-    EXPECT_EQ(messages_.messages, std::vector<std::string>{"6 Zeilen konnten nicht in LogFile.txt geschrieben werden"});
+    // The six start lines are lost, and the end lines of the runs that ended
+    // while the log was locked: every run of the eight has its end line or is counted.
+    EXPECT_EQ(messages_.messages, std::vector<std::string>{std::to_string(6 + 8 - endLines_) +
+                                                           " Zeilen konnten nicht in LogFile.txt geschrieben werden"});
 }
 
 // One pass over tasks that cannot start, a name with a line break, and a

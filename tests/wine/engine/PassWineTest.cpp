@@ -180,6 +180,8 @@ TEST_F(WinePass, TasksStoredByRegExeAreCarriedOutAndLogged) {
             ++missing;
         } else if (rest == "] ... Task: <Neustart> wurde ausgeführt.\r") {
             ++reboot;
+        } else if (rest.starts_with("] ... Task: <Batch Job> beendet, Code 0, Dauer 00:00:")) {
+            // The end of a batch run: the program is followed to its end.
         } else {
             ADD_FAILURE() << line;
         }

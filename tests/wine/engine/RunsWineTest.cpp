@@ -108,11 +108,15 @@ TEST_F(RunsWineTest, ARunLetGoIsFollowedAgainByItsProcesses) {
     std::uint32_t program = 0;
     {
         platform::Win32ProgramStarter first;
-        const platform::StartResult started = StartProbe(first, "60000 5");
+        // The program and its child, both running on.
+        const platform::StartResult started = StartProbe(first, "60000 5 60000");
         ASSERT_NE(started.run, 0u);
         program = started.processId;
-        ASSERT_TRUE(WaitUntil([&] { return Marked("run").size() == 1; }, 30000));
-        EXPECT_EQ(first.RunProcesses(started.run), std::vector<std::uint32_t>{program});
+        ASSERT_TRUE(WaitUntil([&] { return Marked("run").size() == 1 && Marked("parent").size() == 1; }, 30000));
+        const std::vector<std::uint32_t> processes = first.RunProcesses(started.run);
+        ASSERT_EQ(processes.size(), 2u);
+        EXPECT_EQ(processes[0], program);  // the program first
+        EXPECT_EQ(processes[1], Marked("run")[0]);
         first.LetGo(started.run);
     }  // the starter goes as the service stops: its run goes on
     ASSERT_TRUE(Runs(program));
@@ -128,6 +132,12 @@ TEST_F(RunsWineTest, ARunLetGoIsFollowedAgainByItsProcesses) {
     ASSERT_TRUE(end);
     EXPECT_EQ(end->exitCode, 7u);
     EXPECT_FALSE(Runs(program));
+    EXPECT_TRUE(Runs(Marked("run")[0])) << "the child was not taken up: it goes on";
+    HANDLE child = ::OpenProcess(PROCESS_TERMINATE, FALSE, Marked("run")[0]);
+    if (child != nullptr) {
+        ::TerminateProcess(child, 0);
+        ::CloseHandle(child);
+    }
     const std::uint32_t gone[] = {program};
     EXPECT_EQ(second.FollowProcesses(gone, Now()), 0u);
 }

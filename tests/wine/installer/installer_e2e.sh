@@ -170,7 +170,8 @@ expect "the service runs with the task" wait_state 4
 RAN_LINE='^\[[0-3][0-9]\.[01][0-9]\.20[0-9][0-9]\( [0-2][0-9]:[0-5][0-9]:[0-5][0-9]\)\?\] \.\.\. Task: <Prüfung> wurde ausgeführt\.$'
 for _ in $(seq 20); do (($(ran_lines) >= 2)) && break; sleep 1; done
 expect "the service logs the task with the German date and time ($(log_utf8 | tail -1))" test "$(ran_lines)" -ge 2
-expect "every log line is such a line" test "$(log_utf8 | grep -cv "$RAN_LINE")" = 0
+END_LINE='^\[[^]]*\] \.\.\. Task: <Prüfung> beendet, Code 0, Dauer [0-9:]*$'
+expect "every log line is such a line, or the end of a run" test "$(log_utf8 | grep -cv -e "$RAN_LINE" -e "$END_LINE")" = 0
 
 # --- the manager from the start menu; an upgrade while it runs fails ----------------
 manager="$(open_manager)"

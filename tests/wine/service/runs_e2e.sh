@@ -118,9 +118,13 @@ expect "Hangs runs again, without a limit now" wait_for 30 outcome_is Hangs runn
 ok_ends=$(count_log 'Task: <Ok> beendet')
 wait_for 30 at_least 'Task: <Ok> beendet' $((ok_ends + 2)) || fail "Ok runs on"
 stop_service
-expect "the stop records Hangs as running, with its two processes" \
-    bash -c "tr -d '\r' <'$DIR/LastRuns.txt' | awk -F'\t' '\$1 == \"Hangs\" && \$6 == \"running\" && split(\$7, p, \",\") == 2 { found = 1 } END { exit !found }'" ||
-    cat -A "$DIR/LastRuns.txt"
+two_processes() {
+    tr -d '\r' <"$DIR/LastRuns.txt" |
+        awk -F'\t' '$1 == "Hangs" && $6 == "running" && split($7, p, ",") >= 2 { found = 1 } END { exit !found }'
+}
+# The program and its child (wine adds the console host it starts for them).
+expect "the stop records Hangs as running, with its processes" two_processes
+two_processes || cat -A "$DIR/LastRuns.txt"
 count_before=$(count_log 'Task: <Hangs> wurde ausgeführt.')
 zc set Hangs --time-limit 5S
 start_service

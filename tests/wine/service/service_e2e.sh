@@ -170,7 +170,13 @@ missing=$(log_count '^\[[^]]*\] \.\.\. konnte Task: <Missing> nicht starten\.$')
 echo "figures: LogFile.txt has $ran lines for Marker, $missing for Missing; the marker has $p0 lines"
 expect "LogFile.txt has a 'wurde ausgeführt' line per start" between "$p0" $((ran - 1)) "$ran"
 expect "the missing program gets its 'nicht starten' lines" test "$missing" -ge 3
-expect "every log line is one of the two kinds" test "$(log_utf8 | grep -cv -e 'wurde ausgeführt\.$' -e 'nicht starten\.$')" = 0
+# A run's end: the marker batch file may end with another code when its file was busy.
+other_lines() {
+    log_utf8 | grep -v -e 'wurde ausgeführt\.$' -e 'nicht starten\.$' -e '> beendet, Code -\?[0-9]*, Dauer [0-9:]*$' \
+        -e '> fehlgeschlagen, Code -\?[0-9]*, Dauer [0-9:]*$'
+}
+expect "every log line is one of the two kinds, or a run's end" test "$(other_lines | wc -l)" = 0
+other_lines | head -3
 sleep 4
 expect "no task runs while paused" test "$(markers)" = "$p0"
 expect "continue is accepted" test "$(ctl control ZBD continue)" = ok
