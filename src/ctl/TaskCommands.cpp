@@ -110,8 +110,7 @@ int CmdAdd(Session& s, std::span<const std::string> words) {
     input.name = name;
     input.settings.enabled = true;
     input.settings.runIn = platform::RunIn::UserSession;
-    input.settings.overlap = kOverlapSkipText;
-    input.settings.successCodes = "0";
+    SetNewTaskRunOptions(input.settings);
     ApplyEdits(args, input);
     CheckTask(input, s.context, args);
     s.BeginWrites();

@@ -8,6 +8,16 @@
 
 namespace zamber {
 
+namespace {
+
+// The task's success codes as stored, for the failure entry.
+std::string SuccessCodesText(const ScheduledTask& t) {
+    const std::string& stored = t.Record().SuccessCodeList();
+    return stored.empty() ? kDefaultSuccessCodesText : stored;
+}
+
+}  // namespace
+
 std::vector<FollowedRun*> SchedulerState::RunsOf(std::string_view task) {
     std::vector<FollowedRun*> found;
     for (auto& [number, run] : runs) {
@@ -51,9 +61,7 @@ bool SchedulerState::MayStart(ScheduledTask& t) {
             for (FollowedRun* run : running) {
                 if (run->endingAs) continue;  // being ended already (its time limit)
                 run->endingAs = RunOutcome::Replaced;
-                for (auto& [number, r] : runs) {
-                    if (&r == run) seams.starter.EndRun(number, kReplacedExitCode);
-                }
+                seams.starter.EndRun(run->number, kReplacedExitCode);
             }
             return true;
     }
@@ -69,11 +77,12 @@ void SchedulerState::RunStarted(ScheduledTask& t, const platform::StartResult& s
     SetLastRun(record);
     if (started.run == 0) return;  // started, but not followed
     FollowedRun& run = runs[started.run];
+    run.number = started.run;
     run.record = std::move(record);
     run.startMs = now.elapsedMs;
     run.timeLimitSeconds = t.runOptions.timeLimitSeconds;
     run.successCodes = t.runOptions.successCodes;
-    run.successCodesText = t.Record().SuccessCodeList().empty() ? "0" : t.Record().SuccessCodeList();
+    run.successCodesText = SuccessCodesText(t);
 }
 
 void SchedulerState::RunRefused(ScheduledTask& t, std::uint32_t error) {
@@ -170,14 +179,15 @@ void SchedulerState::TakeUpRuns() {
             continue;
         }
         FollowedRun& followed = runs[run];
+        followed.number = run;
         followed.record = record;
         followed.startMs = now.elapsedMs - (now.wall - std::min(record.start, now.wall)) * 1000;
         if (const ScheduledTask* t = FindTask(record.task)) {
             followed.timeLimitSeconds = t->runOptions.timeLimitSeconds;
             followed.successCodes = t->runOptions.successCodes;
-            followed.successCodesText = t->Record().SuccessCodeList().empty() ? "0" : t->Record().SuccessCodeList();
+            followed.successCodesText = SuccessCodesText(*t);
         } else {
-            followed.successCodesText = "0";
+            followed.successCodesText = kDefaultSuccessCodesText;
         }
     }
     WriteLastRuns();

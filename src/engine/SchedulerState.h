@@ -38,6 +38,7 @@ struct ScheduledTask {
 
 // A run the scheduler follows to its end.
 struct FollowedRun {
+    std::uint64_t number = 0;  // the starter's run number
     // Task, start and the program's process id; outcome Running.
     RunRecord record;
     std::int64_t startMs = 0;  // on the elapsed clock

@@ -29,6 +29,8 @@ inline constexpr const char* kOverlapParallelText = "Parallel";
 inline constexpr const char* kOverlapSkipText = "Skip";
 inline constexpr const char* kOverlapRestartText = "Restart";
 const char* OverlapText(Overlap overlap);
+// What an empty success code list means, and the list a new task starts with.
+inline constexpr const char* kDefaultSuccessCodesText = "0";
 // An empty text is Parallel; nothing for a text that names no choice.
 std::optional<Overlap> ParseOverlap(std::string_view text);
 

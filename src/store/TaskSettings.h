@@ -56,6 +56,14 @@ struct TaskSettings {
     bool operator==(const TaskSettings&) const = default;
 };
 
+// The run options a new task starts with, in the editor and in zamberctl: no
+// second run beside one that still runs, no time limit, exit code 0 is success.
+inline void SetNewTaskRunOptions(TaskSettings& s) {
+    s.overlap = kOverlapSkipText;
+    s.timeLimit.clear();
+    s.successCodes = kDefaultSuccessCodesText;
+}
+
 // Whether a task catches up once after a gap: its own choice, or without one
 // on for a task that runs by interval, off for reboot and shutdown tasks
 // (they would end Windows as it wakes up) and for fixed start times.

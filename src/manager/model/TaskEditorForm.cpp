@@ -96,16 +96,11 @@ int OverlapIndex(std::string_view stored) {
     return 0;
 }
 
-// What an empty success code list means.
-constexpr const char* kSuccessCodesWhenEmpty = "0";
-
 // The run options a new task starts with.
 const TaskSettings& NewTaskRunOptions() {
     static const TaskSettings defaults = [] {
         TaskSettings s;
-        s.overlap = OverlapText(TaskEditorForm::kNewTaskOverlap);
-        s.timeLimit = TaskEditorForm::kNewTaskTimeLimit;
-        s.successCodes = TaskEditorForm::kNewTaskSuccessCodes;
+        SetNewTaskRunOptions(s);
         return s;
     }();
     return defaults;
@@ -776,7 +771,7 @@ std::string TaskEditorForm::RunOptionShown(const StoredField& field, const std::
     if (IsOverlapRow(field)) return kOverlapChoices[OverlapIndex(stored)].caption;
     // An empty text means the option's default ("0" for the success codes, no time limit).
     if (text::Trim(stored).empty() && field.member == FieldMember(&TaskSettings::successCodes)) {
-        return kSuccessCodesWhenEmpty;
+        return kDefaultSuccessCodesText;
     }
     return stored;
 }

@@ -69,10 +69,6 @@ public:
         {Overlap::Skip, "Nicht starten"},
         {Overlap::Restart, "Beenden und neu starten"},
     };
-    // A new task's run options: no second run beside one that still runs, no time limit, success is exit code 0.
-    static constexpr Overlap kNewTaskOverlap = Overlap::Skip;
-    static constexpr const char* kNewTaskTimeLimit = "";
-    static constexpr const char* kNewTaskSuccessCodes = "0";
 
     TaskEditorForm(ManagerContext& context, TaskEditorEnvironment& environment);
     LayoutTable Layout() const override;
